@@ -1,0 +1,48 @@
+#!/bin/sh
+# Sets everything up, builds, and then runs Sonaris or its tests.
+#
+#   ./sonaris.sh run [FILE]   build and run the main job (on FILE, or on a demo recording)
+#   ./sonaris.sh test         build and run the whole test suite
+#   ./sonaris.sh bench        build and run the benchmarks
+set -eu
+
+top=$(cd "$(dirname "$0")" && pwd)
+build="$top/build"
+
+setup() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$top/scripts/install-packages.sh"
+  else
+    sudo "$top/scripts/install-packages.sh"
+  fi
+}
+
+compile() {
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$build"
+}
+
+command=${1:-run}
+[ $# -gt 0 ] && shift
+
+case "$command" in
+  run)
+    setup
+    compile
+    exec "$top/scripts/demo.sh" "$build" "$@"
+    ;;
+  test)
+    setup
+    compile
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ;;
+  bench)
+    setup
+    compile -DSONARIS_BUILD_BENCHMARKS=ON
+    "$build/bench/wave_bench" "$@"
+    ;;
+  *)
+    echo "usage: $0 run [FILE] | test | bench" >&2
+    exit 2
+    ;;
+esac

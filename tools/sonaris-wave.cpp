@@ -1,0 +1,323 @@
+// sonaris-wave: runs one operation of the wave library on a file, for support
+// and debugging. Every operation subcommand opens and analyses SOURCE first,
+// prints the library's message and exits non-zero on failure.
+
+#include "wave/WaveFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace sonaris;
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    "usage: sonaris-wave COMMAND ARGUMENTS\n"
+    "\n"
+    "  info FILE                                   chunks, format and ready operations of FILE\n"
+    "  tone DEST SECONDS RATE CHANNELS [HZ]        write a 16-bit PCM test tone (default 440 Hz)\n"
+    "  ExtractChunks SOURCE DEST                   keep only the fmt and data chunks\n"
+    "  Cut SOURCE DEST FROM TO                     write data bytes [FROM, TO) of 8 kHz mono SOURCE\n"
+    "  ConvertToMono SOURCE DEST                   stereo to mono\n"
+    "  AdjustLevel SOURCE DEST INDEX               remove DC, peak at INDEX dB below full scale (0-32)\n"
+    "  ConvertToEven SOURCE DEST                   22050/44100 Hz to 24000/48000 Hz\n"
+    "  ConvertTo8kHz SOURCE DEST                   16000-48000 Hz to 8000 Hz\n"
+    "  Filter SOURCE DEST F1 F2 ORDER WINDOW       FIR filter (F2 0: low-pass at F1)\n"
+    "  Mixing SOURCE OVERLAY DEST REDUCTION DELAY  lay OVERLAY over SOURCE from byte DELAY\n"
+    "  ConvertToALaw SOURCE DEST                   8 kHz PCM to A-law\n"
+    "  AddSpecChunk SOURCE DEST VALUE              add the RAZA chunk carrying VALUE\n"
+    "\n"
+    "Exit status: 0 success, 1 the operation failed, 2 wrong arguments.\n";
+
+std::optional<uint32_t> ParseNumber(std::string_view text)
+{
+    int base = 10;
+    if (text.size() > 2 && (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+const char* FormatName(uint16_t tag)
+{
+    switch (tag) {
+    case 1: return "PCM";
+    case 3: return "IEEE float";
+    case 6: return "A-law";
+    case 7: return "mu-law";
+    case 0xFFFE: return "extensible";
+    default: return "unknown";
+    }
+}
+
+std::string OpsNames(uint32_t ops)
+{
+    static const std::pair<uint32_t, const char*> kNames[] = {
+        {IsOpen, "IsOpen"},
+        {CanExtractChunks, "CanExtractChunks"},
+        {CanConvertToMono, "CanConvertToMono"},
+        {CanAdjustLevel, "CanAdjustLevel"},
+        {CanConvertTo8kHz, "CanConvertTo8kHz"},
+        {CanConvertToEven, "CanConvertToEven"},
+        {CanConvertToALaw, "CanConvertToALaw"},
+        {CanFilter, "CanFilter"},
+        {CanAddSpecChunk, "CanAddSpecChunk"},
+    };
+    std::string names;
+    for (const auto& [bit, name] : kNames)
+        if (ops & bit)
+            names += std::string(names.empty() ? "" : " ") + name;
+    return names.empty() ? "none" : names;
+}
+
+std::string Printable(const std::array<char, 4>& id)
+{
+    std::string text;
+    for (char c : id)
+        text += (c >= 0x20 && c < 0x7F) ? c : '.';
+    return text;
+}
+
+// Prints the library's message of a failed step and returns the exit status.
+int Report(const WaveFile& wave)
+{
+    if (wave.lastError.empty())
+        return 0;
+    std::printf("%s\n", wave.lastError.c_str());
+    return kExitFailure;
+}
+
+int Info(const std::string& path)
+{
+    WaveFile wave;
+    const int opened = wave.Open(path);
+    std::printf("File: %s\n", path.c_str());
+    std::printf("RIFF size: %u\n", wave.riffSize);
+    std::printf("Chunks:\n");
+    for (const ChunkEntry& chunk : wave.chunkDirectory) {
+        if (chunk.offset == 0)
+            break;
+        std::printf("  %-4s  offset %10u  size %10u\n", Printable(chunk.id).c_str(), chunk.offset, chunk.size);
+    }
+    std::printf("fmt at %u, size %u; data at %u, size %u; other chunks %u, %u bytes\n", wave.fmtPos, wave.fmtSize,
+                wave.dataPos, wave.dataSize, wave.otherChunksCount, wave.otherChunksSize);
+    if (!opened)
+        return Report(wave);
+
+    int formatRead = 0;
+    wave.Analyse(formatRead);
+    if (formatRead) {
+        const WaveFormat& f = wave.format;
+        std::printf("Format: formatTag %u (%s), channels %u, samplesPerSec %u, avgBytesPerSec %u, blockAlign %u, "
+                    "bitsPerSample %u, extraSize %u\n",
+                    f.formatTag, FormatName(f.formatTag), f.channels, f.samplesPerSec, f.avgBytesPerSec,
+                    f.blockAlign, f.bitsPerSample, f.extraSize);
+        if (f.avgBytesPerSec != 0)
+            std::printf("Duration: %.3f s\n", static_cast<double>(wave.dataSize) / f.avgBytesPerSec);
+    }
+    std::printf("allowedOps: 0x%04X %s\n", wave.allowedOps, OpsNames(wave.allowedOps).c_str());
+    return Report(wave);
+}
+
+// Writes a sine tone; a support engineer's known input for the chain.
+int Tone(const std::string& dest, uint32_t seconds, uint32_t rate, uint32_t channels, uint32_t hertz)
+{
+    if (channels < 1 || channels > 2 || rate == 0) {
+        std::fprintf(stderr, "sonaris-wave: tone needs 1 or 2 channels and a rate above 0\n");
+        return kExitUsage;
+    }
+    const uint64_t frames = uint64_t{seconds} * rate;
+    const uint64_t dataBytes = frames * channels * 2;
+    if (dataBytes + 36 > UINT32_MAX) {
+        std::fprintf(stderr, "sonaris-wave: tone too long for a WAVE file\n");
+        return kExitUsage;
+    }
+    std::FILE* out = std::fopen(dest.c_str(), "wb");
+    if (!out) {
+        std::fprintf(stderr, "sonaris-wave: cannot create %s\n", dest.c_str());
+        return kExitFailure;
+    }
+    uint8_t header[44];
+    std::memcpy(header, "RIFF", 4);
+    WriteU32(header + 4, static_cast<uint32_t>(dataBytes + 36));
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    WriteU32(header + 16, 16);
+    const WaveFormat f{.formatTag = WaveFormat::kPcm, .channels = static_cast<uint16_t>(channels), .samplesPerSec = rate,
+                       .avgBytesPerSec = rate * channels * 2, .blockAlign = static_cast<uint16_t>(channels * 2),
+                       .bitsPerSample = 16, .extraSize = 0};
+    f.ToBytes(header + 20, 16);
+    std::memcpy(header + 36, "data", 4);
+    WriteU32(header + 40, static_cast<uint32_t>(dataBytes));
+    bool ok = std::fwrite(header, 1, sizeof header, out) == sizeof header;
+    std::vector<uint8_t> frame(channels * 2);
+    for (uint64_t i = 0; ok && i < frames; ++i) {
+        const double phase = 6.283185307179586 * static_cast<double>(hertz) * static_cast<double>(i) / rate;
+        const auto sample = static_cast<int16_t>(std::lround(16000.0 * std::sin(phase)));
+        for (uint32_t c = 0; c < channels; ++c)
+            WriteU16(&frame[2 * c], static_cast<uint16_t>(sample));
+        ok = std::fwrite(frame.data(), 1, frame.size(), out) == frame.size();
+    }
+    ok = (std::fclose(out) == 0) && ok;
+    if (!ok) {
+        std::fprintf(stderr, "sonaris-wave: error while writing %s\n", dest.c_str());
+        return kExitFailure;
+    }
+    return 0;
+}
+
+// Opens and analyses SOURCE as the chain does before every operation. A
+// refused format is reported but not fatal here: the operation itself then
+// says whether it may run.
+bool OpenSource(WaveFile& wave, const std::string& path)
+{
+    if (!wave.Open(path)) {
+        Report(wave);
+        return false;
+    }
+    int formatRead = 0;
+    if (!wave.Analyse(formatRead))
+        std::printf("%s\n", wave.lastError.c_str());
+    return true;
+}
+
+struct Command {
+    const char* name;
+    size_t numberCount; // trailing numeric arguments
+    size_t pathCount;   // leading path arguments
+    std::function<int(WaveFile&, const std::vector<std::string>&, const std::vector<uint32_t>&)> run;
+};
+
+int RunOperation(const Command& command, const std::vector<std::string>& paths, const std::vector<uint32_t>& numbers)
+{
+    WaveFile wave;
+    if (!OpenSource(wave, paths[0]))
+        return kExitFailure;
+    command.run(wave, paths, numbers);
+    return Report(wave);
+}
+
+const std::vector<Command>& Commands()
+{
+    using Paths = const std::vector<std::string>&;
+    using Numbers = const std::vector<uint32_t>&;
+    static const std::vector<Command> commands = {
+        {"ExtractChunks", 0, 2, [](WaveFile& w, Paths p, Numbers) { return w.ExtractChunks(p[1]); }},
+        {"Cut", 2, 2,
+         [](WaveFile& w, Paths p, Numbers n) {
+             const DataBuffer data = w.GetData(n[0], n[1]);
+             return data ? w.WritePcm16_8kHz_Mono(p[1], data.data(), data.size) : 0;
+         }},
+        {"ConvertToMono", 0, 2, [](WaveFile& w, Paths p, Numbers) { return w.ConvertToMono(p[1]); }},
+        {"AdjustLevel", 1, 2, [](WaveFile& w, Paths p, Numbers n) { return w.AdjustLevel(p[1], static_cast<int>(n[0])); }},
+        {"ConvertToEven", 0, 2, [](WaveFile& w, Paths p, Numbers) { return w.ConvertToEven(p[1]); }},
+        {"ConvertTo8kHz", 0, 2, [](WaveFile& w, Paths p, Numbers) { return w.ConvertTo8kHz(p[1]); }},
+        {"Filter", 4, 2,
+         [](WaveFile& w, Paths p, Numbers n) { return w.Filter(p[1], n[0], n[1], n[2], static_cast<int>(n[3])); }},
+        {"Mixing", 2, 3,
+         [](WaveFile& w, Paths p, Numbers n) {
+             // The second signal is read whole, as the mixing job reads it.
+             WaveFile overlay;
+             if (!OpenSource(overlay, p[1])) {
+                 w.lastError = overlay.lastError;
+                 return 0;
+             }
+             const DataBuffer data = overlay.GetData(0, 0);
+             if (!data) {
+                 w.lastError = overlay.lastError;
+                 return 0;
+             }
+             return w.Mixing(p[2], data.data(), data.size, n[0], n[1]);
+         }},
+        {"ConvertToALaw", 0, 2, [](WaveFile& w, Paths p, Numbers) { return w.ConvertToALaw(p[1]); }},
+    };
+    return commands;
+}
+
+// Like the output step: the A-law file is opened but not analysed (it would
+// be refused), and the operation's bit is set by hand.
+int AddSpecChunk(const std::string& source, const std::string& dest, uint32_t value)
+{
+    WaveFile wave;
+    if (!wave.Open(source))
+        return Report(wave);
+    wave.allowedOps |= CanAddSpecChunk;
+    wave.AddSpecChunk(dest, value);
+    return Report(wave);
+}
+
+int Usage(const char* problem = nullptr)
+{
+    if (problem)
+        std::fprintf(stderr, "sonaris-wave: %s\n\n", problem);
+    std::fputs(kUsage, problem ? stderr : stdout);
+    return problem ? kExitUsage : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage("no command given");
+    const std::string_view name = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (name == "-h" || name == "--help" || name == "help")
+        return Usage();
+
+    auto numbersFrom = [&](size_t first, std::vector<uint32_t>& numbers) {
+        for (size_t i = first; i < args.size(); ++i) {
+            const auto value = ParseNumber(args[i]);
+            if (!value)
+                return false;
+            numbers.push_back(*value);
+        }
+        return true;
+    };
+
+    std::vector<uint32_t> numbers;
+    if (name == "info") {
+        if (args.size() != 1)
+            return Usage("info takes one FILE");
+        return Info(args[0]);
+    }
+    if (name == "tone") {
+        if (args.size() != 4 && args.size() != 5)
+            return Usage("tone takes DEST SECONDS RATE CHANNELS [HZ]");
+        if (!numbersFrom(1, numbers))
+            return Usage("tone needs whole numbers");
+        return Tone(args[0], numbers[0], numbers[1], numbers[2], numbers.size() > 3 ? numbers[3] : 440);
+    }
+    if (name == "AddSpecChunk") {
+        if (args.size() != 3 || !numbersFrom(2, numbers))
+            return Usage("AddSpecChunk takes SOURCE DEST VALUE");
+        return AddSpecChunk(args[0], args[1], numbers[0]);
+    }
+    for (const Command& command : Commands()) {
+        if (name != command.name)
+            continue;
+        if (args.size() != command.pathCount + command.numberCount || !numbersFrom(command.pathCount, numbers))
+            return Usage((std::string(command.name) + ": wrong arguments").c_str());
+        if (name == "AdjustLevel" && numbers[0] > 32)
+            return Usage("AdjustLevel: INDEX runs from 0 to 32");
+        if (name == "Mixing" && numbers[0] > 100)
+            return Usage("Mixing: REDUCTION runs from 0 to 100");
+        std::vector<std::string> paths(args.begin(), args.begin() + static_cast<long>(command.pathCount));
+        return RunOperation(command, paths, numbers);
+    }
+    return Usage(("unknown command " + std::string(name)).c_str());
+}

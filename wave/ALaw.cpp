@@ -1,0 +1,121 @@
+// A-law encoding and the specification chunk that carries the program version.
+
+#include "ALaw.h"
+#include "Operation.h"
+
+#include <cstring>
+
+namespace sonaris {
+
+namespace {
+
+constexpr WaveFile::OperationMessages kConvertToALaw{
+    .name = "ConvertToALaw", .requiredBit = CanConvertToALaw, .illegalCall = 1, .destIsSource = 2,
+    .destNotCreatable = 3, .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7,
+    .dataPositioning = 8, .dataCorrupted = 9, .writeError = 10};
+
+constexpr WaveFile::OperationMessages kAddSpecChunk{
+    .name = "AddSpecChunk", .requiredBit = CanAddSpecChunk, .illegalCall = 1, .destIsSource = 2,
+    .destNotCreatable = 3, .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7,
+    .dataPositioning = 8, .dataCorrupted = 9, .writeError = 10};
+
+constexpr std::array<int16_t, 128> MakeLevels()
+{
+    // Segment by segment: first level and step of its 16 codes.
+    constexpr int first[8] = {8, 264, 528, 1056, 2112, 4096, 8448, 16896};
+    constexpr int step[8] = {16, 16, 32, 64, 128, 256, 512, 1024};
+    std::array<int16_t, 128> levels{};
+    for (int code = 0; code < 128; ++code)
+        levels[code] = static_cast<int16_t>(first[code / 16] + step[code / 16] * (code % 16));
+    return levels;
+}
+
+// The code for every magnitude 0 … 32768, by the nearest-level rule.
+std::array<uint8_t, 32769> MakeCodeTable()
+{
+    std::array<uint8_t, 32769> codes{};
+    int i = 0; // entries of ALawLevels[0 … 126] that are <= m
+    for (int m = 0; m <= 32768; ++m) {
+        while (i < 127 && ALawLevels[i] <= m)
+            ++i;
+        int code = i;
+        if (i > 0 && i < 127 && m - ALawLevels[i - 1] < ALawLevels[i] - m)
+            code = i - 1;
+        codes[m] = static_cast<uint8_t>(code);
+    }
+    return codes;
+}
+
+const std::array<uint8_t, 32769>& CodeTable()
+{
+    static const std::array<uint8_t, 32769> table = MakeCodeTable();
+    return table;
+}
+
+uint8_t Octet(int16_t sample, const std::array<uint8_t, 32769>& codes)
+{
+    const int32_t m = sample < 0 ? -int32_t{sample} : sample;
+    const uint8_t code = codes[static_cast<size_t>(m)];
+    return static_cast<uint8_t>((sample >= 0 ? 0x80 + code : code) ^ 0x55);
+}
+
+} // namespace
+
+const std::array<int16_t, 128> ALawLevels = MakeLevels();
+
+uint8_t EncodeALaw(int16_t sample) { return Octet(sample, CodeTable()); }
+
+void EncodeALaw(const int16_t* in, uint8_t* out, size_t count)
+{
+    const auto& codes = CodeTable();
+    for (size_t i = 0; i < count; ++i)
+        out[i] = Octet(in[i], codes);
+}
+
+int WaveFile::ConvertToALaw(const std::string& dest)
+{
+    const auto& m = kConvertToALaw;
+    if (!BeginDestination(dest, m))
+        return 0;
+    HeaderPlan plan;
+    plan.setRiffSize = true;
+    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize - dataSize / 2 - fmtSize + 18;
+    plan.formatOf18Bytes = true;
+    plan.editFormat = [](WaveFormat& f) {
+        f.formatTag = WaveFormat::kALaw;
+        f.avgBytesPerSec = 8000;
+        f.blockAlign = 1;
+        f.bitsPerSample = 8;
+        f.extraSize = 0;
+    };
+    plan.setDataSize = true;
+    plan.dataSize = dataSize / 2;
+    if (!CopyHeaders(m, plan))
+        return 0;
+    // Encoded in place: byte i is written after sample i has been read.
+    const bool pumped = PumpBody(dataSize, BlockSize, m, [&](size_t n) {
+        EncodeALaw(ReadSamples(), ReadBytes(), n / 2);
+        return std::span<const uint8_t>(ReadBytes(), n / 2);
+    });
+    return pumped ? FinishDestination(m) : 0;
+}
+
+int WaveFile::AddSpecChunk(const std::string& dest, uint32_t value)
+{
+    const auto& m = kAddSpecChunk;
+    if (!BeginDestination(dest, m))
+        return 0;
+    uint8_t chunk[12];
+    std::memcpy(chunk, "RAZA", 4);
+    WriteU32(chunk + 4, 4);
+    WriteU32(chunk + 8, value);
+    HeaderPlan plan;
+    plan.setRiffSize = true;
+    plan.riffSize = riffSize + 12;
+    plan.chunkAfterFormat = chunk;
+    if (!CopyHeaders(m, plan))
+        return 0;
+    return CopyBody(dataSize, m) ? FinishDestination(m) : 0;
+}
+
+} // namespace sonaris

@@ -1,0 +1,100 @@
+// Operations that move data without changing samples: stripping extra
+// chunks, reading a range of the body, and writing 8 kHz mono PCM.
+
+#include "Operation.h"
+
+#include <cstring>
+#include <new>
+
+namespace sonaris {
+
+namespace {
+
+constexpr WaveFile::OperationMessages kExtractChunks{
+    .name = "ExtractChunks", .requiredBit = CanExtractChunks, .illegalCall = 1, .destIsSource = 2,
+    .destNotCreatable = 3, .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7,
+    .dataPositioning = 8, .dataCorrupted = 9, .writeError = 10};
+
+constexpr const char* kGetData = "GetData";
+
+// Writes no source headers and requires no bit: only the destination checks
+// and the write error apply.
+constexpr WaveFile::OperationMessages kWritePcm{
+    .name = "WritePcm16_8kHz_Mono", .requiredBit = 0, .illegalCall = 0, .destIsSource = 1,
+    .destNotCreatable = 2, .riffHeader = 0, .fmtPositioning = 0, .fmtCorrupted = 0, .fmtBody = 0,
+    .dataPositioning = 0, .dataCorrupted = 0, .writeError = 3};
+
+} // namespace
+
+int WaveFile::ExtractChunks(const std::string& dest)
+{
+    const auto& m = kExtractChunks;
+    if (!BeginDestination(dest, m))
+        return 0;
+    HeaderPlan plan;
+    plan.setRiffSize = true;
+    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize;
+    if (!CopyHeaders(m, plan))
+        return 0;
+    return CopyBody(dataSize, m) ? FinishDestination(m) : 0;
+}
+
+DataBuffer WaveFile::GetData(uint32_t from, uint32_t to)
+{
+    lastError.clear();
+    const bool allowed = (allowedOps & CanConvertToALaw) != 0;
+    allowedOps = IsOpen;
+    if (!allowed) {
+        Fail(kGetData, "Illegal function call", 1);
+        return {};
+    }
+    if (from == 0 && to == 0)
+        to = dataSize;
+    if (from > dataSize || to > dataSize || to <= from || (from & 1) != 0 || (to & 1) != 0) {
+        Fail(kGetData, "Illegal parameter", 2);
+        return {};
+    }
+    if (!sourceHandle_.Seek(static_cast<uint64_t>(dataPos) + 8)) {
+        Fail(kGetData, "Data chunk positioning failed", 3);
+        return {};
+    }
+    if (!sourceHandle_.Seek(static_cast<uint64_t>(dataPos) + 8 + from)) {
+        Fail(kGetData, "Data chunk positioning failed", 4);
+        return {};
+    }
+    const uint32_t size = to - from;
+    DataBuffer buffer{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]), size};
+    if (!buffer) {
+        Fail(kGetData, "Lack of memory", 5);
+        return {};
+    }
+    if (sourceHandle_.Read(buffer.bytes.get(), size) != static_cast<int64_t>(size)) {
+        Fail(kGetData, "Error while extracting data", 6);
+        return {};
+    }
+    return buffer;
+}
+
+int WaveFile::WritePcm16_8kHz_Mono(const std::string& dest, const uint8_t* bytes, uint32_t length)
+{
+    const auto& m = kWritePcm;
+    if (!BeginDestination(dest, m))
+        return 0;
+
+    uint8_t header[44];
+    std::memcpy(header, "RIFF", 4);
+    WriteU32(header + 4, length + 36);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    WriteU32(header + 16, 16);
+    const WaveFormat pcm{.formatTag = WaveFormat::kPcm, .channels = 1, .samplesPerSec = 8000,
+                         .avgBytesPerSec = 16000, .blockAlign = 2, .bitsPerSample = 16, .extraSize = 0};
+    pcm.ToBytes(header + 20, 16);
+    std::memcpy(header + 36, "data", 4);
+    WriteU32(header + 40, length);
+
+    if (!WriteDestination(header, sizeof header, m) || !WriteDestination(bytes, length, m))
+        return 0;
+    return FinishDestination(m);
+}
+
+} // namespace sonaris

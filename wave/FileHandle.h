@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sonaris {
+
+// A move-only handle on an open file, with 64-bit offsets so that sources
+// beyond 2 GiB can be walked. The destructor closes quietly; Close() reports
+// whether the system accepted the close (a late write error shows up there).
+class FileHandle {
+public:
+    FileHandle() = default;
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    static FileHandle OpenForReading(const std::string& path);
+    // Opens for writing in byte mode, creating the file with read and write
+    // permission when it is missing. The file is not truncated here, so that the
+    // caller can first make sure it is not writing over its own source.
+    static FileHandle OpenForWriting(const std::string& path);
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Reads until `size` bytes have arrived, the file ends or an error occurs.
+    // Returns the number of bytes read, or -1 when an error came before any byte.
+    int64_t Read(void* buffer, size_t size);
+    // Writes all `size` bytes; false on any error or short write.
+    bool Write(const void* buffer, size_t size);
+    bool Seek(uint64_t offset);
+    bool Truncate();
+    // True when both handles refer to the same file (device and inode).
+    bool SameFileAs(const FileHandle& other) const;
+    bool Close();
+
+private:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+} // namespace sonaris

@@ -1,0 +1,100 @@
+// FIR filtering with coefficients designed on each call.
+
+#include "Filter.h"
+#include "Operation.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace sonaris {
+
+namespace {
+
+constexpr WaveFile::OperationMessages kFilter{
+    .name = "Filter", .requiredBit = CanFilter, .illegalCall = 1, .destIsSource = 2, .destNotCreatable = 3,
+    .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7, .dataPositioning = 8,
+    .dataCorrupted = 9, .writeError = 12};
+constexpr int kFilterNoCoefficients = 10;
+constexpr int kFilterNoHistory = 11;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+
+double Sinc(double x) { return x == 0.0 ? 1.0 : std::sin(x) / x; }
+
+} // namespace
+
+void DesignFilter(double* h, uint32_t f1, uint32_t f2, uint32_t rate, uint32_t order, bool window)
+{
+    const double w1 = static_cast<double>(f1) / static_cast<double>(rate);
+    const double w2 = static_cast<double>(f2) / static_cast<double>(rate);
+    h[0] = w2 == 0.0 ? 2.0 * w1 : (1.0 + 2.0 * w1) - 2.0 * w2;
+    for (uint32_t i = 1; i <= order; ++i) {
+        const double di = static_cast<double>(i);
+        h[i] = 4.0 * (w1 * Sinc((kTwoPi * di) * w1) - w2 * Sinc((kTwoPi * di) * w2));
+        if (window)
+            h[i] *= Sinc((kPi * di) / static_cast<double>(order));
+    }
+}
+
+FirFilter::FirFilter(const double* h, uint32_t order, double* history) : h_(h), order_(order), history_(history)
+{
+    std::fill(history_, history_ + order_, 0.0);
+}
+
+void FirFilter::Process(const int16_t* in, size_t count, int16_t* out)
+{
+    double* tile = history_ + order_;
+    double sums[Tile];
+    while (count > 0) {
+        const size_t n = std::min(count, Tile);
+        for (size_t j = 0; j < n; ++j)
+            tile[j] = in[j];
+        std::fill(sums, sums + n, 0.0);
+        // Tap by tap over the whole tile: each sum still grows in tap order.
+        for (uint32_t i = 0; i <= order_; ++i) {
+            const double hi = h_[i];
+            const double* x = tile - i;
+            for (size_t j = 0; j < n; ++j)
+                sums[j] += x[j] * hi;
+        }
+        for (size_t j = 0; j < n; ++j)
+            out[j] = SaturateToSample(sums[j]);
+        std::memmove(history_, history_ + n, order_ * sizeof(double));
+        in += n;
+        out += n;
+        count -= n;
+    }
+}
+
+int WaveFile::Filter(const std::string& dest, uint32_t f1, uint32_t f2, uint32_t order, int window)
+{
+    const auto& m = kFilter;
+    if (!BeginDestination(dest, m))
+        return 0;
+    if (!CopyHeaders(m, HeaderPlan{}))
+        return 0;
+
+    std::unique_ptr<double[]> h(new (std::nothrow) double[size_t{order} + 1]);
+    if (!h) {
+        AbandonDestination();
+        return Fail(m, "Lack of memory", kFilterNoCoefficients);
+    }
+    std::unique_ptr<double[]> history(new (std::nothrow) double[FirFilter::HistorySize(order)]);
+    if (!history) {
+        AbandonDestination();
+        return Fail(m, "Lack of memory", kFilterNoHistory);
+    }
+    DesignFilter(h.get(), f1, f2, format.samplesPerSec, order, window != 0);
+    FirFilter fir(h.get(), order, history.get());
+
+    const bool pumped = PumpBody(dataSize, BlockSize, m, [&](size_t n) {
+        fir.Process(ReadSamples(), SamplesIn(n), WriteSamples());
+        return std::span<const uint8_t>(WriteBytes(), n);
+    });
+    return pumped ? FinishDestination(m) : 0;
+}
+
+} // namespace sonaris

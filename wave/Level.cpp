@@ -1,0 +1,141 @@
+// Mono conversion and level adjustment.
+
+#include "Level.h"
+#include "Operation.h"
+
+namespace sonaris {
+
+const std::array<uint32_t, 33> LevelTable{
+    8388607, 7476354, 6663308, 5938679, 5292853, 4717260, 4204263, 3747053, 3339564, 2976390, 2652710,
+    2364230, 2107123, 1877975, 1673747, 1491728, 1329504, 1184922, 1056063, 941217,  838860,  747635,
+    666330,  593867,  529285,  471726,  420426,  374705,  333956,  297639,  265271,  236423,  210712};
+
+namespace {
+
+constexpr WaveFile::OperationMessages kConvertToMono{
+    .name = "ConvertToMono", .requiredBit = CanConvertToMono, .illegalCall = 1, .destIsSource = 2,
+    .destNotCreatable = 3, .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7,
+    .dataPositioning = 8, .dataCorrupted = 9, .writeError = 10};
+
+constexpr WaveFile::OperationMessages kAdjustLevel{
+    .name = "AdjustLevel", .requiredBit = CanAdjustLevel, .illegalCall = 1, .destIsSource = 2,
+    .destNotCreatable = 3, .riffHeader = 6, .fmtPositioning = 7, .fmtCorrupted = 8, .fmtBody = 9,
+    .dataPositioning = 10, .dataCorrupted = 11, .writeError = 12};
+constexpr int kAdjustLevelMeasurePositioning = 4;
+constexpr int kAdjustLevelTooLow = 5;
+
+// Below this peak distance the signal is taken for silence and not raised.
+constexpr int64_t kMinimumPeak = 768;
+
+} // namespace
+
+void StereoToMono(const int16_t* frames, size_t frameCount, int16_t* mono)
+{
+    for (size_t i = 0; i < frameCount; ++i) {
+        const int32_t left = frames[2 * i];
+        const int32_t right = frames[2 * i + 1];
+        const int32_t d = (left - right) / 2;
+        mono[i] = static_cast<int16_t>(d >= 0 ? left - d : right + d);
+    }
+}
+
+void LevelMeasure::AddBlock(const int16_t* samples, size_t byteCount)
+{
+    int32_t sum = 0;
+    for (size_t i = 0; i < SamplesIn(byteCount); ++i) {
+        const int32_t s = samples[i];
+        if (s > max_)
+            max_ = s;
+        else if (s < min_)
+            min_ = s;
+        sum += s;
+    }
+    total_ += sum / static_cast<int32_t>(byteCount);
+    ++blocks_;
+}
+
+int32_t LevelMeasure::Offset() const
+{
+    return blocks_ == 0 ? 0 : static_cast<int32_t>(2 * total_ / blocks_);
+}
+
+int64_t LevelMeasure::Peak() const
+{
+    const int64_t dc = Offset();
+    const int64_t pos = max_ - dc;
+    const int64_t neg = dc - min_;
+    return neg > pos ? neg - 1 : pos;
+}
+
+void ApplyLevel(const int16_t* in, size_t count, int32_t dc, uint32_t gain, int16_t* out)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = SaturateToSample((static_cast<int64_t>(in[i]) - dc) * gain / 256);
+}
+
+int WaveFile::ConvertToMono(const std::string& dest)
+{
+    const auto& m = kConvertToMono;
+    if (!BeginDestination(dest, m))
+        return 0;
+    HeaderPlan plan;
+    plan.setRiffSize = true;
+    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize - dataSize / 2;
+    plan.editFormat = [](WaveFormat& f) {
+        f.channels = 1;
+        f.avgBytesPerSec = static_cast<uint32_t>(static_cast<int32_t>(f.avgBytesPerSec) / 2);
+        f.blockAlign = static_cast<uint16_t>(static_cast<int16_t>(f.blockAlign) / 2);
+    };
+    plan.setDataSize = true;
+    plan.dataSize = dataSize / 2;
+    if (!CopyHeaders(m, plan))
+        return 0;
+    const bool pumped = PumpBody(dataSize, BlockSize, m, [&](size_t n) {
+        StereoToMono(ReadSamples(), (n + 3) / 4, WriteSamples());
+        return std::span<const uint8_t>(WriteBytes(), n / 2);
+    });
+    return pumped ? FinishDestination(m) : 0;
+}
+
+int WaveFile::AdjustLevel(const std::string& dest, int levelIndex)
+{
+    const auto& m = kAdjustLevel;
+    if (!BeginDestination(dest, m))
+        return 0;
+
+    if (!SeekBody()) {
+        AbandonDestination();
+        return Fail(m, "Data chunk positioning failed", kAdjustLevelMeasurePositioning);
+    }
+    LevelMeasure measure;
+    while (const size_t n = ReadBodyBlock(BlockSize))
+        measure.AddBlock(ReadSamples(), n);
+
+    int32_t dc = 0;
+    uint32_t gain = 0;
+    if (!measure.Empty()) {
+        dc = measure.Offset();
+        const int64_t peak = measure.Peak();
+        if (peak < kMinimumPeak) {
+            AbandonDestination();
+            return Fail(m, "Level too low", kAdjustLevelTooLow);
+        }
+        // The caller keeps the index in range; an index outside it must not
+        // read past the table.
+        const size_t index = static_cast<size_t>(std::clamp(levelIndex, 0, 32));
+        gain = static_cast<uint32_t>(LevelTable[index] / static_cast<uint64_t>(peak));
+    }
+
+    HeaderPlan plan;
+    plan.setRiffSize = true;
+    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize;
+    if (!CopyHeaders(m, plan))
+        return 0;
+    const bool pumped = PumpBody(dataSize, BlockSize, m, [&](size_t n) {
+        ApplyLevel(ReadSamples(), SamplesIn(n), dc, gain, WriteSamples());
+        return std::span<const uint8_t>(WriteBytes(), n);
+    });
+    return pumped ? FinishDestination(m) : 0;
+}
+
+} // namespace sonaris

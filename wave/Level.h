@@ -1,0 +1,39 @@
+#pragma once
+
+// Kernels of the mono conversion and the level adjustment, on sample arrays.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace sonaris {
+
+// Target peak × 256 for 0 to 32 dB below full scale.
+extern const std::array<uint32_t, 33> LevelTable;
+
+// One sample per (left, right) frame: their mean without overflow, the upper
+// neighbour when L − R is odd, except for R = L + 1, which gives L.
+void StereoToMono(const int16_t* frames, size_t frameCount, int16_t* mono);
+
+// The measuring pass of the level adjustment: extremes and a DC estimate made
+// of one contribution per block (its sample sum divided by its length in
+// bytes), so every block weighs the same, the last and shorter one too.
+class LevelMeasure {
+public:
+    void AddBlock(const int16_t* samples, size_t byteCount);
+    bool Empty() const { return blocks_ == 0; }
+    int32_t Offset() const;
+    // Distance of the farther extreme from the offset.
+    int64_t Peak() const;
+
+private:
+    int32_t max_ = 0;
+    int32_t min_ = 0;
+    int64_t total_ = 0;
+    int64_t blocks_ = 0;
+};
+
+// ((s − dc) × gain) / 256, truncated toward zero and clamped to 16 bits.
+void ApplyLevel(const int16_t* in, size_t count, int32_t dc, uint32_t gain, int16_t* out);
+
+} // namespace sonaris

@@ -1,0 +1,105 @@
+// Mixing a second signal over the first, with fades around it.
+
+#include "Mixing.h"
+#include "Operation.h"
+
+namespace sonaris {
+
+namespace {
+
+constexpr WaveFile::OperationMessages kMixing{
+    .name = "Mixing", .requiredBit = 0, .illegalCall = 0, .destIsSource = 1, .destNotCreatable = 2,
+    .riffHeader = 3, .fmtPositioning = 4, .fmtCorrupted = 5, .fmtBody = 6, .dataPositioning = 7,
+    .dataCorrupted = 8, .writeError = 9};
+
+} // namespace
+
+MixingSegments MixingSegments::For(uint32_t dataSize, uint32_t overlayLen, uint32_t delay)
+{
+    MixingSegments s;
+    s.pre = delay > MaxFadeBytes ? delay - MaxFadeBytes : 0;
+    s.fadeIn = delay > MaxFadeBytes ? MaxFadeBytes : delay;
+    s.overlay = overlayLen;
+    const uint32_t rest = dataSize - overlayLen - delay;
+    s.fadeOut = rest > MaxFadeBytes ? MaxFadeBytes : rest;
+    s.post = rest > MaxFadeBytes ? rest - MaxFadeBytes : 0;
+    return s;
+}
+
+double MixingFactor(uint32_t reduction) { return (100.0 - static_cast<double>(reduction)) * 0.005; }
+
+void FadeDown(const int16_t* in, size_t count, size_t first, size_t n, double g, int16_t* out)
+{
+    const double dn = static_cast<double>(n);
+    for (size_t j = 0; j < count; ++j) {
+        const double k = static_cast<double>(first + j);
+        out[j] = SaturateToSample(in[j] * (1.0 - (g * k) / dn));
+    }
+}
+
+void FadeUp(const int16_t* in, size_t count, size_t first, size_t n, double g, int16_t* out)
+{
+    const double dn = static_cast<double>(n);
+    for (size_t j = 0; j < count; ++j) {
+        const double k = static_cast<double>(first + j);
+        const double t = (in[j] * (1.0 - k / dn)) * g;
+        out[j] = SaturateToSample(static_cast<int64_t>(in[j]) - SaturateToSample(t));
+    }
+}
+
+void AddOverlay(const int16_t* in, size_t count, const uint8_t* overlay, uint32_t overlayLen, size_t first,
+                double a, int16_t* out)
+{
+    const double b = 1.1 - a;
+    for (size_t j = 0; j < count; ++j) {
+        const size_t byte = 2 * (first + j);
+        uint16_t raw = overlay[byte];
+        if (byte + 1 < overlayLen)
+            raw = static_cast<uint16_t>(raw | (overlay[byte + 1] << 8));
+        const auto s2 = static_cast<int16_t>(raw);
+        out[j] = SaturateToSample(a * in[j] + b * s2);
+    }
+}
+
+int WaveFile::Mixing(const std::string& dest, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
+                     uint32_t delay)
+{
+    const auto& m = kMixing;
+    if (!BeginDestination(dest, m))
+        return 0;
+    if (!CopyHeaders(m, HeaderPlan{}))
+        return 0;
+
+    const MixingSegments segments = MixingSegments::For(dataSize, overlayLen, delay);
+    const double a = MixingFactor(reduction);
+    const double g = 1.0 - a;
+    // Runs a segment through a kernel that needs the index of each sample
+    // within the segment, counted across blocks.
+    auto pumpSegment = [&](uint32_t bytes, auto kernel) {
+        size_t k = 0;
+        return PumpBody(bytes, BlockSize, m, [&](size_t n) {
+            const size_t count = SamplesIn(n);
+            kernel(ReadSamples(), count, k, WriteSamples());
+            k += count;
+            return std::span<const uint8_t>(WriteBytes(), n);
+        });
+    };
+    const size_t fadeInSamples = segments.fadeIn / 2;
+    const size_t fadeOutSamples = segments.fadeOut / 2;
+
+    const bool pumped =
+        CopyBody(segments.pre, m) &&
+        pumpSegment(segments.fadeIn, [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
+            FadeDown(in, count, first, fadeInSamples, g, out);
+        }) &&
+        pumpSegment(segments.overlay, [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
+            AddOverlay(in, count, overlay, overlayLen, first, a, out);
+        }) &&
+        pumpSegment(segments.fadeOut, [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
+            FadeUp(in, count, first, fadeOutSamples, g, out);
+        }) &&
+        CopyBody(segments.post, m);
+    return pumped ? FinishDestination(m) : 0;
+}
+
+} // namespace sonaris

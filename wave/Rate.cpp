@@ -1,0 +1,158 @@
+// Sample-rate conversion: 22050 and 44100 Hz to 24000 and 48000 Hz by 12/11
+// interpolation, and integer multiples of 8000 Hz to 8000 Hz by averaging.
+
+#include "Rate.h"
+#include "Operation.h"
+
+namespace sonaris {
+
+namespace {
+
+constexpr WaveFile::OperationMessages kConvertToEven{
+    .name = "ConvertToEven", .requiredBit = CanConvertToEven, .illegalCall = 1, .destIsSource = 2,
+    .destNotCreatable = 3, .riffHeader = 5, .fmtPositioning = 6, .fmtCorrupted = 7, .fmtBody = 8,
+    .dataPositioning = 9, .dataCorrupted = 10, .writeError = 13};
+constexpr int kConvertToEvenShortPiece = 11;
+constexpr int kConvertToEvenShortLastPiece = 12;
+
+constexpr WaveFile::OperationMessages kConvertTo8kHz{
+    .name = "ConvertTo8kHz", .requiredBit = CanConvertTo8kHz, .illegalCall = 1, .destIsSource = 2,
+    .destNotCreatable = 3, .riffHeader = 11, .fmtPositioning = 12, .fmtCorrupted = 13, .fmtBody = 14,
+    .dataPositioning = 15, .dataCorrupted = 16, .writeError = 17};
+
+// The interpolation reads whole groups: 600 groups of 22 bytes per piece.
+constexpr uint32_t kEvenGroupBytes = 2 * EvenGroupIn;
+constexpr uint32_t kEvenPieceBytes = 600 * kEvenGroupBytes;
+
+template <unsigned N>
+void AverageGroupsOf(int16_t* samples, size_t groups)
+{
+    for (size_t g = 0; g < groups; ++g) {
+        int32_t sum = 0;
+        for (unsigned k = 0; k < N; ++k)
+            sum += samples[g * N + k];
+        samples[g] = static_cast<int16_t>(sum / static_cast<int32_t>(N));
+    }
+}
+
+} // namespace
+
+void InterpolateToEven(int16_t& carry, const int16_t* in, size_t groups, int16_t* out)
+{
+    int32_t previous = carry;
+    for (size_t g = 0; g < groups; ++g) {
+        const int16_t* x = in + g * EvenGroupIn;
+        int16_t* y = out + g * EvenGroupOut;
+        y[0] = static_cast<int16_t>(previous);
+        int32_t before = previous;
+        for (int j = 1; j <= 11; ++j) {
+            const int32_t current = x[j - 1];
+            y[j] = static_cast<int16_t>(before + (current - before) * (12 - j) / 12);
+            before = current;
+        }
+        previous = x[EvenGroupIn - 1];
+    }
+    carry = static_cast<int16_t>(previous);
+}
+
+void AverageGroups(int16_t* samples, size_t groups, unsigned groupSize)
+{
+    // The common group sizes get their own loops so the division is by a constant.
+    switch (groupSize) {
+    case 2: return AverageGroupsOf<2>(samples, groups);
+    case 3: return AverageGroupsOf<3>(samples, groups);
+    case 4: return AverageGroupsOf<4>(samples, groups);
+    case 5: return AverageGroupsOf<5>(samples, groups);
+    case 6: return AverageGroupsOf<6>(samples, groups);
+    default: break;
+    }
+    for (size_t g = 0; g < groups; ++g) {
+        int32_t sum = 0;
+        for (unsigned k = 0; k < groupSize; ++k)
+            sum += samples[g * groupSize + k];
+        samples[g] = static_cast<int16_t>(sum / static_cast<int32_t>(groupSize));
+    }
+}
+
+int WaveFile::ConvertToEven(const std::string& dest)
+{
+    const auto& m = kConvertToEven;
+    if (!BeginDestination(dest, m))
+        return 0;
+    // Whole groups after the first sample; the rest of the body is dropped.
+    const uint32_t groups = dataSize >= 2 ? (dataSize - 2) / kEvenGroupBytes : 0;
+    HeaderPlan plan;
+    plan.setRiffSize = true;
+    plan.riffSize = riffSize - dataSize + 24 * groups;
+    plan.editFormat = [](WaveFormat& f) {
+        f.samplesPerSec = f.samplesPerSec == 44100 ? 48000 : 24000;
+        f.avgBytesPerSec = 2 * f.samplesPerSec;
+    };
+    plan.setDataSize = true;
+    plan.dataSize = 24 * groups;
+    if (!CopyHeaders(m, plan))
+        return 0;
+
+    ReadBodyBlock(2);
+    int16_t carry = ReadSamples()[0];
+    uint64_t bytesLeft = static_cast<uint64_t>(groups) * kEvenGroupBytes;
+    while (bytesLeft > 0) {
+        const bool lastPiece = bytesLeft <= kEvenPieceBytes;
+        const auto piece = static_cast<size_t>(lastPiece ? bytesLeft : kEvenPieceBytes);
+        if (ReadBodyBlock(piece) != piece) {
+            AbandonDestination();
+            return Fail(m, "Error while reading data", lastPiece ? kConvertToEvenShortLastPiece : kConvertToEvenShortPiece);
+        }
+        const size_t pieceGroups = piece / kEvenGroupBytes;
+        InterpolateToEven(carry, ReadSamples(), pieceGroups, WriteSamples());
+        if (!WriteDestination(WriteBytes(), pieceGroups * 2 * EvenGroupOut, m))
+            return 0;
+        bytesLeft -= piece;
+    }
+    return FinishDestination(m);
+}
+
+int WaveFile::ConvertTo8kHz(const std::string& dest)
+{
+    const auto& m = kConvertTo8kHz;
+    if (!BeginDestination(dest, m))
+        return 0;
+    // A rate that is no multiple of 8000 only arrives through a bit set by
+    // hand; it is averaged in groups of one rather than divided by zero.
+    const unsigned groupSize = std::max(1u, format.samplesPerSec / 8000);
+    const uint32_t outputBytes = dataSize / (2 * groupSize) * 2;
+    HeaderPlan plan;
+    plan.setRiffSize = true;
+    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize - dataSize + outputBytes;
+    plan.editFormat = [](WaveFormat& f) {
+        f.samplesPerSec = 8000;
+        f.avgBytesPerSec = 16000;
+    };
+    plan.setDataSize = true;
+    plan.dataSize = outputBytes;
+    if (!CopyHeaders(m, plan))
+        return 0;
+
+    // Blocks hold whole groups (BlockSize is a multiple of every group length
+    // of the accepted rates), so only a body cut short ends in an incomplete
+    // group; its missing samples count as 0 and n / N bytes are written.
+    const uint64_t inputBytes = static_cast<uint64_t>(outputBytes) * groupSize;
+    const size_t groupBytes = 2 * size_t{groupSize};
+    const bool pumped = PumpBody(inputBytes, BlockSize / groupBytes * groupBytes, m, [&](size_t n) {
+        const size_t wholeGroups = n / groupBytes;
+        AverageGroups(ReadSamples(), wholeGroups, groupSize);
+        const size_t bytesOut = n / groupSize;
+        if (bytesOut > 2 * wholeGroups) {
+            const int16_t* tail = ReadSamples() + wholeGroups * groupSize;
+            int32_t sum = 0;
+            for (size_t k = 0; k < SamplesIn(n) - wholeGroups * groupSize; ++k)
+                sum += tail[k];
+            ReadSamples()[wholeGroups] = static_cast<int16_t>(sum / static_cast<int32_t>(groupSize));
+        }
+        return std::span<const uint8_t>(ReadBytes(), bytesOut);
+    });
+    return pumped ? FinishDestination(m) : 0;
+}
+
+} // namespace sonaris
+

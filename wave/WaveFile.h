@@ -1,0 +1,172 @@
+#pragma once
+
+#include "FileHandle.h"
+#include "WaveFormat.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace sonaris {
+
+// Bits of WaveFile::allowedOps: which one operation an analysed source is ready for.
+inline constexpr uint32_t IsOpen = 0x0001;
+inline constexpr uint32_t CanExtractChunks = 0x0002;
+inline constexpr uint32_t CanConvertToMono = 0x0004;
+inline constexpr uint32_t CanAdjustLevel = 0x0008;
+inline constexpr uint32_t CanConvertTo8kHz = 0x0010;
+inline constexpr uint32_t CanConvertToEven = 0x0020;
+inline constexpr uint32_t CanConvertToALaw = 0x0040;
+inline constexpr uint32_t CanFilter = 0x0080;
+inline constexpr uint32_t CanAddSpecChunk = 0x0100;
+
+// Every loop over sample data moves at most this many bytes at a time.
+inline constexpr size_t BlockSize = 15360;
+// The work buffers are a little longer than a block, so that an incomplete
+// sample at the end of a block can be completed with zero bytes in place.
+inline constexpr size_t WorkBufferSize = BlockSize + 8;
+inline constexpr size_t MaxChunks = 16;
+
+struct ChunkEntry {
+    std::array<char, 4> id{};
+    uint32_t offset = 0; // file offset of the chunk's 8-byte header
+    uint32_t size = 0;   // body size from the header
+};
+
+// A memory copy of a range of a data body, owned by the caller.
+struct DataBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    uint32_t size = 0;
+    explicit operator bool() const { return bytes != nullptr; }
+    const uint8_t* data() const { return bytes.get(); }
+};
+
+// One RIFF/WAVE source opened for reading, and the file-to-file operations on
+// its audio. Every operation returns 1 on success and 0 on failure and leaves
+// the reason in lastError ("Operation: what failed (n)"); nothing throws.
+// An operation that tests a bit of allowedOps leaves only IsOpen behind, so the
+// file it writes must be opened and analysed again before the next step.
+class WaveFile {
+public:
+    WaveFile();
+    virtual ~WaveFile();
+    WaveFile(const WaveFile&) = delete;
+    WaveFile& operator=(const WaveFile&) = delete;
+
+    int Open(const std::string& path);
+    int Analyse(int& formatRead);
+    void Close();
+    uint32_t GetDataSize() const { return dataSize; }
+
+    int ExtractChunks(const std::string& dest);
+    DataBuffer GetData(uint32_t from, uint32_t to);
+    int WritePcm16_8kHz_Mono(const std::string& dest, const uint8_t* bytes, uint32_t length);
+
+    int ConvertToMono(const std::string& dest);
+    int AdjustLevel(const std::string& dest, int levelIndex);
+    int ConvertToEven(const std::string& dest);
+    int ConvertTo8kHz(const std::string& dest);
+    int Filter(const std::string& dest, uint32_t f1, uint32_t f2, uint32_t order, int window);
+    // `overlay` holds `overlayLen` bytes of 16-bit little-endian samples.
+    int Mixing(const std::string& dest, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
+               uint32_t delay);
+    int ConvertToALaw(const std::string& dest);
+    int AddSpecChunk(const std::string& dest, uint32_t value);
+
+    std::string fileName;
+    std::string lastError;
+    uint32_t allowedOps = 0;
+    WaveFormat format;
+    uint32_t riffSize = 0;
+    uint32_t fmtPos = 0;
+    uint32_t dataPos = 0;
+    uint32_t fmtSize = 0;
+    uint32_t dataSize = 0;
+    uint32_t otherChunksSize = 0;
+    uint32_t otherChunksCount = 0;
+    std::array<ChunkEntry, MaxChunks> chunkDirectory{};
+
+    // What one writing operation calls its failures: its name, the bit it
+    // requires, and the numbers of the failure points that the shared
+    // destination sequence reports on its behalf.
+    struct OperationMessages {
+        const char* name;
+        uint32_t requiredBit; // 0: the operation tests no bit
+        int illegalCall;
+        int destIsSource;
+        int destNotCreatable;
+        int riffHeader;
+        int fmtPositioning;
+        int fmtCorrupted;
+        int fmtBody;
+        int dataPositioning;
+        int dataCorrupted;
+        int writeError;
+    };
+
+    // How one operation changes the headers it copies. Unset fields are copied.
+    struct HeaderPlan {
+        bool setRiffSize = false;
+        uint32_t riffSize = 0;
+        // Applied to the first min(fmtSize, 18) bytes of the format body as read.
+        void (*editFormat)(WaveFormat&) = nullptr;
+        // The format chunk is written as exactly 18 bytes (size field 18),
+        // whatever its length in the source.
+        bool formatOf18Bytes = false;
+        // A whole chunk (header and body) written between `fmt ` and `data`.
+        std::span<const uint8_t> chunkAfterFormat;
+        bool setDataSize = false;
+        uint32_t dataSize = 0;
+    };
+
+private:
+    void Reset();
+    int Fail(const char* operation, const char* what, int number);
+    int Fail(const OperationMessages& m, const char* what, int number) { return Fail(m.name, what, number); }
+
+    // The destination sequence shared by every writing operation:
+    // BeginDestination tests the required bit, refuses a destination that is
+    // the source and opens it; CopyHeaders reads the source headers again and
+    // writes each one, changed by the plan, right after reading it. Then the
+    // body is pumped through the operation's kernel and FinishDestination
+    // closes the file. Every failure closes the destination and keeps what was
+    // written.
+    bool BeginDestination(const std::string& dest, const OperationMessages& m);
+    bool CopyHeaders(const OperationMessages& m, const HeaderPlan& plan);
+    bool WriteDestination(const void* bytes, size_t size, const OperationMessages& m);
+    int FinishDestination(const OperationMessages& m);
+    int AbandonDestination();
+    bool IsSource(const std::string& dest, const FileHandle& candidate) const;
+
+    // Positions the source at the start of the data body.
+    bool SeekBody();
+    // Reads the next block of the data body, at most `limit` bytes and never
+    // beyond dataSize; 0 at the end or on an error. The four bytes after the
+    // block are zeroed, so an incomplete sample reads its missing bytes as 0.
+    size_t ReadBodyBlock(size_t limit);
+    // Moves up to `bytes` bytes of the body through `kernel` block by block and
+    // writes what the kernel returns. The kernel is called with the block in
+    // readBuffer and returns the bytes to write.
+    template <typename Kernel>
+    bool PumpBody(uint64_t bytes, size_t blockLimit, const OperationMessages& m, Kernel&& kernel);
+    // Copies up to `bytes` bytes of the body unchanged.
+    bool CopyBody(uint64_t bytes, const OperationMessages& m);
+
+    int16_t* ReadSamples() { return readBuffer_.get(); }
+    int16_t* WriteSamples() { return writeBuffer_.get(); }
+    uint8_t* ReadBytes() { return reinterpret_cast<uint8_t*>(readBuffer_.get()); }
+    uint8_t* WriteBytes() { return reinterpret_cast<uint8_t*>(writeBuffer_.get()); }
+
+    FileHandle sourceHandle_;
+    FileHandle destHandle_;
+    uint32_t bodyLeft_ = 0;
+    // Held as 16-bit samples so that sample loops need no casts; headers use
+    // the same storage byte by byte.
+    std::unique_ptr<int16_t[]> readBuffer_;
+    std::unique_ptr<int16_t[]> writeBuffer_;
+};
+
+} // namespace sonaris
