@@ -41,15 +41,18 @@ void StereoToMono(const int16_t* frames, size_t frameCount, int16_t* mono)
 
 void LevelMeasure::AddBlock(const int16_t* samples, size_t byteCount)
 {
+    // The extremes start at 0, so a new maximum can never also be a new
+    // minimum: two independent running extremes give the same result.
+    int16_t blockMax = 0;
+    int16_t blockMin = 0;
     int32_t sum = 0;
     for (size_t i = 0; i < SamplesIn(byteCount); ++i) {
-        const int32_t s = samples[i];
-        if (s > max_)
-            max_ = s;
-        else if (s < min_)
-            min_ = s;
-        sum += s;
+        blockMax = std::max(blockMax, samples[i]);
+        blockMin = std::min(blockMin, samples[i]);
+        sum += samples[i];
     }
+    max_ = std::max<int32_t>(max_, blockMax);
+    min_ = std::min<int32_t>(min_, blockMin);
     total_ += sum / static_cast<int32_t>(byteCount);
     ++blocks_;
 }
@@ -69,8 +72,13 @@ int64_t LevelMeasure::Peak() const
 
 void ApplyLevel(const int16_t* in, size_t count, int32_t dc, uint32_t gain, int16_t* out)
 {
-    for (size_t i = 0; i < count; ++i)
-        out[i] = SaturateToSample((static_cast<int64_t>(in[i]) - dc) * gain / 256);
+    // The offset is a mean of samples and the gain at most
+    // LevelTable[0] / 768, so (s − dc) × gain stays within 32 bits.
+    const auto g = static_cast<int32_t>(gain);
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t scaled = (in[i] - dc) * g / 256;
+        out[i] = static_cast<int16_t>(std::clamp(scaled, int32_t{INT16_MIN}, int32_t{INT16_MAX}));
+    }
 }
 
 int WaveFile::ConvertToMono(const std::string& dest)

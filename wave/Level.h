@@ -34,6 +34,8 @@ private:
 };
 
 // ((s − dc) × gain) / 256, truncated toward zero and clamped to 16 bits.
+// dc lies in the 16-bit range and gain is at most 32767, as the level
+// adjustment guarantees, so the product fits 32 bits.
 void ApplyLevel(const int16_t* in, size_t count, int32_t dc, uint32_t gain, int16_t* out);
 
 } // namespace sonaris
