@@ -1,0 +1,61 @@
+#include "MixingJob.h"
+
+namespace sonaris {
+
+namespace {
+
+// The level index of AdjustLevel is the attenuation in dB: slider step −7 is −14 dB.
+bool SetLevel(Wizard& wizard, WaveFile& wave, int32_t level, int channel, const std::string& dest)
+{
+    // The file was opened, not analysed, and an earlier run used the bit up.
+    wave.allowedOps = CanAdjustLevel;
+    if (wave.AdjustLevel(dest, -2 * level)) {
+        wizard.log().Write("Step4", Format("Set level to %d dB (%d)", 2 * level, channel));
+        return true;
+    }
+    wizard.log().Error("Step4", Format("Unable to set volume (%d): %s", channel, wave.lastError.c_str()));
+    return false;
+}
+
+} // namespace
+
+bool SetLevelChannel1(Wizard& wizard, const std::string& dest)
+{
+    return SetLevel(wizard, wizard.state.wave, wizard.state.level1, 1, dest);
+}
+
+bool SetLevelChannel2(Wizard& wizard, WaveFile& channel2Wave, const std::string& dest)
+{
+    return SetLevel(wizard, channel2Wave, wizard.state.level2, 2, dest);
+}
+
+bool MixChannels(Wizard& wizard, const std::string& dest)
+{
+    const ConversionState& s = wizard.state;
+    WaveFile channel1;
+    WaveFile channel2;
+    int formatRead = 0;
+    bool mixed = false;
+    if (channel1.Open(s.PathOf(TempFile::Vol1)) && (channel1.Analyse(formatRead), formatRead == 1) &&
+        channel2.Open(s.PathOf(TempFile::Vol2)) && (channel2.Analyse(formatRead), formatRead == 1)) {
+        const uint32_t size = channel2.GetDataSize();
+        if (const DataBuffer overlay = channel2.GetData(0, 0))
+            mixed = channel1.Mixing(dest, overlay.data(), size, static_cast<uint32_t>(s.reduction1), s.delay2);
+    }
+    if (mixed) {
+        channel1.Close();
+        channel2.Close();
+        return true;
+    }
+    if (!channel1.lastError.empty())
+        wizard.log().Error("Step4 (e1)", channel1.lastError);
+    else
+        wizard.log().Error("Step4 (e2)", channel2.lastError);
+    wizard.ShowStatus(Status::Failure);
+    wizard.SetNavigation(Nav::None);
+    channel1.Close();
+    channel2.Close();
+    return false;
+}
+
+} // namespace sonaris

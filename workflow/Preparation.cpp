@@ -1,0 +1,244 @@
+#include "Preparation.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace sonaris {
+
+namespace {
+
+constexpr const char* kPrefix = "Step3";
+constexpr int kPassedText = 10127;
+
+uint32_t TickSpacing(uint32_t seconds)
+{
+    if (seconds > 180)
+        return 10;
+    if (seconds > 60)
+        return 5;
+    return 1;
+}
+
+} // namespace
+
+bool Preparation::InSecondPass() const
+{
+    const ConversionState& s = wizard_.state;
+    return s.sourceCount == 2 && s.secondPass == 1;
+}
+
+bool Preparation::ArmTimer(int milliseconds)
+{
+    const int given = timers_.StartTimer(TimerId, milliseconds);
+    if (given == TimerId)
+        return true;
+    wizard_.log().Error(kPrefix, Format("Error when starting timer %d, phase %d", given, phase));
+    wizard_.ShowStatus(Status::Failure);
+    return false;
+}
+
+void Preparation::Start()
+{
+    ConversionState& s = wizard_.state;
+    maxSelection = MaxSelectionLength(s.targetType);
+    bool prepared = false;
+    if (InSecondPass()) {
+        sourceFile = s.sourceFile2;
+        selBegin = s.selBegin2;
+        selEnd = s.selEnd2;
+        selLength = selEnd - selBegin;
+        // The second source can be no longer than the first one's selection.
+        maxSelection = s.selEnd1 - s.selBegin1;
+        if (selLength > maxSelection) {
+            selLength = maxSelection;
+            selEnd = selBegin + maxSelection;
+            s.selEnd2 = selEnd;
+        }
+        prepared = !s.preparedFile2.empty();
+    } else {
+        sourceFile = s.sourceFile1;
+        selBegin = s.selBegin1;
+        selEnd = s.selEnd1;
+        selLength = selEnd - selBegin;
+        prepared = !s.preparedFile1.empty();
+    }
+
+    if (prepared) {
+        workFile = s.PathOf(InSecondPass() ? TempFile::Res2 : TempFile::Res1);
+        phase = FinalPhase;
+    } else {
+        workFile = sourceFile;
+        phase = 0;
+    }
+
+    wizard_.SetNavigation(Nav::None);
+    const int given = timers_.StartTimer(TimerId, PhaseDelayMs);
+    if (given != TimerId) {
+        wizard_.log().Error(kPrefix, Format("Error when starting timer %d, phase %d", given, phase));
+        wizard_.ShowStatus(Status::Failure);
+    } else {
+        wizard_.ShowStatus(Status::Empty);
+        listCount = 0;
+        if (phase == 0)
+            view_.CreatePhaseLists();
+    }
+
+    s.level1 = -7;
+    s.level2 = -7;
+    s.delay2 = 0;
+    s.reduction1 = 100;
+}
+
+void Preparation::Tick()
+{
+    if (phase == Finished)
+        return;
+    timers_.KillTimer(TimerId);
+    wizard_.window.SetWaitCursor(true);
+
+    WaveFile& wave = wizard_.state.wave;
+    int formatRead = 0;
+    Outcome outcome = Outcome::Failed;
+    if (wave.Open(workFile) && wave.Analyse(formatRead))
+        outcome = RunPhase();
+    else
+        Fail(wave.lastError);
+
+    if (outcome == Outcome::Failed) {
+        wizard_.ShowStatus(Status::Failure);
+        wizard_.window.SetWaitCursor(false);
+        return;
+    }
+    if (phase == Finished) {
+        wizard_.window.SetWaitCursor(false);
+        return;
+    }
+    if (!ArmTimer(phase == FinalPhase ? FinalDelayMs : PhaseDelayMs))
+        wizard_.window.SetWaitCursor(false);
+}
+
+Preparation::Outcome Preparation::Fail(const std::string& text)
+{
+    wizard_.log().Error(kPrefix, text);
+    return Outcome::Failed;
+}
+
+Preparation::Outcome Preparation::RunOperation(const char* logName, const char* outputName,
+                                               int (*operation)(WaveFile&, const std::string&))
+{
+    ConversionState& s = wizard_.state;
+    const int label = Status::FirstPhase + phase;
+    wizard_.ShowStatus(label);
+    wizard_.log().Write(kPrefix, std::string(logName) + " ...");
+    workFile = s.PathOf(outputName);
+    if (!operation(s.wave, workFile))
+        return Fail(s.wave.lastError);
+
+    wizard_.log().Write(kPrefix, std::string(logName) + " passed");
+    if (phase == 8)
+        (InSecondPass() ? s.preparedFile2 : s.preparedFile1) = workFile;
+    view_.AddPhaseEntry(listCount, label, kPassedText);
+    ++listCount;
+    ++phase;
+    return Outcome::Passed;
+}
+
+Preparation::Outcome Preparation::RunPhase()
+{
+    ConversionState& s = wizard_.state;
+    const uint32_t ops = s.wave.allowedOps;
+    auto skipTo = [&](int next) {
+        phase = next;
+        return Outcome::Skipped;
+    };
+
+    switch (phase) {
+    case 0:
+        if (!(ops & CanExtractChunks))
+            return skipTo(1);
+        return RunOperation("Chunk extraction", TempFile::Chunk,
+                            [](WaveFile& w, const std::string& out) { return w.ExtractChunks(out); });
+    case 1:
+        if (!(ops & CanConvertToMono))
+            return skipTo(2);
+        return RunOperation("Mono conversion", TempFile::Mono,
+                            [](WaveFile& w, const std::string& out) { return w.ConvertToMono(out); });
+    case 2:
+        if (!(ops & CanAdjustLevel))
+            return skipTo(3);
+        return RunOperation("DC correction and level adjustment", TempFile::Level,
+                            [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, 2); });
+    case 3:
+        if (!(ops & CanFilter))
+            return skipTo(4);
+        return RunOperation("Pre Filtering", TempFile::PreFilter,
+                            [](WaveFile& w, const std::string& out) { return w.Filter(out, 3600, 0, 20, 0); });
+    case 4:
+        if (!(ops & CanConvertToEven))
+            return skipTo(5);
+        return RunOperation("Sample rate conversion 12/11", TempFile::Freq1,
+                            [](WaveFile& w, const std::string& out) { return w.ConvertToEven(out); });
+    case 5:
+        if (!(ops & CanConvertTo8kHz))
+            return skipTo(7); // a source already at 8000 Hz needs no post filter
+        return RunOperation("Sample rate conversion", TempFile::Freq,
+                            [](WaveFile& w, const std::string& out) { return w.ConvertTo8kHz(out); });
+    case 6:
+        if (!(ops & CanFilter))
+            return Fail("Unable to perform post filtering");
+        return RunOperation("Post Filtering", TempFile::PostFilter,
+                            [](WaveFile& w, const std::string& out) { return w.Filter(out, 3200, 0, 10, 0); });
+    case 7:
+        if (s.targetType != TargetKor) {
+            // Only KOR gets the extra filter; the others take the file as it is.
+            // A failed copy shows as a failed Open on the next tick.
+            const std::string previous = workFile;
+            workFile = s.PathOf(TempFile::Filter);
+            std::error_code ignored;
+            std::filesystem::copy_file(previous, workFile, std::filesystem::copy_options::overwrite_existing,
+                                       ignored);
+            return skipTo(8);
+        }
+        if (!(ops & CanFilter))
+            return Fail("Unable to perform extra filtering");
+        return RunOperation("Extra Filtering", TempFile::Filter,
+                            [](WaveFile& w, const std::string& out) { return w.Filter(out, 1050, 1900, 5, 0); });
+    case 8:
+        if (!(ops & CanAdjustLevel))
+            return Fail("Level flag expected, but not set.");
+        return RunOperation("Normalise level", s.secondPass != 0 ? TempFile::Res2 : TempFile::Res1,
+                            [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, 14); });
+    case FinalPhase:
+        if (!(ops & CanConvertToALaw))
+            return Fail("Ready flag expected, but not set.");
+        return FinishPreparation();
+    default:
+        return Outcome::Skipped;
+    }
+}
+
+Preparation::Outcome Preparation::FinishPreparation()
+{
+    ConversionState& s = wizard_.state;
+    view_.DestroyPhaseLists();
+    totalBytes = s.wave.GetDataSize();
+    uint32_t& stateEnd = InSecondPass() ? s.selEnd2 : s.selEnd1;
+    if (totalBytes < stateEnd) {
+        selLength = totalBytes;
+        selEnd = totalBytes;
+        stateEnd = totalBytes;
+    }
+    const uint32_t seconds = totalBytes / BytesPerSecond;
+    view_.SetUpTrimmingView(seconds, TickSpacing(seconds), selBegin / BytesPerSecond, selEnd / BytesPerSecond,
+                            selLength / BytesPerSecond);
+    wizard_.ShowStatus(Status::Idle);
+    if (s.playbackAvailable) {
+        wizard_.window.ClosePlayerPanel();
+        wizard_.window.OpenPlayerPanel();
+    }
+    wizard_.SetNavigation(Nav::Both);
+    phase = Finished;
+    return Outcome::Passed;
+}
+
+} // namespace sonaris

@@ -1,0 +1,59 @@
+#include "ProgramLog.h"
+
+#include <cstdarg>
+#include <vector>
+
+namespace sonaris {
+
+std::string Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (length > 0) {
+        std::vector<char> buffer(static_cast<size_t>(length) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        text.assign(buffer.data(), static_cast<size_t>(length));
+    }
+    va_end(args);
+    return text;
+}
+
+ProgramLog::~ProgramLog() { Close(); }
+
+bool ProgramLog::Create(const std::string& path)
+{
+    Close();
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+}
+
+void ProgramLog::Close()
+{
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+void ProgramLog::Write(std::string_view prefix, std::string_view text)
+{
+    if (!file_)
+        return;
+    std::string line;
+    line.reserve(prefix.size() + text.size() + 3);
+    line.append(prefix).append(": ").append(text).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fflush(file_);
+}
+
+void ProgramLog::Error(std::string_view prefix, std::string_view text)
+{
+    Write(prefix, std::string("#").append(text));
+}
+
+} // namespace sonaris

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace sonaris {
+
+// printf-style formatting into a std::string, for the fixed log and message
+// formats of the program.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The plain-text program log: one line per entry, "Prefix: text", flushed at
+// once so that the file tells how far the program came even after a crash.
+// An error entry has a "#" right after the colon and the blank.
+class ProgramLog {
+public:
+    ProgramLog() = default;
+    ~ProgramLog();
+    ProgramLog(const ProgramLog&) = delete;
+    ProgramLog& operator=(const ProgramLog&) = delete;
+
+    // Creates the log file anew; false when it cannot be created.
+    bool Create(const std::string& path);
+    bool IsOpen() const { return file_ != nullptr; }
+    void Close();
+
+    void Write(std::string_view prefix, std::string_view text);
+    void Error(std::string_view prefix, std::string_view text);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+} // namespace sonaris

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Wizard.h"
+
+#include <optional>
+#include <string>
+
+namespace sonaris {
+
+// Step 2: one source or two, each picked with a file dialog and tested at
+// once. Next is enabled only when every needed source has passed. Opening the
+// page discards what step 3 prepared before.
+class Step2Page : public WizardPage {
+public:
+    explicit Step2Page(Wizard& wizard);
+    ~Step2Page() override;
+
+    void SelectOneSource();
+    void SelectTwoSources();
+
+    // The file dialog of source 1 or 2 is about to open.
+    void BeginChooseFile(int source);
+    // It has closed with a path, or without one when cancelled. True when the
+    // file was accepted.
+    bool EndChooseFile(int source, const std::optional<std::string>& path);
+
+    std::string shownFile1;
+    std::string shownFile2;
+    bool sourceOk1 = false;
+    bool sourceOk2 = false;
+
+private:
+    Wizard& wizard_;
+};
+
+} // namespace sonaris

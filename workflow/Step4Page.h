@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Preparation.h"
+
+#include <string>
+
+namespace sonaris {
+
+// Step 4: the level of each channel, the delay of channel 2 and how far
+// channel 1 is lowered under it. The page keeps the two selected sections
+// open for the mixing jobs, which run when the user leaves it or previews.
+class Step4Page : public WizardPage {
+public:
+    static constexpr int TimerId = 9;
+    static constexpr int TimerDelayMs = 50;
+    static constexpr int LowestLevel = -14;
+    static constexpr int HighestLevel = -4;
+    static constexpr int LongestDelaySeconds = 1200;
+
+    Step4Page(Wizard& wizard, Timers& timers);
+    ~Step4Page() override;
+
+    void OnTimer();
+
+    // Slider positions −14 … −4, in 2 dB steps.
+    void MoveLevel1(int32_t position);
+    void MoveLevel2(int32_t position);
+    // The delay field holds a whole number of seconds, 0 … 1200. A delay that
+    // leaves channel 2 no room is refused with a message box, and the last
+    // accepted one returns. False when the delay was not taken.
+    bool ChangeDelay(int32_t seconds);
+    // Entry 0 … 10 of the reduction list: 0 % … 100 %.
+    void ChangeReduction(int index);
+
+    bool SetLevelChannel1(const std::string& dest);
+    bool SetLevelChannel2(const std::string& dest);
+    bool MixChannels(const std::string& dest);
+
+    int32_t levelPos1 = 0;
+    int32_t levelPos2 = 0;
+    int32_t delaySeconds = 0;
+    uint32_t duration1Seconds = 0;
+    uint32_t duration2Seconds = 0;
+    // The sections opened; false after a failure, which locks the wizard.
+    bool sectionsOpen = false;
+    WaveFile channel2Wave;
+
+private:
+    Wizard& wizard_;
+    Timers& timers_;
+};
+
+} // namespace sonaris

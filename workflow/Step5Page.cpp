@@ -1,0 +1,44 @@
+#include "Step5Page.h"
+
+namespace sonaris {
+
+namespace {
+constexpr const char* kPrefix = "Step5";
+}
+
+Step5Page::Step5Page(Wizard& wizard) : wizard_(wizard)
+{
+    wizard_.state.step5Page = this;
+    wizard_.log().Write(kPrefix, "Dialog entered");
+    wizard_.window.ClosePlayerPanel();
+    wizard_.state.outputWritten = 0;
+    wizard_.SetNavigation(Nav::ReadyBack);
+}
+
+Step5Page::~Step5Page()
+{
+    wizard_.log().Write(kPrefix, "Dialog closed");
+    wizard_.state.step5Page = nullptr;
+}
+
+void Step5Page::BeginChooseOutputFile()
+{
+    outputFile.clear();
+    wizard_.SetNavigation(Nav::Locked);
+    wizard_.ShowStatus(Status::Empty);
+}
+
+void Step5Page::EndChooseOutputFile(const std::optional<std::string>& path)
+{
+    if (path)
+        outputFile = *path;
+    if (!outputFile.empty()) {
+        wizard_.log().Write(kPrefix, Format("Result file %s", outputFile.c_str()));
+        wizard_.SetNavigation(Nav::ReadyBoth);
+    } else {
+        wizard_.SetNavigation(Nav::ReadyBack);
+    }
+    wizard_.ShowStatus(Status::Idle);
+}
+
+} // namespace sonaris

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Wizard.h"
+
+#include <optional>
+#include <string>
+
+namespace sonaris {
+
+// Step 5: the output file, chosen with a save dialog; Ready writes it.
+class Step5Page : public WizardPage {
+public:
+    explicit Step5Page(Wizard& wizard);
+    ~Step5Page() override;
+
+    // The save dialog is about to open.
+    void BeginChooseOutputFile();
+    // It has closed with a path, or without one when cancelled.
+    void EndChooseOutputFile(const std::optional<std::string>& path);
+
+    std::string outputFile;
+    std::string resultText;
+
+private:
+    Wizard& wizard_;
+};
+
+} // namespace sonaris
