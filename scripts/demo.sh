@@ -8,7 +8,7 @@ set -eu
 
 build=$1
 shift
-tool="$build/tools/sonaris-wave"
+tool="$build/bin/sonaris-wave"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sonaris-demo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

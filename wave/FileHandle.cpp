@@ -124,6 +124,10 @@ bool FileHandle::Truncate()
 #ifdef _WIN32
     return _chsize_s(fd_, 0) == 0;
 #else
+    // A device or a pipe has no length to cut; writing to it is all there is.
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode))
+        return true;
     return ::ftruncate(fd_, 0) == 0;
 #endif
 }

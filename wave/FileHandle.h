@@ -32,6 +32,7 @@ public:
     // Writes all `size` bytes; false on any error or short write.
     bool Write(const void* buffer, size_t size);
     bool Seek(uint64_t offset);
+    // Cuts a regular file to length 0; other kinds of file are left as they are.
     bool Truncate();
     // True when both handles refer to the same file (device and inode).
     bool SameFileAs(const FileHandle& other) const;

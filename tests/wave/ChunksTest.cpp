@@ -1,0 +1,482 @@
+// Moving data without changing samples: ExtractChunks, GetData and
+// WritePcm16_8kHz_Mono, and the cutting sequence that chains the last two.
+
+#include "tests/support/WaveBuilder.h"
+#include "wave/WaveFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace sonaris;
+using namespace sonaris::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t to)
+{
+    return Bytes(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to));
+}
+
+void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+void AppendId(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
+
+// Arbitrary bytes, not aligned to samples.
+Bytes RandomBytes(size_t size, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Bytes bytes(size);
+    for (auto& b : bytes)
+        b = static_cast<uint8_t>(rng());
+    return bytes;
+}
+
+// A file that holds only `fmt ` and `data`, written byte by byte from the
+// data model, with the given RIFF size and data size fields.
+Bytes TwoChunkFile(uint32_t riffSize, const Bytes& formatBody, uint32_t dataSize, const Bytes& body)
+{
+    Bytes out;
+    AppendId(out, "RIFF");
+    PutU32(out, riffSize);
+    AppendId(out, "WAVE");
+    AppendId(out, "fmt ");
+    PutU32(out, static_cast<uint32_t>(formatBody.size()));
+    Append(out, formatBody);
+    AppendId(out, "data");
+    PutU32(out, dataSize);
+    Append(out, body);
+    return out;
+}
+
+// The 44-byte header of an 8 kHz mono 16-bit PCM file with `length` data bytes.
+Bytes Pcm8kHeader(uint32_t length)
+{
+    Bytes out;
+    AppendId(out, "RIFF");
+    PutU32(out, length + 36);
+    AppendId(out, "WAVE");
+    AppendId(out, "fmt ");
+    PutU32(out, 16);
+    PutU16(out, 1);
+    PutU16(out, 1);
+    PutU32(out, 8000);
+    PutU32(out, 16000);
+    PutU16(out, 2);
+    PutU16(out, 16);
+    AppendId(out, "data");
+    PutU32(out, length);
+    return out;
+}
+
+bool OpenAndAnalyse(WaveFile& wave, const std::string& path)
+{
+    int formatRead = 0;
+    const int opened = wave.Open(path);
+    const int analysed = opened ? wave.Analyse(formatRead) : 0;
+    if (!analysed)
+        ADD_FAILURE() << "cannot prepare " << path << ": " << wave.lastError;
+    return analysed == 1;
+}
+
+Bytes BufferBytes(const DataBuffer& buffer) { return Bytes(buffer.data(), buffer.data() + buffer.size); }
+
+} // namespace
+
+// ---- ExtractChunks ------------------------------------------------------------------
+
+TEST(ExtractChunks, KeepsOnlyFormatAndDataWhereverChunksStand)
+{
+    Bytes formatBody = FormatBody(1, 1, 8000, 16, 22);
+    formatBody[16] = 4; // extraSize 4, then four extension bytes
+    formatBody[18] = 0xA1;
+    formatBody[21] = 0xA4;
+    const Bytes body = SampleBytes(Noise(50, 11));
+    const Bytes list(10, 'L');
+    const Bytes tag(6, 'T');
+    // With an exact source RIFF size the result's is 20 + fmtSize + dataSize.
+    const Bytes expected = TwoChunkFile(20 + 22 + 100, formatBody, 100, body);
+
+    WaveBuilder many;
+    many.Chunk("fmt ", formatBody);
+    for (int i = 0; i < 6; ++i)
+        many.Chunk("LIST", list);
+    many.Chunk("data", body);
+    for (int i = 0; i < 7; ++i)
+        many.Chunk("id3 ", tag);
+    const struct Case {
+        const char* name;
+        WaveBuilder builder;
+    } cases[] = {
+        {"chunk between and after",
+         WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", list).Chunk("data", body).Chunk("id3 ", tag)},
+        {"chunk first", WaveBuilder().Chunk("LIST", list).Chunk("fmt ", formatBody).Chunk("data", body)},
+        {"data first", WaveBuilder().Chunk("data", body).Chunk("id3 ", tag).Chunk("fmt ", formatBody)},
+        {"fifteen chunks", many},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Bytes source = c.builder.Build();
+        WriteFile(dir / "src.wav", source);
+        WaveFile wave;
+        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+        ASSERT_NE(wave.allowedOps & CanExtractChunks, 0u);
+        wave.lastError = "stale";
+        ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
+        EXPECT_EQ(wave.lastError, "");
+        EXPECT_EQ(wave.allowedOps, IsOpen);
+        EXPECT_EQ(ReadFile(dir / "out.wav"), expected);
+        EXPECT_EQ(ReadFile(dir / "src.wav"), source);
+    }
+}
+
+TEST(ExtractChunks, SubtractsFurtherChunksFromDeclaredRiffSize)
+{
+    // Two further chunks of 10 and 6 bytes: 8 × 2 + 16 = 32 bytes less, in
+    // unsigned 32-bit arithmetic, whatever the declared size was.
+    const struct Case {
+        uint32_t declared;
+        uint32_t written;
+    } cases[] = {{1000, 968}, {32, 0}, {0, 0xFFFFFFE0u}, {0xFFFFFFFFu, 0xFFFFFFDFu}};
+    const Bytes formatBody = FormatBody(1, 1, 8000, 16);
+    const Bytes body = SampleBytes(Noise(8, 2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declared);
+        TempDir dir;
+        WaveBuilder()
+            .Chunk("fmt ", formatBody)
+            .Chunk("LIST", Bytes(10, 'L'))
+            .Chunk("data", body)
+            .Chunk("id3 ", Bytes(6, 'T'))
+            .RiffSize(c.declared)
+            .WriteTo(dir / "src.wav");
+        WaveFile wave;
+        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+        ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
+        EXPECT_EQ(ReadFile(dir / "out.wav"), TwoChunkFile(c.written, formatBody, 16, body));
+    }
+}
+
+TEST(ExtractChunks, ExtractsSourceWhoseFormatIsRefused)
+{
+    // Analyse refuses 8-bit stereo but still grants the extraction.
+    TempDir dir;
+    const Bytes formatBody = FormatBody(1, 2, 11025, 8);
+    const Bytes body = RandomBytes(30, 4);
+    WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(4, 'L')).Chunk("data", body).WriteTo(dir / "src.wav");
+    WaveFile wave;
+    ASSERT_EQ(wave.Open(dir / "src.wav"), 1);
+    int formatRead = 0;
+    ASSERT_EQ(wave.Analyse(formatRead), 0);
+    ASSERT_EQ(wave.allowedOps, IsOpen | CanExtractChunks);
+    ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
+    EXPECT_EQ(ReadFile(dir / "out.wav"), TwoChunkFile(20 + 16 + 30, formatBody, 30, body));
+}
+
+TEST(ExtractChunks, CopiesBodyThatEndsEarlyAndKeepsDeclaredSize)
+{
+    TempDir dir;
+    const Bytes formatBody = FormatBody(1, 1, 8000, 16);
+    const Bytes body = RandomBytes(300, 5);
+    WaveBuilder()
+        .Chunk("fmt ", formatBody)
+        .Chunk("LIST", Bytes(4, 'L'))
+        .DataBytes(body, 1000)
+        .WriteTo(dir / "src.wav");
+    WaveFile wave;
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
+    // The source RIFF size counts the 300 bytes present: 4 + 24 + 12 + 308.
+    EXPECT_EQ(ReadFile(dir / "out.wav"), TwoChunkFile(348 - 12, formatBody, 1000, body));
+}
+
+TEST(ExtractChunks, DoesNotReadChunkAfterDataAsSamples)
+{
+    TempDir dir;
+    const Bytes formatBody = FormatBody(1, 1, 8000, 16);
+    const Bytes body = RandomBytes(10, 6);
+    WaveBuilder()
+        .Chunk("fmt ", formatBody)
+        .Chunk("data", body)
+        .Chunk("LIST", RandomBytes(40000, 7))
+        .WriteTo(dir / "src.wav");
+    WaveFile wave;
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
+    EXPECT_EQ(ReadFile(dir / "out.wav"), TwoChunkFile(20 + 16 + 10, formatBody, 10, body));
+}
+
+TEST(ExtractChunks, CopiesBodyAcrossSeveralBlocks)
+{
+    TempDir dir;
+    const Bytes formatBody = FormatBody(1, 1, 44100, 16);
+    const Bytes body = RandomBytes(3 * BlockSize + 101, 8);
+    WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(2, 'L')).Chunk("data", body).WriteTo(dir / "src.wav");
+    WaveFile wave;
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
+    const Bytes out = ReadFile(dir / "out.wav");
+    ASSERT_EQ(out.size(), 44 + body.size());
+    EXPECT_TRUE(Slice(out, 44, out.size()) == body);
+    EXPECT_EQ(out, TwoChunkFile(static_cast<uint32_t>(36 + body.size()), formatBody,
+                                static_cast<uint32_t>(body.size()), body));
+}
+
+TEST(ExtractChunks, RequiresFurtherChunk)
+{
+    TempDir dir;
+    WriteFile(dir / "src.wav", PcmFile(1, 8000, Noise(10)));
+    WaveFile wave;
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    EXPECT_EQ(wave.ExtractChunks(dir / "out.wav"), 0);
+    EXPECT_EQ(wave.lastError, "ExtractChunks: Illegal function call (1)");
+    EXPECT_EQ(wave.allowedOps, IsOpen);
+    EXPECT_FALSE(fs::exists(dir / "out.wav"));
+}
+
+// ---- GetData ---------------------------------------------------------------------------
+
+TEST(GetData, ReturnsRequestedRange)
+{
+    const Bytes body = SampleBytes(Noise(100, 9));
+    const struct Case {
+        uint32_t from;
+        uint32_t to;
+        size_t expectedFrom;
+        size_t expectedTo;
+    } cases[] = {
+        {0, 2, 0, 2}, {4, 10, 4, 10}, {198, 200, 198, 200}, {0, 200, 0, 200}, {0, 0, 0, 200}, {100, 200, 100, 200},
+    };
+    // The data chunk stands first, so offsets count from its own body.
+    for (const bool dataFirst : {false, true}) {
+        TempDir dir;
+        WaveBuilder builder;
+        if (dataFirst)
+            builder.Chunk("data", body).Chunk("LIST", Bytes(6, 'L')).Pcm(1, 8000);
+        else
+            builder.Pcm(1, 8000).Chunk("LIST", Bytes(6, 'L')).Chunk("data", body);
+        builder.WriteTo(dir / "src.wav");
+        WaveFile wave;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (dataFirst ? "data first, " : "") << c.from << ".." << c.to);
+            ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+            wave.lastError = "stale";
+            const DataBuffer buffer = wave.GetData(c.from, c.to);
+            ASSERT_TRUE(buffer) << wave.lastError;
+            EXPECT_EQ(wave.lastError, "");
+            EXPECT_EQ(buffer.size, c.expectedTo - c.expectedFrom);
+            EXPECT_EQ(BufferBytes(buffer), Slice(body, c.expectedFrom, c.expectedTo));
+            EXPECT_EQ(wave.allowedOps, IsOpen);
+        }
+    }
+}
+
+TEST(GetData, RejectsIllegalRanges)
+{
+    TempDir dir;
+    WriteFile(dir / "src.wav", PcmFile(1, 8000, Noise(50))); // dataSize 100
+    const struct Case {
+        uint32_t from;
+        uint32_t to;
+    } cases[] = {
+        {2, 2}, {4, 2}, {1, 4}, {0, 102}, {2, 3}, {100, 100}, {102, 104}, {0, 0xFFFFFFFEu}, {0, 1}, {99, 100},
+    };
+    WaveFile wave;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+        EXPECT_FALSE(wave.GetData(c.from, c.to));
+        EXPECT_EQ(wave.lastError, "GetData: Illegal parameter (2)");
+        EXPECT_EQ(wave.allowedOps, IsOpen);
+    }
+}
+
+TEST(GetData, RejectsWholeBodyOfOddLength)
+{
+    TempDir dir;
+    const Bytes body = RandomBytes(7, 10);
+    WaveBuilder().Pcm(1, 8000).Chunk("data", body).WriteTo(dir / "src.wav");
+    WaveFile wave;
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    EXPECT_FALSE(wave.GetData(0, 0));
+    EXPECT_EQ(wave.lastError, "GetData: Illegal parameter (2)");
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    const DataBuffer buffer = wave.GetData(0, 6);
+    ASSERT_TRUE(buffer) << wave.lastError;
+    EXPECT_EQ(BufferBytes(buffer), Slice(body, 0, 6));
+}
+
+TEST(GetData, RequiresEightKilohertzMonoSource)
+{
+    const struct Case {
+        const char* name;
+        Bytes file;
+        bool analyse;
+    } cases[] = {
+        {"16 kHz mono", PcmFile(1, 16000, Noise(20)), true},
+        {"8 kHz stereo", PcmFile(2, 8000, Noise(20)), true},
+        {"8 kHz 8-bit", WaveBuilder().Format(1, 1, 8000, 8).Data(Noise(10)).Build(), true},
+        {"8 kHz mono, not analysed", PcmFile(1, 8000, Noise(20)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "src.wav", c.file);
+        WaveFile wave;
+        ASSERT_EQ(wave.Open(dir / "src.wav"), 1);
+        int formatRead = 0;
+        if (c.analyse)
+            wave.Analyse(formatRead);
+        EXPECT_FALSE(wave.GetData(0, 0));
+        EXPECT_EQ(wave.lastError, "GetData: Illegal function call (1)");
+        EXPECT_EQ(wave.allowedOps, IsOpen);
+    }
+}
+
+TEST(GetData, SecondCallNeedsNewAnalyse)
+{
+    TempDir dir;
+    WriteFile(dir / "src.wav", PcmFile(1, 8000, Noise(20)));
+    WaveFile wave;
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    ASSERT_TRUE(wave.GetData(0, 4)) << wave.lastError;
+    EXPECT_FALSE(wave.GetData(0, 4));
+    EXPECT_EQ(wave.lastError, "GetData: Illegal function call (1)");
+    EXPECT_EQ(wave.allowedOps, IsOpen);
+    int formatRead = 0;
+    ASSERT_EQ(wave.Analyse(formatRead), 1);
+    EXPECT_TRUE(wave.GetData(0, 4)) << wave.lastError;
+    // A bit set by the caller serves as well.
+    wave.allowedOps |= CanConvertToALaw;
+    EXPECT_TRUE(wave.GetData(0, 4)) << wave.lastError;
+}
+
+TEST(GetData, ReportsBodyCutShort)
+{
+    TempDir dir;
+    const Bytes body = RandomBytes(100, 12);
+    WaveBuilder().Pcm(1, 8000).DataBytes(body, 1000).WriteTo(dir / "src.wav");
+    WaveFile wave;
+    const struct Case {
+        uint32_t from;
+        uint32_t to;
+        bool succeeds;
+    } cases[] = {{0, 0, false}, {90, 102, false}, {0, 100, true}, {98, 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+        const DataBuffer buffer = wave.GetData(c.from, c.to);
+        if (c.succeeds) {
+            ASSERT_TRUE(buffer) << wave.lastError;
+            EXPECT_EQ(BufferBytes(buffer), Slice(body, c.from, c.to));
+        } else {
+            EXPECT_FALSE(buffer);
+            EXPECT_EQ(wave.lastError, "GetData: Error while extracting data (6)");
+        }
+        EXPECT_EQ(wave.allowedOps, IsOpen);
+    }
+}
+
+// ---- WritePcm16_8kHz_Mono ------------------------------------------------------------------
+
+TEST(WritePcm16_8kHz_Mono, WritesHeaderThenBytesUnchanged)
+{
+    for (const size_t length : {size_t{10}, size_t{3}, 2 * BlockSize + 6}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        const Bytes bytes = RandomBytes(length, 13);
+        WaveFile wave;
+        wave.lastError = "stale";
+        ASSERT_EQ(wave.WritePcm16_8kHz_Mono(dir / "out.wav", bytes.data(), static_cast<uint32_t>(length)), 1)
+            << wave.lastError;
+        EXPECT_EQ(wave.lastError, "");
+        Bytes expected = Pcm8kHeader(static_cast<uint32_t>(length));
+        Append(expected, bytes);
+        EXPECT_EQ(ReadFile(dir / "out.wav"), expected);
+    }
+}
+
+TEST(WritePcm16_8kHz_Mono, LengthZeroWritesBareHeader)
+{
+    TempDir dir;
+    const uint8_t unused[2] = {0x11, 0x22};
+    WaveFile wave;
+    ASSERT_EQ(wave.WritePcm16_8kHz_Mono(dir / "out.wav", unused, 0), 1) << wave.lastError;
+    const Bytes out = ReadFile(dir / "out.wav");
+    EXPECT_EQ(out, Pcm8kHeader(0));
+    EXPECT_EQ(out.size(), 44u);
+    EXPECT_EQ(GetU32(out, 4), 36u);
+}
+
+TEST(WritePcm16_8kHz_Mono, LeavesObjectUnchanged)
+{
+    TempDir dir;
+    WaveBuilder().Pcm(1, 8000).Chunk("LIST", Bytes(4, 'L')).Data(Noise(20)).WriteTo(dir / "src.wav");
+    WaveFile wave;
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    const uint32_t bits = wave.allowedOps;
+    const Bytes bytes = RandomBytes(8, 14);
+    ASSERT_EQ(wave.WritePcm16_8kHz_Mono(dir / "out.wav", bytes.data(), 8), 1) << wave.lastError;
+    EXPECT_EQ(wave.allowedOps, bits);
+    EXPECT_EQ(wave.fileName, dir / "src.wav");
+    EXPECT_EQ(wave.dataSize, 40u);
+    // The source is still ready for the operation Analyse granted.
+    EXPECT_TRUE(wave.GetData(0, 0)) << wave.lastError;
+}
+
+TEST(WritePcm16_8kHz_Mono, RefusesOpenSourceAsDestination)
+{
+    TempDir dir;
+    const Bytes source = PcmFile(1, 8000, Noise(20));
+    WriteFile(dir / "src.wav", source);
+    WaveFile wave;
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    const uint32_t bits = wave.allowedOps;
+    const Bytes bytes = RandomBytes(8, 15);
+    EXPECT_EQ(wave.WritePcm16_8kHz_Mono(dir / "src.wav", bytes.data(), 8), 0);
+    EXPECT_EQ(wave.lastError, "WritePcm16_8kHz_Mono: Cannot open destination file (1)");
+    EXPECT_EQ(wave.allowedOps, bits);
+    EXPECT_EQ(ReadFile(dir / "src.wav"), source);
+}
+
+TEST(WritePcm16_8kHz_Mono, ReportsDestinationThatCannotBeCreated)
+{
+    TempDir dir;
+    const Bytes bytes = RandomBytes(8, 16);
+    WaveFile wave;
+    EXPECT_EQ(wave.WritePcm16_8kHz_Mono(dir / "missing/out.wav", bytes.data(), 8), 0);
+    EXPECT_EQ(wave.lastError, "WritePcm16_8kHz_Mono: Cannot open destination file (2)");
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// ---- Cutting ---------------------------------------------------------------------------------
+
+TEST(Cutting, GetDataThenWritePcmOnSameObject)
+{
+    TempDir dir;
+    const Bytes body = SampleBytes(Noise(4000, 17));
+    WaveBuilder().Pcm(1, 8000).Chunk("data", body).WriteTo(dir / "prepared.wav");
+    WaveFile wave;
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "prepared.wav"));
+    const uint32_t from = 1000;
+    const uint32_t to = 7000;
+    const DataBuffer selection = wave.GetData(from, to);
+    ASSERT_TRUE(selection) << wave.lastError;
+    ASSERT_EQ(wave.WritePcm16_8kHz_Mono(dir / "cut.wav", selection.data(), to - from), 1) << wave.lastError;
+
+    Bytes expected = Pcm8kHeader(to - from);
+    Append(expected, Slice(body, from, to));
+    EXPECT_EQ(ReadFile(dir / "cut.wav"), expected);
+
+    // The cut file is itself a source ready for the next steps.
+    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "cut.wav"));
+    EXPECT_NE(wave.allowedOps & CanConvertToALaw, 0u);
+    const DataBuffer whole = wave.GetData(0, 0);
+    ASSERT_TRUE(whole) << wave.lastError;
+    EXPECT_EQ(BufferBytes(whole), Slice(body, from, to));
+}
