@@ -2,6 +2,7 @@
 // 16-bit mono PCM WAVE at 8000 Hz and writes the packed code words as text,
 // one signed decimal number per line.
 
+#include "CoderInput.h"
 #include "CoderRecord.h"
 #include "Tessel.h"
 #include "wave/WaveFile.h"
@@ -26,18 +27,13 @@ int32_t Information(CoderRecord* record)
 int32_t Encode(const Coder1Parameters& p)
 {
     if (p.sampleRate != TesselSampleRate || !TesselSupports(p.bitRate) || p.packing != TesselCodesPerWord(p.bitRate) ||
-        !p.inputPath || !p.outputPath)
+        !p.outputPath)
         return CODER_BAD_PARAMETERS;
 
-    WaveFile input;
-    int formatRead = 0;
-    if (!input.Open(p.inputPath) || !input.Analyse(formatRead) || !(input.allowedOps & CanConvertToALaw))
-        return CODER_INPUT_REFUSED;
-    const uint32_t size = input.GetDataSize();
-    const DataBuffer data = input.GetData(0, 0);
+    const DataBuffer data = ReadCoderInput(p.inputPath);
     if (!data)
         return CODER_INPUT_REFUSED;
-    std::vector<int16_t> samples(size / 2);
+    std::vector<int16_t> samples(data.size / 2);
     std::memcpy(samples.data(), data.data(), samples.size() * 2);
 
     std::vector<uint16_t> words;

@@ -1,6 +1,7 @@
 // coder_2: the PPCM16 codec. Reads a 16-bit mono PCM WAVE at 8000 Hz and
 // writes its samples as a canonical 44-byte-header WAVE of the same format.
 
+#include "CoderInput.h"
 #include "CoderRecord.h"
 #include "wave/WaveFile.h"
 
@@ -25,19 +26,14 @@ int32_t Information(CoderRecord* record)
 
 int32_t Encode(const Coder2Parameters& p)
 {
-    if (p.sampleRate != kSampleRate || p.bitsPerSample != kBitsPerSample || p.channels != kChannels || !p.inputPath ||
-        !p.outputPath)
+    if (p.sampleRate != kSampleRate || p.bitsPerSample != kBitsPerSample || p.channels != kChannels || !p.outputPath)
         return CODER_BAD_PARAMETERS;
-    WaveFile input;
-    int formatRead = 0;
-    if (!input.Open(p.inputPath) || !input.Analyse(formatRead) || !(input.allowedOps & CanConvertToALaw))
-        return CODER_INPUT_REFUSED;
-    const uint32_t size = input.GetDataSize();
-    const DataBuffer data = input.GetData(0, 0);
+    const DataBuffer data = ReadCoderInput(p.inputPath);
     if (!data)
         return CODER_INPUT_REFUSED;
     // The same writer that cuts selections: 8 kHz mono 16-bit, 44-byte header.
-    return input.WritePcm16_8kHz_Mono(p.outputPath, data.data(), size) ? 0 : CODER_OUTPUT_FAILED;
+    WaveFile writer;
+    return writer.WritePcm16_8kHz_Mono(p.outputPath, data.data(), data.size) ? 0 : CODER_OUTPUT_FAILED;
 }
 
 } // namespace

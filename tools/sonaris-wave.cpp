@@ -2,13 +2,16 @@
 // and debugging. Every operation subcommand opens and analyses SOURCE first,
 // prints the library's message and exits non-zero on failure.
 
+#include "coders/Tessel.h"
 #include "wave/WaveFile.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +39,7 @@ const char* const kUsage =
     "  Mixing SOURCE OVERLAY DEST REDUCTION DELAY  lay OVERLAY over SOURCE from byte DELAY\n"
     "  ConvertToALaw SOURCE DEST                   8 kHz PCM to A-law\n"
     "  AddSpecChunk SOURCE DEST VALUE              add the RAZA chunk carrying VALUE\n"
+    "  decode KORFILE DEST                         turn a KOR or KOR_HQ file back into an 8 kHz WAVE\n"
     "\n"
     "Exit status: 0 success, 1 the operation failed, 2 wrong arguments.\n";
 
@@ -260,6 +264,51 @@ int AddSpecChunk(const std::string& source, const std::string& dest, uint32_t va
     return Report(wave);
 }
 
+// Turns a KOR (Tessel) or KOR_HQ (PPCM16) file back into a playable WAVE.
+int Decode(const std::string& source, const std::string& dest)
+{
+    constexpr size_t kHeaderSize = 200;
+    constexpr size_t kCodecOffset = 36;
+    std::ifstream in(source, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && !in) {
+        std::printf("decode: cannot read %s\n", source.c_str());
+        return kExitFailure;
+    }
+    if (file.size() < kHeaderSize || std::memcmp(file.data() + 190, "KOR!?", 5) != 0) {
+        std::printf("decode: %s is no KOR file\n", source.c_str());
+        return kExitFailure;
+    }
+    const std::string codec(reinterpret_cast<const char*>(file.data() + kCodecOffset));
+    std::vector<uint8_t> pcm;
+    if (codec == "PPCM_16") {
+        pcm.assign(file.begin() + kHeaderSize, file.end());
+        pcm.resize(pcm.size() & ~size_t{1});
+    } else if (codec == "TESS_52") {
+        std::vector<uint16_t> words((file.size() - kHeaderSize) / 2);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = ReadU16(file.data() + kHeaderSize + 2 * i);
+        std::vector<int16_t> samples;
+        if (!TesselDecode(words.data(), words.size(), TesselDefaultBitRate, samples)) {
+            std::printf("decode: the Tessel codec cannot start\n");
+            return kExitFailure;
+        }
+        pcm.resize(samples.size() * 2);
+        for (size_t i = 0; i < samples.size(); ++i)
+            WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
+    } else {
+        std::printf("decode: unknown codec \"%s\"\n", codec.c_str());
+        return kExitFailure;
+    }
+    if (pcm.size() > UINT32_MAX - 36) {
+        std::printf("decode: %s is too long for a WAVE file\n", source.c_str());
+        return kExitFailure;
+    }
+    WaveFile writer;
+    writer.WritePcm16_8kHz_Mono(dest, pcm.data(), static_cast<uint32_t>(pcm.size()));
+    return Report(writer);
+}
+
 int Usage(const char* problem = nullptr)
 {
     if (problem)
@@ -301,6 +350,11 @@ int main(int argc, char** argv)
         if (!numbersFrom(1, numbers))
             return Usage("tone needs whole numbers");
         return Tone(args[0], numbers[0], numbers[1], numbers[2], numbers.size() > 3 ? numbers[3] : 440);
+    }
+    if (name == "decode") {
+        if (args.size() != 2)
+            return Usage("decode takes KORFILE DEST");
+        return Decode(args[0], args[1]);
     }
     if (name == "AddSpecChunk") {
         if (args.size() != 3 || !numbersFrom(2, numbers))

@@ -114,8 +114,8 @@ bool HeadlessWizard::MixChannels(const std::string& dest) { return step4_ && ste
 
 void HeadlessWizard::GenerateOutput()
 {
-    if (generateOutput)
-        generateOutput();
+    if (step5_)
+        step5_->GenerateOutput();
 }
 
 int HeadlessWizard::StartTimer(int id, int milliseconds)

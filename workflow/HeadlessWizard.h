@@ -68,8 +68,7 @@ public:
     uint32_t selectedSeconds = 0;
     // Timers that failed to start, by number: StartTimer then returns 0.
     std::vector<int> brokenTimers;
-    // Stands in for the output generation of step 5 until it is wired in.
-    std::function<void()> generateOutput;
+    int closeButtonText = 0;
 
     // MainWindow
     void ShowButtons(const NavigationButtons& shown) override { buttons = shown; }
@@ -78,6 +77,7 @@ public:
     void SetWaitCursor(bool wait) override { waitCursor = wait; }
     void ShowWarningBox(int number) override { warningBoxes.push_back(number); }
     void ShowLimitBox(int number, int maximum) override { limitBoxes.emplace_back(number, maximum); }
+    void ShowCloseButton(int number) override { closeButtonText = number; }
     void OpenPlayerPanel() override { playerPanelOpen = true; }
     void ClosePlayerPanel() override { playerPanelOpen = false; }
 

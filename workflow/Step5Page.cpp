@@ -12,6 +12,7 @@ Step5Page::Step5Page(Wizard& wizard) : wizard_(wizard)
     wizard_.log().Write(kPrefix, "Dialog entered");
     wizard_.window.ClosePlayerPanel();
     wizard_.state.outputWritten = 0;
+    wizard_.window.ShowCloseButton(10005);
     wizard_.SetNavigation(Nav::ReadyBack);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputGeneration.h"
 #include "Wizard.h"
 
 #include <optional>
@@ -18,8 +19,14 @@ public:
     // It has closed with a path, or without one when cancelled.
     void EndChooseOutputFile(const std::optional<std::string>& path);
 
+    // Ready: writes the output file (once; the wizard then stays locked).
+    void GenerateOutput() { sonaris::GenerateOutput(wizard_, *this, environment); }
+
     std::string outputFile;
-    std::string resultText;
+    // Text number of the result shown after a success; 0 before.
+    int resultText = 0;
+    bool successShown = false;
+    OutputEnvironment environment;
 
 private:
     Wizard& wizard_;

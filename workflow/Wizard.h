@@ -63,6 +63,8 @@ public:
     // A box saying that a value may be at most `maximum`: text `number`
     // followed by "= maximum", or "Value error: max %d" without that text.
     virtual void ShowLimitBox(int number, int maximum) = 0;
+    // Sets the caption of the close button to text `number`.
+    virtual void ShowCloseButton(int number) = 0;
     // Creates the player panel on the open page of step 3 or 4.
     virtual void OpenPlayerPanel() = 0;
     // Stops and destroys the player panel when one is open.

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Wizard.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sonaris {
+
+class Step5Page;
+
+// The local date and time as the KOR header stores it.
+struct LocalTime {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    int weekday = 0; // 0 Sunday … 6 Saturday
+    int hour = 0;
+    int minute = 0;
+};
+LocalTime CurrentLocalTime();
+
+// The 200 bytes in front of every KOR and KOR_HQ file: date and time, the
+// codec identifier at 36 and the magic at 190.
+struct KorFileHeader {
+    static constexpr size_t Size = 200;
+    static constexpr size_t CodecOffset = 36;
+    static constexpr size_t MagicOffset = 190;
+
+    std::array<uint8_t, Size> bytes{};
+
+    static KorFileHeader At(const LocalTime& time);
+    // Seven characters and a zero byte.
+    void SetCodec(const char* identifier);
+};
+
+// Where the output generation takes the time and the program version from;
+// tests replace them.
+struct OutputEnvironment {
+    std::function<LocalTime()> clock = CurrentLocalTime;
+    std::function<uint32_t()> versionValue;
+};
+
+// Turns _temp_mix.wav into the output file that the page of step 5 names, in
+// the form of the target type: A-law WAVE (MOH with the version chunk, LUN
+// without) or a KOR file through a coder library. Runs once, on Ready.
+void GenerateOutput(Wizard& wizard, Step5Page& page, const OutputEnvironment& environment);
+
+// The numbers of a coder's text output as 16-bit words: signed decimal
+// integers separated by white space, each taken modulo 2^16, up to the end or
+// the first place where no number can be read.
+class CoderTextReader {
+public:
+    explicit CoderTextReader(std::FILE* file) : file_(file) {}
+    bool Next(uint16_t& word);
+
+private:
+    std::FILE* file_;
+};
+
+} // namespace sonaris
