@@ -13,6 +13,8 @@ PACKAGES="
   libgmock-dev
   libbenchmark-dev
   libspandsp-dev
+  qt6-base-dev
+  qt6-multimedia-dev
 "
 
 missing=""

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "ProgramLog.h"
+#include "platform/TextLibrary.h"
 #include "wave/WaveFile.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sonaris {
 
-class TextLibrary;
 class WizardPage;
 class PlayerPanel;
 
@@ -76,7 +77,7 @@ struct ConversionState {
     int32_t lunEnabled = 0;
     int32_t playbackAvailable = 0;
     int32_t languageUnset = 0;
-    const TextLibrary* textLibrary = nullptr;
+    std::optional<TextLibrary> textLibrary;
     uint32_t step = 1;
     uint32_t targetType = TargetNone;
     int32_t sourceCount = 0;

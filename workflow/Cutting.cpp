@@ -18,7 +18,7 @@ void CutSelection(Wizard& wizard, bool first)
 
     if (data) {
         // A cut that cannot be written shows when step 4 opens it.
-        s.wave.WritePcm16_8kHz_Mono(s.PathOf(first ? TempFile::Cut1 : TempFile::Cut2), data.data(), data.size);
+        s.wave.WritePcm16_8kHz_Mono(s.PathOf(first ? TempFile::Cut1 : TempFile::Cut2), data.data(), length);
         log.Write("Step3", "Data preparation passed");
         wizard.ShowStatus(Status::Idle);
     } else {

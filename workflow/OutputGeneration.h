@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Wizard.h"
+#include "platform/SystemInfo.h"
 
 #include <array>
 #include <cstdint>
@@ -10,17 +11,6 @@
 namespace sonaris {
 
 class Step5Page;
-
-// The local date and time as the KOR header stores it.
-struct LocalTime {
-    int year = 2000;
-    int month = 1;
-    int day = 1;
-    int weekday = 0; // 0 Sunday … 6 Saturday
-    int hour = 0;
-    int minute = 0;
-};
-LocalTime CurrentLocalTime();
 
 // The 200 bytes in front of every KOR and KOR_HQ file: date and time, the
 // codec identifier at 36 and the magic at 190.

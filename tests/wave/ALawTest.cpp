@@ -1,7 +1,9 @@
 // A-law: the level table, the encoder, the conversion of an 8 kHz PCM file
 // to an A-law WAVE file and the "RAZA" chunk added behind its format.
 
+#include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
+#include "tests/support/WaveBytes.h"
 #include "wave/ALaw.h"
 #include "wave/WaveFile.h"
 
@@ -66,21 +68,15 @@ Bytes Encoded(const std::vector<int16_t>& samples)
 // The A-law file as the conversion must write it, field by field.
 Bytes ALawFile(uint32_t riffSize, const Bytes& body)
 {
-    Bytes out{'R', 'I', 'F', 'F'};
-    PutU32(out, riffSize);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutU32(out, 18);
-    PutU16(out, 6);    // A-law
-    PutU16(out, 1);    // channels
-    PutU32(out, 8000); // samples per second
-    PutU32(out, 8000); // bytes per second
-    PutU16(out, 1);    // block align
-    PutU16(out, 8);    // bits per sample
-    PutU16(out, 0);    // no extra format bytes
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    PutU32(out, static_cast<uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    Bytes format;
+    PutU16(format, 6);    // A-law
+    PutU16(format, 1);    // channels
+    PutU32(format, 8000); // samples per second
+    PutU32(format, 8000); // bytes per second
+    PutU16(format, 1);    // block align
+    PutU16(format, 8);    // bits per sample
+    PutU16(format, 0);    // no extra format bytes
+    return Concat({WaveHeader(riffSize, format, static_cast<uint32_t>(body.size())), body});
 }
 
 // The 12-byte chunk that AddSpecChunk inserts.
@@ -92,65 +88,23 @@ Bytes RazaChunk(uint32_t value)
     return out;
 }
 
-Bytes Slice(const Bytes& bytes, size_t from, size_t to)
-{
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
-}
+const OperationUnderTest kConvertToALaw{"ConvertToALaw", CanConvertToALaw,
+                                        [](WaveFile& w, const std::string& d) { return w.ConvertToALaw(d); }};
 
-void SetU32(Bytes& bytes, size_t at, uint32_t v)
+// Opens the source without analysing it and sets the bit by hand, as the
+// output step does.
+testing::AssertionResult OpenWithSpecBit(WaveFile& wave, const std::string& path)
 {
-    for (size_t i = 0; i < 4; ++i)
-        bytes.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-template <typename T>
-::testing::AssertionResult SameValues(const std::vector<T>& actual, const std::vector<T>& expected)
-{
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << "size " << actual.size() << " instead of " << expected.size();
-    size_t differences = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        if (actual[i] != expected[i] && differences++ == 0)
-            first = i;
-    }
-    if (differences == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differences << " values differ, the first at " << first << ": "
-                                         << +actual[first] << " instead of " << +expected[first];
-}
-
-// Writes `source`, opens and analyses it and converts it into "alaw.wav".
-Bytes RunConvert(const TempDir& dir, const Bytes& source)
-{
-    WriteFile(dir / "source.wav", source);
-    WaveFile wave;
-    int formatRead = 0;
-    EXPECT_EQ(wave.Open(dir / "source.wav"), 1) << wave.lastError;
-    EXPECT_EQ(wave.Analyse(formatRead), 1) << wave.lastError;
-    EXPECT_EQ(wave.ConvertToALaw(dir / "alaw.wav"), 1) << wave.lastError;
-    EXPECT_EQ(wave.lastError, "");
-    return ReadFile(dir / "alaw.wav");
-}
-
-// Opens `path` without analysing it, sets the bit as the output step does and
-// adds the chunk into "tagged.wav".
-Bytes RunAddSpecChunk(const TempDir& dir, const std::string& path, uint32_t value)
-{
-    WaveFile wave;
-    EXPECT_EQ(wave.Open(path), 1) << wave.lastError;
+    const testing::AssertionResult opened = OpenOnly(wave, path);
     wave.allowedOps |= CanAddSpecChunk;
-    EXPECT_EQ(wave.AddSpecChunk(dir / "tagged.wav", value), 1) << wave.lastError;
-    EXPECT_EQ(wave.lastError, "");
-    return ReadFile(dir / "tagged.wav");
+    return opened;
+}
+
+// AddSpecChunk with `value` on a source prepared by OpenWithSpecBit.
+OperationUnderTest AddSpecChunkCall(uint32_t value)
+{
+    return {"AddSpecChunk", CanAddSpecChunk,
+            [value](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, value); }, OpenWithSpecBit};
 }
 
 // A small A-law file of the kind ConvertToALaw writes: `fmt ` header at 12,
@@ -257,7 +211,6 @@ TEST(EncodeALaw, EverySampleDecodesWithG711ToTheNearestLevel)
 
 TEST(ConvertToALaw, TenSecondSourceGivesByteExactFile)
 {
-    TempDir dir;
     std::vector<int16_t> samples = Noise(80000, 51);
     const int16_t listed[] = {0, 15, 16, -16, 32767, -32768, 516, 515, 4063, 4064, 4223, 4224};
     std::copy(std::begin(listed), std::end(listed), samples.begin() + 7675); // across the first block border
@@ -265,7 +218,7 @@ TEST(ConvertToALaw, TenSecondSourceGivesByteExactFile)
     ASSERT_EQ(source.size(), 160044u);
     ASSERT_EQ(GetU32(source, 4), 160036u);
 
-    const Bytes out = RunConvert(dir, source);
+    const Bytes out = RunOperation(kConvertToALaw, source);
     ASSERT_EQ(out.size(), 80046u);
     EXPECT_EQ(GetU32(out, 4), 80038u);
     EXPECT_EQ(Slice(out, 16, 38), (Bytes{18, 0, 0, 0, 6, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 0, 0}));
@@ -279,14 +232,13 @@ TEST(ConvertToALaw, OddDataLengthDropsTheHalfSample)
 {
     for (size_t k : {size_t{3}, size_t{7680}, size_t{7681}}) {
         SCOPED_TRACE(k);
-        TempDir dir;
         const std::vector<int16_t> samples = Noise(k, 52);
         Bytes body = SampleBytes(samples);
         body.push_back(0x7F);
         const Bytes source = WaveBuilder().Pcm(1, 8000).DataBytes(body).Build();
         const uint32_t riff = GetU32(source, 4);
         ASSERT_EQ(riff, 2 * k + 37);
-        const Bytes out = RunConvert(dir, source);
+        const Bytes out = RunOperation(kConvertToALaw, source);
         // riffSize - D/2 - fmtSize + 18 with D = 2k + 1.
         EXPECT_TRUE(SameValues(out, ALawFile(static_cast<uint32_t>(riff - k - 16 + 18), Encoded(samples))));
         EXPECT_EQ(GetU32(out, 42), k);
@@ -295,7 +247,6 @@ TEST(ConvertToALaw, OddDataLengthDropsTheHalfSample)
 
 TEST(ConvertToALaw, DropsFormatBytesBeyondEighteen)
 {
-    TempDir dir;
     Bytes format = FormatBody(1, 1, 8000, 16, 22);
     format[16] = 4; // extraSize
     format[18] = 0xAB;
@@ -305,14 +256,13 @@ TEST(ConvertToALaw, DropsFormatBytesBeyondEighteen)
     const std::vector<int16_t> samples = Noise(1000, 53);
     const Bytes source = WaveBuilder().Chunk("fmt ", format).Data(samples).Build();
     const uint32_t riff = GetU32(source, 4);
-    const Bytes out = RunConvert(dir, source);
+    const Bytes out = RunOperation(kConvertToALaw, source);
     EXPECT_TRUE(SameValues(out, ALawFile(riff - 1000 - 22 + 18, Encoded(samples))));
     EXPECT_EQ(GetU32(out, 4), out.size() - 8);
 }
 
 TEST(ConvertToALaw, SubtractsOtherChunksFromRiffSize)
 {
-    TempDir dir;
     const std::vector<int16_t> samples = Noise(600, 54);
     // One chunk between `fmt ` and `data`, one of odd size behind `data`, and
     // a RIFF size that does not match the file: the formula starts from it.
@@ -323,17 +273,17 @@ TEST(ConvertToALaw, SubtractsOtherChunksFromRiffSize)
                              .Chunk("junk", Bytes(5, 0x22))
                              .RiffSize(5000)
                              .Build();
-    const Bytes out = RunConvert(dir, source);
+    const Bytes out = RunOperation(kConvertToALaw, source);
     EXPECT_TRUE(SameValues(out, ALawFile(5000 - 8 * 2 - 15 - 600 - 16 + 18, Encoded(samples))));
 }
 
 TEST(ConvertToALaw, OutputIsRefusedByAnalyse)
 {
-    TempDir dir;
-    RunConvert(dir, PcmFile(1, 8000, Noise(1000, 55)));
+    const TempPaths p;
+    RunOperation(p, PcmFile(1, 8000, Noise(1000, 55)), kConvertToALaw.run);
     WaveFile wave;
     int formatRead = 0;
-    ASSERT_EQ(wave.Open(dir / "alaw.wav"), 1) << wave.lastError;
+    ASSERT_EQ(wave.Open(p.dst), 1) << wave.lastError;
     EXPECT_EQ(wave.Analyse(formatRead), 0);
     EXPECT_EQ(wave.lastError, "Analyse: Format is not supported (5)");
     EXPECT_EQ(formatRead, 1);
@@ -343,16 +293,7 @@ TEST(ConvertToALaw, OutputIsRefusedByAnalyse)
 
 TEST(ConvertToALaw, LeavesOnlyIsOpen)
 {
-    TempDir dir;
-    WriteFile(dir / "source.wav", PcmFile(1, 8000, Noise(1000, 56)));
-    WaveFile wave;
-    int formatRead = 0;
-    ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-    ASSERT_EQ(wave.Analyse(formatRead), 1);
-    ASSERT_EQ(wave.ConvertToALaw(dir / "a.wav"), 1) << wave.lastError;
-    EXPECT_EQ(wave.allowedOps, IsOpen);
-    EXPECT_EQ(wave.ConvertToALaw(dir / "b.wav"), 0);
-    EXPECT_EQ(wave.lastError, "ConvertToALaw: Illegal function call (1)");
+    ExpectSecondCallRefused(kConvertToALaw, PcmFile(1, 8000, Noise(1000, 56)));
 }
 
 TEST(ConvertToALawFailure, RefusesSourceWithoutALawBit)
@@ -360,108 +301,52 @@ TEST(ConvertToALawFailure, RefusesSourceWithoutALawBit)
     const struct {
         const char* name;
         Bytes source;
-        bool analyse;
-    } cases[] = {{"opened, not analysed", PcmFile(1, 8000, Noise(100)), false},
-                 {"mono at 16000 Hz", PcmFile(1, 16000, Noise(100)), true},
-                 {"stereo at 8000 Hz", PcmFile(2, 8000, Noise(100)), true}};
+        Preparation prepare;
+    } cases[] = {{"opened, not analysed", PcmFile(1, 8000, Noise(100)), OpenOnly},
+                 {"mono at 16000 Hz", PcmFile(1, 16000, Noise(100)), OpenAnalysed},
+                 {"stereo at 8000 Hz", PcmFile(2, 8000, Noise(100)), OpenAnalysed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        WriteFile(dir / "source.wav", c.source);
-        WaveFile wave;
-        int formatRead = 0;
-        ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-        if (c.analyse) {
-            ASSERT_EQ(wave.Analyse(formatRead), 1);
-        }
-        EXPECT_EQ(wave.ConvertToALaw(dir / "out.wav"), 0);
-        EXPECT_EQ(wave.lastError, "ConvertToALaw: Illegal function call (1)");
-        EXPECT_EQ(wave.allowedOps, IsOpen);
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+        ExpectIllegalCall(kConvertToALaw, c.source, c.prepare);
     }
 }
 
 TEST(ConvertToALawFailure, RefusesDestinationNamingTheSource)
 {
-    for (const char* spelling : {"source.wav", "./source.wav"}) {
-        SCOPED_TRACE(spelling);
-        TempDir dir;
-        const Bytes source = PcmFile(1, 8000, Noise(1000, 57));
-        WriteFile(dir / "source.wav", source);
-        WaveFile wave;
-        int formatRead = 0;
-        ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-        ASSERT_EQ(wave.Analyse(formatRead), 1);
-        EXPECT_EQ(wave.ConvertToALaw(dir / spelling), 0);
-        EXPECT_EQ(wave.lastError, "ConvertToALaw: Cannot open destination file (2)");
-        EXPECT_EQ(ReadFile(dir / "source.wav"), source);
-    }
+    ExpectSourceRefusedAsDestination(kConvertToALaw, PcmFile(1, 8000, Noise(1000, 57)), 2);
 }
 
 TEST(ConvertToALawFailure, ReportsDestinationThatCannotBeCreated)
 {
-    TempDir dir;
-    WriteFile(dir / "source.wav", PcmFile(1, 8000, Noise(100)));
-    WaveFile wave;
-    int formatRead = 0;
-    ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-    ASSERT_EQ(wave.Analyse(formatRead), 1);
-    EXPECT_EQ(wave.ConvertToALaw(dir / "missing/out.wav"), 0);
-    EXPECT_EQ(wave.lastError, "ConvertToALaw: Cannot open destination file (3)");
+    ExpectUncreatableDestination(kConvertToALaw, PcmFile(1, 8000, Noise(100)), 3);
 }
 
 TEST(ConvertToALawFailure, ReportsSourceHeadersThatCannotBeReadAgain)
 {
     // Plain source: `fmt ` header at 12, its body at 20 to 35, `data` header
-    // at 36. What stays on disk is the A-law file's headers so far.
+    // at 36. What stays on disk is the A-law file's headers so far, whose
+    // 18-byte format puts the `data` header at 38.
     const std::vector<int16_t> samples = Noise(1000, 58);
     const Bytes source = PcmFile(1, 8000, samples);
     const Bytes full = ALawFile(GetU32(source, 4) - 1000 - 16 + 18, Encoded(samples));
-    const struct {
-        size_t cutTo;
-        const char* message;
-        size_t destSize;
-    } cases[] = {{8, "ConvertToALaw: Error while reading RIFF header (4)", 0},
-                 {16, "ConvertToALaw: Format chunk corrupted (6)", 12},
-                 {30, "ConvertToALaw: Error while reading format chunk (7)", 20},
-                 {40, "ConvertToALaw: Data chunk corrupted (9)", 38}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        TempDir dir;
-        WriteFile(dir / "source.wav", source);
-        WaveFile wave;
-        int formatRead = 0;
-        ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-        ASSERT_EQ(wave.Analyse(formatRead), 1);
-        WriteFile(dir / "source.wav", Slice(source, 0, c.cutTo));
-        EXPECT_EQ(wave.ConvertToALaw(dir / "out.wav"), 0);
-        EXPECT_EQ(wave.lastError, c.message);
-        EXPECT_EQ(ReadFile(dir / "out.wav"), Slice(full, 0, c.destSize));
-    }
+    const HeaderReadNumbers numbers{.riffHeader = 4, .fmtCorrupted = 6, .fmtBody = 7, .dataCorrupted = 9};
+    ExpectSourceCutFailures(kConvertToALaw, source, full, HeaderCuts(numbers, 40, 38));
 }
 
 TEST(ConvertToALawFailure, ReportsWriteError)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    TempDir dir;
-    WriteFile(dir / "source.wav", PcmFile(1, 8000, Noise(1000)));
-    WaveFile wave;
-    int formatRead = 0;
-    ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-    ASSERT_EQ(wave.Analyse(formatRead), 1);
-    EXPECT_EQ(wave.ConvertToALaw("/dev/full"), 0);
-    EXPECT_EQ(wave.lastError, "ConvertToALaw: Error while writing destination file (10)");
+    ExpectWriteError(kConvertToALaw, PcmFile(1, 8000, Noise(1000)), 10);
 }
 
 // ---- AddSpecChunk --------------------------------------------------------------
 
 TEST(AddSpecChunk, InsertsRazaChunkIntoConvertedTenSecondFile)
 {
-    TempDir dir;
-    const Bytes alaw = RunConvert(dir, PcmFile(1, 8000, Noise(80000, 61)));
+    const Bytes alaw = RunOperation(kConvertToALaw, PcmFile(1, 8000, Noise(80000, 61)));
     ASSERT_EQ(alaw.size(), 80046u);
-    const Bytes out = RunAddSpecChunk(dir, dir / "alaw.wav", 0x05040302);
+    const Bytes out = RunOperation(AddSpecChunkCall(0x05040302), alaw);
     ASSERT_EQ(out.size(), 80058u);
     EXPECT_EQ(GetU32(out, 4), 80050u);
     EXPECT_EQ(Slice(out, 0, 4), Slice(alaw, 0, 4));
@@ -493,15 +378,9 @@ TEST(AddSpecChunk, AnalysedALawFileIsRefusedButRunsWithBitSetByHand)
 
 TEST(AddSpecChunk, AnalysedPcmSourcePlacesChunkAfterItsFormat)
 {
-    TempDir dir;
     const Bytes source = PcmFile(1, 16000, Noise(20000, 62));
-    WriteFile(dir / "source.wav", source);
-    WaveFile wave;
-    int formatRead = 0;
-    ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-    ASSERT_EQ(wave.Analyse(formatRead), 1);
-    ASSERT_EQ(wave.AddSpecChunk(dir / "tagged.wav", 0xDEADBEEF), 1) << wave.lastError;
-    const Bytes out = ReadFile(dir / "tagged.wav");
+    const Bytes out =
+        RunOperation(source, [](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, 0xDEADBEEF); });
     // With a 16-byte format the chunk occupies offsets 36 to 47.
     ASSERT_EQ(out.size(), source.size() + 12);
     EXPECT_EQ(GetU32(out, 4), GetU32(source, 4) + 12);
@@ -512,54 +391,22 @@ TEST(AddSpecChunk, AnalysedPcmSourcePlacesChunkAfterItsFormat)
 
 TEST(AddSpecChunk, RequiresItsBitAfterOpen)
 {
-    TempDir dir;
-    WriteFile(dir / "alaw.wav", SmallALawFile());
-    WaveFile wave;
-    ASSERT_EQ(wave.Open(dir / "alaw.wav"), 1);
-    EXPECT_EQ(wave.AddSpecChunk(dir / "tagged.wav", 1), 0);
-    EXPECT_EQ(wave.lastError, "AddSpecChunk: Illegal function call (1)");
-    EXPECT_EQ(wave.allowedOps, IsOpen);
-    EXPECT_FALSE(std::filesystem::exists(dir / "tagged.wav"));
+    ExpectIllegalCall(AddSpecChunkCall(1), SmallALawFile(), OpenOnly);
 }
 
 TEST(AddSpecChunk, LeavesOnlyIsOpen)
 {
-    TempDir dir;
-    WriteFile(dir / "alaw.wav", SmallALawFile());
-    WaveFile wave;
-    ASSERT_EQ(wave.Open(dir / "alaw.wav"), 1);
-    wave.allowedOps |= CanAddSpecChunk;
-    ASSERT_EQ(wave.AddSpecChunk(dir / "a.wav", 1), 1) << wave.lastError;
-    EXPECT_EQ(wave.allowedOps, IsOpen);
-    EXPECT_EQ(wave.AddSpecChunk(dir / "b.wav", 1), 0);
-    EXPECT_EQ(wave.lastError, "AddSpecChunk: Illegal function call (1)");
+    ExpectSecondCallRefused(AddSpecChunkCall(1), SmallALawFile());
 }
 
 TEST(AddSpecChunkFailure, RefusesDestinationNamingTheSource)
 {
-    for (const char* spelling : {"alaw.wav", "./alaw.wav"}) {
-        SCOPED_TRACE(spelling);
-        TempDir dir;
-        const Bytes alaw = SmallALawFile();
-        WriteFile(dir / "alaw.wav", alaw);
-        WaveFile wave;
-        ASSERT_EQ(wave.Open(dir / "alaw.wav"), 1);
-        wave.allowedOps |= CanAddSpecChunk;
-        EXPECT_EQ(wave.AddSpecChunk(dir / spelling, 1), 0);
-        EXPECT_EQ(wave.lastError, "AddSpecChunk: Cannot open destination file (2)");
-        EXPECT_EQ(ReadFile(dir / "alaw.wav"), alaw);
-    }
+    ExpectSourceRefusedAsDestination(AddSpecChunkCall(1), SmallALawFile(), 2);
 }
 
 TEST(AddSpecChunkFailure, ReportsDestinationThatCannotBeCreated)
 {
-    TempDir dir;
-    WriteFile(dir / "alaw.wav", SmallALawFile());
-    WaveFile wave;
-    ASSERT_EQ(wave.Open(dir / "alaw.wav"), 1);
-    wave.allowedOps |= CanAddSpecChunk;
-    EXPECT_EQ(wave.AddSpecChunk(dir / "missing/tagged.wav", 1), 0);
-    EXPECT_EQ(wave.lastError, "AddSpecChunk: Cannot open destination file (3)");
+    ExpectUncreatableDestination(AddSpecChunkCall(1), SmallALawFile(), 3);
 }
 
 TEST(AddSpecChunkFailure, ReportsSourceHeadersThatCannotBeReadAgain)
@@ -569,37 +416,13 @@ TEST(AddSpecChunkFailure, ReportsSourceHeadersThatCannotBeReadAgain)
     const Bytes alaw = SmallALawFile();
     Bytes full = Concat({Slice(alaw, 0, 38), RazaChunk(0x01020304), Slice(alaw, 38, alaw.size())});
     SetU32(full, 4, GetU32(alaw, 4) + 12);
-    const struct {
-        size_t cutTo;
-        const char* message;
-        size_t destSize;
-    } cases[] = {{8, "AddSpecChunk: Error while reading RIFF header (4)", 0},
-                 {16, "AddSpecChunk: Format chunk corrupted (6)", 12},
-                 {30, "AddSpecChunk: Error while reading format chunk (7)", 20},
-                 {42, "AddSpecChunk: Data chunk corrupted (9)", 50}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        TempDir dir;
-        WriteFile(dir / "alaw.wav", alaw);
-        WaveFile wave;
-        ASSERT_EQ(wave.Open(dir / "alaw.wav"), 1);
-        wave.allowedOps |= CanAddSpecChunk;
-        WriteFile(dir / "alaw.wav", Slice(alaw, 0, c.cutTo));
-        EXPECT_EQ(wave.AddSpecChunk(dir / "tagged.wav", 0x01020304), 0);
-        EXPECT_EQ(wave.lastError, c.message);
-        EXPECT_EQ(ReadFile(dir / "tagged.wav"), Slice(full, 0, c.destSize));
-    }
+    const HeaderReadNumbers numbers{.riffHeader = 4, .fmtCorrupted = 6, .fmtBody = 7, .dataCorrupted = 9};
+    ExpectSourceCutFailures(AddSpecChunkCall(0x01020304), alaw, full, HeaderCuts(numbers, 42, 50));
 }
 
 TEST(AddSpecChunkFailure, ReportsWriteError)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    TempDir dir;
-    WriteFile(dir / "alaw.wav", SmallALawFile());
-    WaveFile wave;
-    ASSERT_EQ(wave.Open(dir / "alaw.wav"), 1);
-    wave.allowedOps |= CanAddSpecChunk;
-    EXPECT_EQ(wave.AddSpecChunk("/dev/full", 1), 0);
-    EXPECT_EQ(wave.lastError, "AddSpecChunk: Error while writing destination file (10)");
+    ExpectWriteError(AddSpecChunkCall(1), SmallALawFile(), 10);
 }

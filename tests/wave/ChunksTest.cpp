@@ -1,7 +1,9 @@
 // Moving data without changing samples: ExtractChunks, GetData and
 // WritePcm16_8kHz_Mono, and the cutting sequence that chains the last two.
 
+#include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
+#include "tests/support/WaveBytes.h"
 #include "wave/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Bytes Slice(const Bytes& bytes, size_t from, size_t to)
-{
-    return Bytes(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to));
-}
-
-void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
-
-void AppendId(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
-
 // Arbitrary bytes, not aligned to samples.
 Bytes RandomBytes(size_t size, uint32_t seed)
 {
@@ -36,52 +29,18 @@ Bytes RandomBytes(size_t size, uint32_t seed)
     return bytes;
 }
 
-// A file that holds only `fmt ` and `data`, written byte by byte from the
-// data model, with the given RIFF size and data size fields.
+// A file that holds only `fmt ` and `data`, with the given RIFF size and data
+// size fields.
 Bytes TwoChunkFile(uint32_t riffSize, const Bytes& formatBody, uint32_t dataSize, const Bytes& body)
 {
-    Bytes out;
-    AppendId(out, "RIFF");
-    PutU32(out, riffSize);
-    AppendId(out, "WAVE");
-    AppendId(out, "fmt ");
-    PutU32(out, static_cast<uint32_t>(formatBody.size()));
-    Append(out, formatBody);
-    AppendId(out, "data");
-    PutU32(out, dataSize);
-    Append(out, body);
-    return out;
+    return Concat({WaveHeader(riffSize, formatBody, dataSize), body});
 }
 
 // The 44-byte header of an 8 kHz mono 16-bit PCM file with `length` data bytes.
-Bytes Pcm8kHeader(uint32_t length)
-{
-    Bytes out;
-    AppendId(out, "RIFF");
-    PutU32(out, length + 36);
-    AppendId(out, "WAVE");
-    AppendId(out, "fmt ");
-    PutU32(out, 16);
-    PutU16(out, 1);
-    PutU16(out, 1);
-    PutU32(out, 8000);
-    PutU32(out, 16000);
-    PutU16(out, 2);
-    PutU16(out, 16);
-    AppendId(out, "data");
-    PutU32(out, length);
-    return out;
-}
+Bytes Pcm8kHeader(uint32_t length) { return WaveHeader(length + 36, FormatBody(1, 1, 8000, 16), length); }
 
-bool OpenAndAnalyse(WaveFile& wave, const std::string& path)
-{
-    int formatRead = 0;
-    const int opened = wave.Open(path);
-    const int analysed = opened ? wave.Analyse(formatRead) : 0;
-    if (!analysed)
-        ADD_FAILURE() << "cannot prepare " << path << ": " << wave.lastError;
-    return analysed == 1;
-}
+const OperationUnderTest kExtractChunks{"ExtractChunks", CanExtractChunks,
+                                        [](WaveFile& w, const std::string& d) { return w.ExtractChunks(d); }};
 
 Bytes BufferBytes(const DataBuffer& buffer) { return Bytes(buffer.data(), buffer.data() + buffer.size); }
 
@@ -124,7 +83,7 @@ TEST(ExtractChunks, KeepsOnlyFormatAndDataWhereverChunksStand)
         const Bytes source = c.builder.Build();
         WriteFile(dir / "src.wav", source);
         WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+        ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
         ASSERT_NE(wave.allowedOps & CanExtractChunks, 0u);
         wave.lastError = "stale";
         ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
@@ -147,18 +106,14 @@ TEST(ExtractChunks, SubtractsFurtherChunksFromDeclaredRiffSize)
     const Bytes body = SampleBytes(Noise(8, 2));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.declared);
-        TempDir dir;
-        WaveBuilder()
-            .Chunk("fmt ", formatBody)
-            .Chunk("LIST", Bytes(10, 'L'))
-            .Chunk("data", body)
-            .Chunk("id3 ", Bytes(6, 'T'))
-            .RiffSize(c.declared)
-            .WriteTo(dir / "src.wav");
-        WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
-        EXPECT_EQ(ReadFile(dir / "out.wav"), TwoChunkFile(c.written, formatBody, 16, body));
+        const Bytes source = WaveBuilder()
+                                 .Chunk("fmt ", formatBody)
+                                 .Chunk("LIST", Bytes(10, 'L'))
+                                 .Chunk("data", body)
+                                 .Chunk("id3 ", Bytes(6, 'T'))
+                                 .RiffSize(c.declared)
+                                 .Build();
+        EXPECT_EQ(RunOperation(kExtractChunks, source), TwoChunkFile(c.written, formatBody, 16, body));
     }
 }
 
@@ -180,47 +135,30 @@ TEST(ExtractChunks, ExtractsSourceWhoseFormatIsRefused)
 
 TEST(ExtractChunks, CopiesBodyThatEndsEarlyAndKeepsDeclaredSize)
 {
-    TempDir dir;
     const Bytes formatBody = FormatBody(1, 1, 8000, 16);
     const Bytes body = RandomBytes(300, 5);
-    WaveBuilder()
-        .Chunk("fmt ", formatBody)
-        .Chunk("LIST", Bytes(4, 'L'))
-        .DataBytes(body, 1000)
-        .WriteTo(dir / "src.wav");
-    WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-    ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
+    const Bytes source =
+        WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(4, 'L')).DataBytes(body, 1000).Build();
     // The source RIFF size counts the 300 bytes present: 4 + 24 + 12 + 308.
-    EXPECT_EQ(ReadFile(dir / "out.wav"), TwoChunkFile(348 - 12, formatBody, 1000, body));
+    EXPECT_EQ(RunOperation(kExtractChunks, source), TwoChunkFile(348 - 12, formatBody, 1000, body));
 }
 
 TEST(ExtractChunks, DoesNotReadChunkAfterDataAsSamples)
 {
-    TempDir dir;
     const Bytes formatBody = FormatBody(1, 1, 8000, 16);
     const Bytes body = RandomBytes(10, 6);
-    WaveBuilder()
-        .Chunk("fmt ", formatBody)
-        .Chunk("data", body)
-        .Chunk("LIST", RandomBytes(40000, 7))
-        .WriteTo(dir / "src.wav");
-    WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-    ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
-    EXPECT_EQ(ReadFile(dir / "out.wav"), TwoChunkFile(20 + 16 + 10, formatBody, 10, body));
+    const Bytes source =
+        WaveBuilder().Chunk("fmt ", formatBody).Chunk("data", body).Chunk("LIST", RandomBytes(40000, 7)).Build();
+    EXPECT_EQ(RunOperation(kExtractChunks, source), TwoChunkFile(20 + 16 + 10, formatBody, 10, body));
 }
 
 TEST(ExtractChunks, CopiesBodyAcrossSeveralBlocks)
 {
-    TempDir dir;
     const Bytes formatBody = FormatBody(1, 1, 44100, 16);
     const Bytes body = RandomBytes(3 * BlockSize + 101, 8);
-    WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(2, 'L')).Chunk("data", body).WriteTo(dir / "src.wav");
-    WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-    ASSERT_EQ(wave.ExtractChunks(dir / "out.wav"), 1) << wave.lastError;
-    const Bytes out = ReadFile(dir / "out.wav");
+    const Bytes out = RunOperation(
+        kExtractChunks,
+        WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(2, 'L')).Chunk("data", body).Build());
     ASSERT_EQ(out.size(), 44 + body.size());
     EXPECT_TRUE(Slice(out, 44, out.size()) == body);
     EXPECT_EQ(out, TwoChunkFile(static_cast<uint32_t>(36 + body.size()), formatBody,
@@ -229,14 +167,7 @@ TEST(ExtractChunks, CopiesBodyAcrossSeveralBlocks)
 
 TEST(ExtractChunks, RequiresFurtherChunk)
 {
-    TempDir dir;
-    WriteFile(dir / "src.wav", PcmFile(1, 8000, Noise(10)));
-    WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-    EXPECT_EQ(wave.ExtractChunks(dir / "out.wav"), 0);
-    EXPECT_EQ(wave.lastError, "ExtractChunks: Illegal function call (1)");
-    EXPECT_EQ(wave.allowedOps, IsOpen);
-    EXPECT_FALSE(fs::exists(dir / "out.wav"));
+    ExpectIllegalCall(kExtractChunks, PcmFile(1, 8000, Noise(10)), OpenAnalysed);
 }
 
 // ---- GetData ---------------------------------------------------------------------------
@@ -264,7 +195,7 @@ TEST(GetData, ReturnsRequestedRange)
         WaveFile wave;
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << (dataFirst ? "data first, " : "") << c.from << ".." << c.to);
-            ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+            ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
             wave.lastError = "stale";
             const DataBuffer buffer = wave.GetData(c.from, c.to);
             ASSERT_TRUE(buffer) << wave.lastError;
@@ -289,7 +220,7 @@ TEST(GetData, RejectsIllegalRanges)
     WaveFile wave;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+        ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
         EXPECT_FALSE(wave.GetData(c.from, c.to));
         EXPECT_EQ(wave.lastError, "GetData: Illegal parameter (2)");
         EXPECT_EQ(wave.allowedOps, IsOpen);
@@ -302,10 +233,10 @@ TEST(GetData, RejectsWholeBodyOfOddLength)
     const Bytes body = RandomBytes(7, 10);
     WaveBuilder().Pcm(1, 8000).Chunk("data", body).WriteTo(dir / "src.wav");
     WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
     EXPECT_FALSE(wave.GetData(0, 0));
     EXPECT_EQ(wave.lastError, "GetData: Illegal parameter (2)");
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
     const DataBuffer buffer = wave.GetData(0, 6);
     ASSERT_TRUE(buffer) << wave.lastError;
     EXPECT_EQ(BufferBytes(buffer), Slice(body, 0, 6));
@@ -343,7 +274,7 @@ TEST(GetData, SecondCallNeedsNewAnalyse)
     TempDir dir;
     WriteFile(dir / "src.wav", PcmFile(1, 8000, Noise(20)));
     WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
     ASSERT_TRUE(wave.GetData(0, 4)) << wave.lastError;
     EXPECT_FALSE(wave.GetData(0, 4));
     EXPECT_EQ(wave.lastError, "GetData: Illegal function call (1)");
@@ -369,7 +300,7 @@ TEST(GetData, ReportsBodyCutShort)
     } cases[] = {{0, 0, false}, {90, 102, false}, {0, 100, true}, {98, 100, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+        ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
         const DataBuffer buffer = wave.GetData(c.from, c.to);
         if (c.succeeds) {
             ASSERT_TRUE(buffer) << wave.lastError;
@@ -395,9 +326,7 @@ TEST(WritePcm16_8kHz_Mono, WritesHeaderThenBytesUnchanged)
         ASSERT_EQ(wave.WritePcm16_8kHz_Mono(dir / "out.wav", bytes.data(), static_cast<uint32_t>(length)), 1)
             << wave.lastError;
         EXPECT_EQ(wave.lastError, "");
-        Bytes expected = Pcm8kHeader(static_cast<uint32_t>(length));
-        Append(expected, bytes);
-        EXPECT_EQ(ReadFile(dir / "out.wav"), expected);
+        EXPECT_EQ(ReadFile(dir / "out.wav"), Concat({Pcm8kHeader(static_cast<uint32_t>(length)), bytes}));
     }
 }
 
@@ -418,7 +347,7 @@ TEST(WritePcm16_8kHz_Mono, LeavesObjectUnchanged)
     TempDir dir;
     WaveBuilder().Pcm(1, 8000).Chunk("LIST", Bytes(4, 'L')).Data(Noise(20)).WriteTo(dir / "src.wav");
     WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
     const uint32_t bits = wave.allowedOps;
     const Bytes bytes = RandomBytes(8, 14);
     ASSERT_EQ(wave.WritePcm16_8kHz_Mono(dir / "out.wav", bytes.data(), 8), 1) << wave.lastError;
@@ -431,17 +360,11 @@ TEST(WritePcm16_8kHz_Mono, LeavesObjectUnchanged)
 
 TEST(WritePcm16_8kHz_Mono, RefusesOpenSourceAsDestination)
 {
-    TempDir dir;
-    const Bytes source = PcmFile(1, 8000, Noise(20));
-    WriteFile(dir / "src.wav", source);
-    WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-    const uint32_t bits = wave.allowedOps;
     const Bytes bytes = RandomBytes(8, 15);
-    EXPECT_EQ(wave.WritePcm16_8kHz_Mono(dir / "src.wav", bytes.data(), 8), 0);
-    EXPECT_EQ(wave.lastError, "WritePcm16_8kHz_Mono: Cannot open destination file (1)");
-    EXPECT_EQ(wave.allowedOps, bits);
-    EXPECT_EQ(ReadFile(dir / "src.wav"), source);
+    const OperationUnderTest write{
+        "WritePcm16_8kHz_Mono", 0,
+        [&bytes](WaveFile& w, const std::string& d) { return w.WritePcm16_8kHz_Mono(d, bytes.data(), 8); }};
+    ExpectSourceRefusedAsDestination(write, PcmFile(1, 8000, Noise(20)), 1);
 }
 
 TEST(WritePcm16_8kHz_Mono, ReportsDestinationThatCannotBeCreated)
@@ -462,19 +385,17 @@ TEST(Cutting, GetDataThenWritePcmOnSameObject)
     const Bytes body = SampleBytes(Noise(4000, 17));
     WaveBuilder().Pcm(1, 8000).Chunk("data", body).WriteTo(dir / "prepared.wav");
     WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "prepared.wav"));
+    ASSERT_TRUE(OpenAnalysed(wave, dir / "prepared.wav"));
     const uint32_t from = 1000;
     const uint32_t to = 7000;
     const DataBuffer selection = wave.GetData(from, to);
     ASSERT_TRUE(selection) << wave.lastError;
     ASSERT_EQ(wave.WritePcm16_8kHz_Mono(dir / "cut.wav", selection.data(), to - from), 1) << wave.lastError;
 
-    Bytes expected = Pcm8kHeader(to - from);
-    Append(expected, Slice(body, from, to));
-    EXPECT_EQ(ReadFile(dir / "cut.wav"), expected);
+    EXPECT_EQ(ReadFile(dir / "cut.wav"), Concat({Pcm8kHeader(to - from), Slice(body, from, to)}));
 
     // The cut file is itself a source ready for the next steps.
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "cut.wav"));
+    ASSERT_TRUE(OpenAnalysed(wave, dir / "cut.wav"));
     EXPECT_NE(wave.allowedOps & CanConvertToALaw, 0u);
     const DataBuffer whole = wave.GetData(0, 0);
     ASSERT_TRUE(whole) << wave.lastError;

@@ -3,6 +3,7 @@
 // the destination, re-reading and writing the headers in the order RIFF, fmt,
 // data, write errors, and what stays on disk after a failure.
 
+#include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
 #include "wave/WaveFile.h"
 
@@ -80,10 +81,8 @@ const Operation kOperations[] = {
      1, 2, 0, 0, 0, 0, 3, 0},
 };
 
-std::string Message(const Operation& op, const char* what, int number)
-{
-    return std::string(op.name) + ": " + what + " (" + std::to_string(number) + ")";
-}
+// The operation as the shared checks run it, on a source opened and analysed.
+OperationUnderTest UnderTest(const Operation& op) { return {op.name, op.bit, op.run}; }
 
 // The source of an operation: its format, a noisy body of kFrames frames and
 // a further chunk, so that every bit the operation needs is granted. With
@@ -100,25 +99,11 @@ Bytes SourceFor(const Operation& op, bool dataFirst = false)
     return builder.Build();
 }
 
-bool OpenAndAnalyse(WaveFile& wave, const std::string& path)
+// Writes the operation's source as p.src, and opens and analyses it.
+testing::AssertionResult PrepareSource(WaveFile& wave, const TempPaths& p, const Operation& op)
 {
-    int formatRead = 0;
-    if (wave.Open(path) != 1 || wave.Analyse(formatRead) != 1) {
-        ADD_FAILURE() << "cannot prepare " << path << ": " << wave.lastError;
-        return false;
-    }
-    return true;
-}
-
-// What the operation writes from an intact source.
-Bytes ReferenceOutput(const Operation& op, const Bytes& source, const TempDir& dir)
-{
-    WriteFile(dir / "reference-source.wav", source);
-    WaveFile wave;
-    if (!OpenAndAnalyse(wave, dir / "reference-source.wav"))
-        return {};
-    EXPECT_EQ(op.run(wave, dir / "reference.wav"), 1) << wave.lastError;
-    return ReadFile(dir / "reference.wav");
+    WriteFile(p.src, SourceFor(op));
+    return OpenAnalysed(wave, p.src);
 }
 
 // Lowers the largest file this process may write, so that writes beyond
@@ -163,15 +148,13 @@ TEST(Destination, MissingBitIsIllegalCallAndLeavesOnlyIsOpen)
         if (op.bit == 0)
             continue;
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        WriteFile(dir / "src.wav", SourceFor(op));
-        WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        wave.allowedOps = kAllBits & ~op.bit;
-        EXPECT_EQ(op.run(wave, dir / "out.wav"), 0);
-        EXPECT_EQ(wave.lastError, Message(op, "Illegal function call", 1));
-        EXPECT_EQ(wave.allowedOps, IsOpen);
-        EXPECT_FALSE(fs::exists(dir / "out.wav"));
+        // Every bit but the operation's own.
+        const Preparation allButItsBit = [&op](WaveFile& wave, const std::string& path) {
+            const testing::AssertionResult ready = OpenAnalysed(wave, path);
+            wave.allowedOps = kAllBits & ~op.bit;
+            return ready;
+        };
+        ExpectIllegalCall(UnderTest(op), SourceFor(op), allButItsBit);
     }
 }
 
@@ -181,37 +164,23 @@ TEST(Destination, SecondBitTestingOperationInARowFails)
         if (op.bit == 0)
             continue;
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        WriteFile(dir / "src.wav", SourceFor(op));
-        WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        ASSERT_EQ(op.run(wave, dir / "first.wav"), 1) << wave.lastError;
-        EXPECT_EQ(wave.allowedOps, IsOpen);
-        const Bytes first = ReadFile(dir / "first.wav");
-
-        EXPECT_EQ(op.run(wave, dir / "second.wav"), 0);
-        EXPECT_EQ(wave.lastError, Message(op, "Illegal function call", 1));
-        EXPECT_EQ(wave.allowedOps, IsOpen);
-        EXPECT_FALSE(fs::exists(dir / "second.wav"));
-        // Nor does the refused call touch an existing destination.
-        EXPECT_EQ(op.run(wave, dir / "first.wav"), 0);
-        EXPECT_EQ(ReadFile(dir / "first.wav"), first);
+        ExpectSecondCallRefused(UnderTest(op), SourceFor(op));
     }
 }
 
 TEST(Destination, RefusedOperationStillClearsTheOtherBits)
 {
-    TempDir dir;
-    WriteFile(dir / "src.wav", PcmFile(1, 8000, Noise(100)));
+    TempPaths p;
+    WriteFile(p.src, PcmFile(1, 8000, Noise(100)));
     WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+    ASSERT_TRUE(OpenAnalysed(wave, p.src));
     ASSERT_NE(wave.allowedOps & CanConvertToALaw, 0u);
-    EXPECT_EQ(wave.ConvertToMono(dir / "mono.wav"), 0);
+    EXPECT_EQ(wave.ConvertToMono(p.dir / "mono.wav"), 0);
     EXPECT_EQ(wave.lastError, "ConvertToMono: Illegal function call (1)");
     EXPECT_EQ(wave.allowedOps, IsOpen);
-    EXPECT_EQ(wave.ConvertToALaw(dir / "alaw.wav"), 0);
+    EXPECT_EQ(wave.ConvertToALaw(p.dir / "alaw.wav"), 0);
     EXPECT_EQ(wave.lastError, "ConvertToALaw: Illegal function call (1)");
-    EXPECT_FALSE(fs::exists(dir / "alaw.wav"));
+    EXPECT_FALSE(fs::exists(p.dir / "alaw.wav"));
 }
 
 TEST(Destination, BitSetByCallerAllowsOperation)
@@ -220,12 +189,12 @@ TEST(Destination, BitSetByCallerAllowsOperation)
         if (op.bit == 0)
             continue;
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        WriteFile(dir / "src.wav", SourceFor(op));
+        TempPaths p;
+        WriteFile(p.src, SourceFor(op));
         WaveFile wave;
-        ASSERT_EQ(wave.Open(dir / "src.wav"), 1);
+        ASSERT_EQ(wave.Open(p.src), 1);
         wave.allowedOps |= op.bit;
-        EXPECT_EQ(op.run(wave, dir / "out.wav"), 1) << wave.lastError;
+        EXPECT_EQ(op.run(wave, p.dst), 1) << wave.lastError;
         EXPECT_EQ(wave.allowedOps, IsOpen);
     }
 }
@@ -236,14 +205,13 @@ TEST(Destination, OperationsWithoutBitLeaveAllowedOpsAlone)
         if (op.bit != 0)
             continue;
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        WriteFile(dir / "src.wav", SourceFor(op));
+        TempPaths p;
         WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+        ASSERT_TRUE(PrepareSource(wave, p, op));
         const uint32_t bits = wave.allowedOps;
-        EXPECT_EQ(op.run(wave, dir / "out.wav"), 1) << wave.lastError;
+        EXPECT_EQ(op.run(wave, p.dst), 1) << wave.lastError;
         EXPECT_EQ(wave.allowedOps, bits);
-        EXPECT_EQ(op.run(wave, dir / "missing/out.wav"), 0);
+        EXPECT_EQ(op.run(wave, p.dir / "missing/out.wav"), 0);
         EXPECT_EQ(wave.allowedOps, bits);
     }
 }
@@ -252,44 +220,15 @@ TEST(Destination, OperationsWithoutBitLeaveAllowedOpsAlone)
 
 TEST(Destination, RefusesEverySpellingOfTheSource)
 {
-    for (const auto& op : kOperations) {
-        TempDir dir;
-        const Bytes source = SourceFor(op);
-        WriteFile(dir / "src.wav", source);
-        fs::create_hard_link(dir / "src.wav", dir / "hard.wav");
-        fs::create_symlink(dir / "src.wav", dir / "soft.wav");
-        fs::create_directory(dir / "sub");
-        const std::string spellings[] = {
-            dir / "src.wav",
-            dir / "hard.wav",
-            dir / "soft.wav",
-            (dir.path() / "." / "src.wav").string(),
-            (dir.path() / "sub" / ".." / "src.wav").string(),
-        };
-        for (const auto& dest : spellings) {
-            SCOPED_TRACE(testing::Message() << op.name << " into " << dest);
-            WaveFile wave;
-            ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-            const uint32_t bits = wave.allowedOps;
-            EXPECT_EQ(op.run(wave, dest), 0);
-            EXPECT_EQ(wave.lastError, Message(op, "Cannot open destination file", op.destIsSource));
-            EXPECT_EQ(wave.allowedOps, op.bit != 0 ? IsOpen : bits);
-            EXPECT_EQ(ReadFile(dir / "src.wav"), source);
-        }
-    }
+    for (const auto& op : kOperations)
+        ExpectSourceRefusedAsDestination(UnderTest(op), SourceFor(op), op.destIsSource);
 }
 
 TEST(Destination, ReportsDestinationThatCannotBeCreated)
 {
     for (const auto& op : kOperations) {
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        WriteFile(dir / "src.wav", SourceFor(op));
-        WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        EXPECT_EQ(op.run(wave, dir / "missing/out.wav"), 0);
-        EXPECT_EQ(wave.lastError, Message(op, "Cannot open destination file", op.destNotCreatable));
-        EXPECT_FALSE(fs::exists(dir / "missing"));
+        ExpectUncreatableDestination(UnderTest(op), SourceFor(op), op.destNotCreatable);
     }
 }
 
@@ -301,13 +240,8 @@ TEST(Destination, WritesHeadersInRiffFormatDataOrder)
         if (!op.readsSource)
             continue;
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        const Bytes expected = ReferenceOutput(op, SourceFor(op), dir);
-        WriteFile(dir / "src.wav", SourceFor(op, true));
-        WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        ASSERT_EQ(op.run(wave, dir / "out.wav"), 1) << wave.lastError;
-        const Bytes out = ReadFile(dir / "out.wav");
+        const Bytes expected = RunOperation(SourceFor(op), op.run);
+        const Bytes out = RunOperation(SourceFor(op, true), op.run);
         EXPECT_EQ(IdAt(out, 0), "RIFF");
         EXPECT_EQ(IdAt(out, 8), "WAVE");
         EXPECT_EQ(IdAt(out, 12), "fmt ");
@@ -321,16 +255,14 @@ TEST(Destination, OverwritesExistingDestination)
 {
     for (const auto& op : kOperations) {
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        const Bytes source = SourceFor(op);
-        WriteFile(dir / "src.wav", source);
+        TempPaths p;
         WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        ASSERT_EQ(op.run(wave, dir / "fresh.wav"), 1) << wave.lastError;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        WriteFile(dir / "old.wav", Bytes(100000, 0xEE));
-        ASSERT_EQ(op.run(wave, dir / "old.wav"), 1) << wave.lastError;
-        EXPECT_EQ(ReadFile(dir / "old.wav"), ReadFile(dir / "fresh.wav"));
+        ASSERT_TRUE(PrepareSource(wave, p, op));
+        ASSERT_EQ(op.run(wave, p.dir / "fresh.wav"), 1) << wave.lastError;
+        ASSERT_TRUE(OpenAnalysed(wave, p.src));
+        WriteFile(p.dst, Bytes(100000, 0xEE));
+        ASSERT_EQ(op.run(wave, p.dst), 1) << wave.lastError;
+        EXPECT_EQ(ReadFile(p.dst), ReadFile(p.dir / "fresh.wav"));
     }
 }
 
@@ -338,15 +270,7 @@ TEST(Destination, ReportsWriteErrors)
 {
     for (const auto& op : kOperations) {
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        WriteFile(dir / "src.wav", SourceFor(op));
-        WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        EXPECT_EQ(op.run(wave, "/dev/full"), 0);
-        EXPECT_EQ(wave.lastError, Message(op, "Error while writing destination file", op.writeError));
-        // The source stays usable.
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        EXPECT_EQ(op.run(wave, dir / "out.wav"), 1) << wave.lastError;
+        ExpectWriteError(UnderTest(op), SourceFor(op), op.writeError);
     }
 }
 
@@ -359,30 +283,24 @@ TEST(Destination, ReportsWriteErrorAtEveryStageOfTheFile)
         std::vector<size_t> limits = {5, op.dataHeaderAt + 8 + 10};
         if (op.readsSource)
             limits.insert(limits.end(), {15, 30, op.dataHeaderAt + 4});
-        const Bytes source = SourceFor(op);
-        Bytes reference;
-        if (op.readsSource) {
-            TempDir dir;
-            reference = ReferenceOutput(op, source, dir);
-        }
+        const Bytes reference = op.readsSource ? RunOperation(SourceFor(op), op.run) : Bytes();
         for (const size_t limit : limits) {
             SCOPED_TRACE(testing::Message() << op.name << ", limit " << limit);
-            TempDir dir;
-            WriteFile(dir / "src.wav", source);
+            TempPaths p;
             WaveFile wave;
-            ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+            ASSERT_TRUE(PrepareSource(wave, p, op));
             int result = -1;
             {
                 FileSizeLimit guard(limit);
-                result = op.run(wave, dir / "out.wav");
+                result = op.run(wave, p.dst);
             }
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(wave.lastError, Message(op, "Error while writing destination file", op.writeError));
-            const Bytes out = ReadFile(dir / "out.wav");
+            EXPECT_EQ(wave.lastError, OperationMessage(op.name, "Error while writing destination file", op.writeError));
+            const Bytes out = ReadFile(p.dst);
             EXPECT_LE(out.size(), limit);
             if (op.readsSource) {
                 ASSERT_LE(out.size(), reference.size());
-                EXPECT_EQ(out, Bytes(reference.begin(), reference.begin() + static_cast<long>(out.size())));
+                EXPECT_EQ(out, Head(reference, out.size()));
             }
         }
     }
@@ -392,12 +310,11 @@ TEST(Destination, ClearsLastErrorOnSuccess)
 {
     for (const auto& op : kOperations) {
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        WriteFile(dir / "src.wav", SourceFor(op));
+        TempPaths p;
         WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
+        ASSERT_TRUE(PrepareSource(wave, p, op));
         wave.lastError = "stale";
-        EXPECT_EQ(op.run(wave, dir / "out.wav"), 1);
+        EXPECT_EQ(op.run(wave, p.dst), 1);
         EXPECT_EQ(wave.lastError, "");
     }
 }
@@ -406,33 +323,31 @@ TEST(Destination, SourceStaysOpenAndUnchanged)
 {
     for (const auto& op : kOperations) {
         SCOPED_TRACE(op.name);
-        TempDir dir;
-        const Bytes source = SourceFor(op);
-        WriteFile(dir / "src.wav", source);
+        TempPaths p;
         WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        ASSERT_EQ(op.run(wave, dir / "first.wav"), 1) << wave.lastError;
-        EXPECT_EQ(ReadFile(dir / "src.wav"), source);
+        ASSERT_TRUE(PrepareSource(wave, p, op));
+        ASSERT_EQ(op.run(wave, p.dir / "first.wav"), 1) << wave.lastError;
+        EXPECT_EQ(ReadFile(p.src), SourceFor(op));
         // Analysed again without a new Open, the source is good for one more
         // operation, which writes the same file.
         int formatRead = 0;
         ASSERT_EQ(wave.Analyse(formatRead), 1) << wave.lastError;
-        ASSERT_EQ(op.run(wave, dir / "second.wav"), 1) << wave.lastError;
-        EXPECT_EQ(ReadFile(dir / "second.wav"), ReadFile(dir / "first.wav"));
+        ASSERT_EQ(op.run(wave, p.dir / "second.wav"), 1) << wave.lastError;
+        EXPECT_EQ(ReadFile(p.dir / "second.wav"), ReadFile(p.dir / "first.wav"));
     }
 }
 
 TEST(Destination, ChainsIntoTheNextOperation)
 {
     // Extract, open the result, analyse, convert to A-law on the same object.
-    TempDir dir;
-    WaveBuilder().Pcm(1, 8000).Chunk("LIST", Bytes(6, 'x')).Data(Noise(50)).WriteTo(dir / "src.wav");
+    TempPaths p;
+    WaveBuilder().Pcm(1, 8000).Chunk("LIST", Bytes(6, 'x')).Data(Noise(50)).WriteTo(p.src);
     WaveFile wave;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-    ASSERT_EQ(wave.ExtractChunks(dir / "plain.wav"), 1) << wave.lastError;
-    ASSERT_TRUE(OpenAndAnalyse(wave, dir / "plain.wav"));
+    ASSERT_TRUE(OpenAnalysed(wave, p.src));
+    ASSERT_EQ(wave.ExtractChunks(p.dir / "plain.wav"), 1) << wave.lastError;
+    ASSERT_TRUE(OpenAnalysed(wave, p.dir / "plain.wav"));
     EXPECT_EQ(wave.allowedOps & CanExtractChunks, 0u);
-    EXPECT_EQ(wave.ConvertToALaw(dir / "alaw.wav"), 1) << wave.lastError;
+    EXPECT_EQ(wave.ConvertToALaw(p.dir / "alaw.wav"), 1) << wave.lastError;
 }
 
 // ---- Failures after the destination was opened --------------------------------------------
@@ -445,39 +360,15 @@ TEST(Destination, KeepsPartlyWrittenFileWhenSourceHeadersCannotBeRead)
     for (const auto& op : kOperations) {
         if (!op.readsSource)
             continue;
-        const uint32_t afterFormat = op.dataHeaderAt;
-        const struct Cut {
-            const char* where;
-            size_t size;
-            int number;
-            const char* what;
-            size_t written;
-        } cuts[] = {
-            {"empty file", 0, op.riffHeader, "Error while reading RIFF header", 0},
-            {"inside the RIFF header", 11, op.riffHeader, "Error while reading RIFF header", 0},
-            {"inside the fmt header", 17, op.fmtCorrupted, "Format chunk corrupted", 12},
-            {"inside the fmt body", 30, op.fmtBody, "Error while reading format chunk", 20},
-            {"inside the data header", 39, op.dataCorrupted, "Data chunk corrupted", afterFormat},
+        const SourceCut cuts[] = {
+            {0, "Error while reading RIFF header", op.riffHeader, 0},          // empty file
+            {11, "Error while reading RIFF header", op.riffHeader, 0},         // inside the RIFF header
+            {17, "Format chunk corrupted", op.fmtCorrupted, 12},               // inside the fmt header
+            {30, "Error while reading format chunk", op.fmtBody, 20},          // inside the fmt body
+            {39, "Data chunk corrupted", op.dataCorrupted, op.dataHeaderAt},   // inside the data header
         };
         const Bytes source = SourceFor(op);
-        Bytes reference;
-        {
-            TempDir dir;
-            reference = ReferenceOutput(op, source, dir);
-        }
-        for (const auto& cut : cuts) {
-            SCOPED_TRACE(testing::Message() << op.name << ", cut " << cut.where);
-            TempDir dir;
-            ASSERT_GE(reference.size(), cut.written);
-            WriteFile(dir / "src.wav", source);
-            WaveFile wave;
-            ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-            WriteFile(dir / "src.wav", Bytes(source.begin(), source.begin() + static_cast<long>(cut.size)));
-            EXPECT_EQ(op.run(wave, dir / "out.wav"), 0);
-            EXPECT_EQ(wave.lastError, Message(op, cut.what, cut.number));
-            ASSERT_TRUE(fs::exists(dir / "out.wav"));
-            EXPECT_EQ(ReadFile(dir / "out.wav"), Bytes(reference.begin(), reference.begin() + static_cast<long>(cut.written)));
-        }
+        ExpectSourceCutFailures(UnderTest(op), source, RunOperation(source, op.run), cuts);
     }
 }
 
@@ -488,16 +379,8 @@ TEST(Destination, FormatReadFailureAfterDataFirstWritesNoDataHeader)
     for (const auto& op : kOperations) {
         if (!op.readsSource)
             continue;
-        SCOPED_TRACE(op.name);
-        TempDir dir;
         const Bytes source = SourceFor(op, true);
-        const Bytes reference = ReferenceOutput(op, source, dir);
-        WriteFile(dir / "src.wav", source);
-        WaveFile wave;
-        ASSERT_TRUE(OpenAndAnalyse(wave, dir / "src.wav"));
-        WriteFile(dir / "src.wav", Bytes(source.begin(), source.end() - 4));
-        EXPECT_EQ(op.run(wave, dir / "out.wav"), 0);
-        EXPECT_EQ(wave.lastError, Message(op, "Error while reading format chunk", op.fmtBody));
-        EXPECT_EQ(ReadFile(dir / "out.wav"), Bytes(reference.begin(), reference.begin() + 20));
+        const SourceCut cut[] = {{source.size() - 4, "Error while reading format chunk", op.fmtBody, 20}};
+        ExpectSourceCutFailures(UnderTest(op), source, RunOperation(source, op.run), cut);
     }
 }

@@ -1,6 +1,7 @@
 // Filter: coefficient design, the direct-form FIR over the data body, the
 // clamping of overflowing results, the copied headers and the failures.
 
+#include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
 #include "wave/Filter.h"
 #include "wave/WaveFile.h"
@@ -124,43 +125,20 @@ double Rms(const std::vector<int16_t>& samples, size_t from)
     return std::sqrt(sum / static_cast<double>(samples.size() - from));
 }
 
-template <typename T>
-::testing::AssertionResult SameValues(const std::vector<T>& actual, const std::vector<T>& expected)
+// The filter call with the setting's parameters.
+WaveOperation FilterCall(const Setting& s)
 {
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << "size " << actual.size() << " instead of " << expected.size();
-    size_t differences = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        if (actual[i] != expected[i] && differences++ == 0)
-            first = i;
-    }
-    if (differences == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differences << " values differ, the first at " << first << ": "
-                                         << +actual[first] << " instead of " << +expected[first];
-}
-
-// Writes `source`, opens and analyses it, and filters it into "filtered.wav".
-Bytes RunFilter(const TempDir& dir, const Bytes& source, const Setting& s)
-{
-    WriteFile(dir / "source.wav", source);
-    WaveFile wave;
-    int formatRead = 0;
-    EXPECT_EQ(wave.Open(dir / "source.wav"), 1) << wave.lastError;
-    EXPECT_EQ(wave.Analyse(formatRead), 1) << wave.lastError;
-    EXPECT_EQ(wave.Filter(dir / "filtered.wav", s.f1, s.f2, s.order, s.window), 1) << wave.lastError;
-    EXPECT_EQ(wave.lastError, "");
-    return ReadFile(dir / "filtered.wav");
+    return [s](WaveFile& w, const std::string& d) { return w.Filter(d, s.f1, s.f2, s.order, s.window); };
 }
 
 // Filters a plain mono file of `samples` and returns the output samples.
 std::vector<int16_t> FilterSamples(const std::vector<int16_t>& samples, const Setting& s)
 {
-    TempDir dir;
-    const Bytes out = RunFilter(dir, PcmFile(1, s.rate, samples), s);
-    return SamplesOf(out, 44);
+    return SamplesOf(RunOperation(PcmFile(1, s.rate, samples), FilterCall(s)), 44);
 }
+
+// The pre filter at 16000 Hz as the failure checks run it.
+const OperationUnderTest kFilter{"Filter", CanFilter, FilterCall(kPre16k)};
 
 } // namespace
 
@@ -334,7 +312,6 @@ TEST(Filter, ExtraFilterStopsAround1500HzAndPasses300Hz)
 
 TEST(Filter, CopiesHeadersUnchangedAndReadsNoFurtherThanTheBody)
 {
-    TempDir dir;
     const std::vector<int16_t> input = Noise(1000, 9, 12000);
     // An 18-byte format, a RIFF size that does not match the file, and a
     // chunk behind the data that must not be taken for samples.
@@ -344,7 +321,7 @@ TEST(Filter, CopiesHeadersUnchangedAndReadsNoFurtherThanTheBody)
                              .Chunk("LIST", Bytes(6, 0x7F))
                              .RiffSize(123456)
                              .Build();
-    const Bytes out = RunFilter(dir, source, kPre16k);
+    const Bytes out = RunOperation(source, FilterCall(kPre16k));
     const size_t headers = 12 + 8 + 18 + 8;
     ASSERT_EQ(out.size(), headers + 2000);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + headers), Bytes(source.begin(), source.begin() + headers));
@@ -356,10 +333,9 @@ TEST(Filter, OddBodyFiltersLastByteAsHalfSampleAndKeepsLength)
 {
     for (size_t samples : {size_t{10}, size_t{7680}, size_t{9000}}) {
         SCOPED_TRACE(samples);
-        TempDir dir;
         Bytes body = SampleBytes(Noise(samples, 21, 12000));
         body.push_back(0x9C);
-        const Bytes out = RunFilter(dir, WaveBuilder().Pcm(1, 8000).DataBytes(body).Build(), kPost);
+        const Bytes out = RunOperation(WaveBuilder().Pcm(1, 8000).DataBytes(body).Build(), FilterCall(kPost));
         ASSERT_EQ(out.size(), 44 + body.size());
         EXPECT_EQ(GetU32(out, 40), body.size());
         Bytes expected = SampleBytes(Truncated(DirectForm(BodySamples(body), Coefficients(kPost))));
@@ -370,10 +346,9 @@ TEST(Filter, OddBodyFiltersLastByteAsHalfSampleAndKeepsLength)
 
 TEST(Filter, BodyCutShortEndsWithoutFailure)
 {
-    TempDir dir;
     const std::vector<int16_t> input = Noise(10000, 4, 12000);
     const Bytes source = WaveBuilder().Pcm(1, 8000).Data(input).CutTo(44 + 12000).Build();
-    const Bytes out = RunFilter(dir, source, kPost);
+    const Bytes out = RunOperation(source, FilterCall(kPost));
     ASSERT_EQ(out.size(), 44u + 12000u);
     EXPECT_EQ(GetU32(out, 40), 20000u) << "the data header keeps the source's size";
     const std::vector<int16_t> head(input.begin(), input.begin() + 6000);
@@ -385,13 +360,12 @@ TEST(Filter, LeavesOnlyIsOpenSoASecondCallNeedsAnotherAnalyse)
     TempDir dir;
     WriteFile(dir / "source.wav", PcmFile(1, 16000, Noise(500, 2, 12000)));
     WaveFile wave;
-    int formatRead = 0;
-    ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-    ASSERT_EQ(wave.Analyse(formatRead), 1);
+    ASSERT_TRUE(OpenAnalysed(wave, dir / "source.wav"));
     ASSERT_EQ(wave.Filter(dir / "first.wav", 3600, 0, 20, 0), 1) << wave.lastError;
     EXPECT_EQ(wave.allowedOps, IsOpen);
     EXPECT_EQ(wave.Filter(dir / "second.wav", 3600, 0, 20, 0), 0);
     EXPECT_EQ(wave.lastError, "Filter: Illegal function call (1)");
+    int formatRead = 0;
     ASSERT_EQ(wave.Analyse(formatRead), 1);
     EXPECT_EQ(wave.Filter(dir / "third.wav", 3600, 0, 20, 0), 1) << wave.lastError;
     EXPECT_EQ(ReadFile(dir / "third.wav"), ReadFile(dir / "first.wav"));
@@ -401,98 +375,51 @@ TEST(Filter, LeavesOnlyIsOpenSoASecondCallNeedsAnotherAnalyse)
 
 TEST(FilterFailure, RefusesSourceWithoutFilterBit)
 {
+    // Opens the source and analyses it, whatever Analyse says of the format.
+    const Preparation openAndTryAnalyse = [](WaveFile& wave, const std::string& path) {
+        const testing::AssertionResult opened = OpenOnly(wave, path);
+        int formatRead = 0;
+        if (opened)
+            wave.Analyse(formatRead);
+        return opened;
+    };
     const struct {
         const char* name;
         Bytes source;
-        bool analyse;
-    } cases[] = {{"opened, not analysed", PcmFile(1, 16000, Noise(100)), false},
-                 {"stereo", PcmFile(2, 16000, Noise(100)), true},
-                 {"8-bit", WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(100, 0x80)).Build(), true}};
+        Preparation prepare;
+    } cases[] = {
+        {"opened, not analysed", PcmFile(1, 16000, Noise(100)), OpenOnly},
+        {"stereo", PcmFile(2, 16000, Noise(100)), openAndTryAnalyse},
+        {"8-bit", WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(100, 0x80)).Build(), openAndTryAnalyse},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        WriteFile(dir / "source.wav", c.source);
-        WaveFile wave;
-        int formatRead = 0;
-        ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-        if (c.analyse)
-            wave.Analyse(formatRead);
-        EXPECT_EQ(wave.Filter(dir / "out.wav", 3600, 0, 20, 0), 0);
-        EXPECT_EQ(wave.lastError, "Filter: Illegal function call (1)");
-        EXPECT_EQ(wave.allowedOps, IsOpen);
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+        ExpectIllegalCall(kFilter, c.source, c.prepare);
     }
 }
 
 TEST(FilterFailure, RefusesDestinationNamingTheSource)
 {
-    for (const char* spelling : {"source.wav", "./source.wav"}) {
-        SCOPED_TRACE(spelling);
-        TempDir dir;
-        const Bytes source = PcmFile(1, 16000, Noise(1000, 5));
-        WriteFile(dir / "source.wav", source);
-        WaveFile wave;
-        int formatRead = 0;
-        ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-        ASSERT_EQ(wave.Analyse(formatRead), 1);
-        EXPECT_EQ(wave.Filter(dir / spelling, 3600, 0, 20, 0), 0);
-        EXPECT_EQ(wave.lastError, "Filter: Cannot open destination file (2)");
-        EXPECT_EQ(ReadFile(dir / "source.wav"), source);
-    }
+    ExpectSourceRefusedAsDestination(kFilter, PcmFile(1, 16000, Noise(1000, 5)), 2);
 }
 
 TEST(FilterFailure, ReportsDestinationThatCannotBeCreated)
 {
-    TempDir dir;
-    WriteFile(dir / "source.wav", PcmFile(1, 16000, Noise(100)));
-    WaveFile wave;
-    int formatRead = 0;
-    ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-    ASSERT_EQ(wave.Analyse(formatRead), 1);
-    EXPECT_EQ(wave.Filter(dir / "missing/out.wav", 3600, 0, 20, 0), 0);
-    EXPECT_EQ(wave.lastError, "Filter: Cannot open destination file (3)");
+    ExpectUncreatableDestination(kFilter, PcmFile(1, 16000, Noise(100)), 3);
 }
 
 TEST(FilterFailure, ReportsSourceHeadersThatCannotBeReadAgain)
 {
-    // The source is cut short after it has been analysed. Plain file:
-    // `fmt ` header at 12, its body at 20 to 35, `data` header at 36.
-    const struct {
-        size_t cutTo;
-        const char* message;
-        size_t destSize;
-    } cases[] = {{8, "Filter: Error while reading RIFF header (4)", 0},
-                 {16, "Filter: Format chunk corrupted (6)", 12},
-                 {30, "Filter: Error while reading format chunk (7)", 20},
-                 {40, "Filter: Data chunk corrupted (9)", 36}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        TempDir dir;
-        const Bytes source = PcmFile(1, 16000, Noise(1000, 6));
-        WriteFile(dir / "source.wav", source);
-        WaveFile wave;
-        int formatRead = 0;
-        ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-        ASSERT_EQ(wave.Analyse(formatRead), 1);
-        WriteFile(dir / "source.wav", Bytes(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(c.cutTo)));
-        EXPECT_EQ(wave.Filter(dir / "out.wav", 3600, 0, 20, 0), 0);
-        EXPECT_EQ(wave.lastError, c.message);
-        const Bytes out = ReadFile(dir / "out.wav");
-        EXPECT_EQ(out, Bytes(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(c.destSize)))
-            << "the headers written so far stay on disk";
-    }
+    // The source is cut short after it has been analysed. The filter copies
+    // the headers unchanged, so what stays on disk is the start of the source.
+    const Bytes source = PcmFile(1, 16000, Noise(1000, 6));
+    const HeaderReadNumbers numbers{.riffHeader = 4, .fmtCorrupted = 6, .fmtBody = 7, .dataCorrupted = 9};
+    ExpectSourceCutFailures(kFilter, source, source, HeaderCuts(numbers));
 }
 
 TEST(FilterFailure, ReportsWriteError)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    TempDir dir;
-    WriteFile(dir / "source.wav", PcmFile(1, 16000, Noise(1000)));
-    WaveFile wave;
-    int formatRead = 0;
-    ASSERT_EQ(wave.Open(dir / "source.wav"), 1);
-    ASSERT_EQ(wave.Analyse(formatRead), 1);
-    EXPECT_EQ(wave.Filter("/dev/full", 3600, 0, 20, 0), 0);
-    EXPECT_EQ(wave.lastError, "Filter: Error while writing destination file (12)");
+    ExpectWriteError(kFilter, PcmFile(1, 16000, Noise(1000)), 12);
 }

@@ -1,7 +1,9 @@
 // Mono conversion and level adjustment: the frame rule, the DC measure, the
 // gain and its saturation, the header changes and every reachable message.
 
+#include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
+#include "tests/support/WaveBytes.h"
 #include "wave/Level.h"
 #include "wave/WaveFile.h"
 
@@ -13,7 +15,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace sonaris;
@@ -28,23 +29,6 @@ constexpr std::array<uint32_t, 33> kLevels{
     8388607, 7476354, 6663308, 5938679, 5292853, 4717260, 4204263, 3747053, 3339564, 2976390, 2652710,
     2364230, 2107123, 1877975, 1673747, 1491728, 1329504, 1184922, 1056063, 941217,  838860,  747635,
     666330,  593867,  529285,  471726,  420426,  374705,  333956,  297639,  265271,  236423,  210712};
-
-::testing::AssertionResult OpenAnalysed(WaveFile& wave, const std::string& path)
-{
-    if (wave.Open(path) != 1)
-        return ::testing::AssertionFailure() << "Open: " << wave.lastError;
-    int formatRead = 0;
-    if (wave.Analyse(formatRead) != 1)
-        return ::testing::AssertionFailure() << "Analyse: " << wave.lastError;
-    return ::testing::AssertionSuccess();
-}
-
-// The data body of a written destination: RIFF header, `fmt ` chunk, `data` header, body.
-Bytes BodyOf(const Bytes& file)
-{
-    const size_t start = 12 + 8 + GetU32(file, 16) + 8;
-    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(std::min(start, file.size())), file.end());
-}
 
 // Sample at byte `at`; a sample cut off at `end` reads its missing byte as 0.
 int32_t SampleAt(const Bytes& body, size_t at, size_t end)
@@ -154,22 +138,6 @@ Bytes LongFormatBody(uint16_t channels, uint32_t rate)
     return body;
 }
 
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Text(const char* s) { return Bytes(s, s + 4); }
-Bytes U32(uint32_t v)
-{
-    Bytes b;
-    PutU32(b, v);
-    return b;
-}
-
 // Samples v and −v for each noise value, so the sum stays near zero and the
 // offset measures 0.
 std::vector<int16_t> BalancedNoise(size_t pairs, uint32_t seed, int amplitude)
@@ -183,35 +151,18 @@ std::vector<int16_t> BalancedNoise(size_t pairs, uint32_t seed, int amplitude)
     return out;
 }
 
-struct Paths {
-    TempDir dir;
-    std::string src = dir / "src.wav";
-    std::string dst = dir / "dst.wav";
-};
-
 // Adjusts a mono 8000 Hz file holding `body` and returns the written file.
 Bytes AdjustBody(const Bytes& body, int levelIndex, std::string* error = nullptr)
 {
-    Paths p;
-    WaveBuilder().Pcm(1, 8000).DataBytes(body).WriteTo(p.src);
-    WaveFile wave;
-    EXPECT_TRUE(OpenAnalysed(wave, p.src));
-    const int result = wave.AdjustLevel(p.dst, levelIndex);
-    if (error)
-        *error = wave.lastError;
-    else
-        EXPECT_EQ(result, 1) << wave.lastError;
-    return ReadFile(p.dst);
+    return RunOperation(WaveBuilder().Pcm(1, 8000).DataBytes(body).Build(),
+                        [&](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, levelIndex); }, error);
 }
 
+// Converts a stereo 44100 Hz file holding `body` and returns the written body.
 Bytes MonoBody(const Bytes& body)
 {
-    Paths p;
-    WaveBuilder().Pcm(2, 44100).DataBytes(body).WriteTo(p.src);
-    WaveFile wave;
-    EXPECT_TRUE(OpenAnalysed(wave, p.src));
-    EXPECT_EQ(wave.ConvertToMono(p.dst), 1) << wave.lastError;
-    return BodyOf(ReadFile(p.dst));
+    return BodyOf(RunOperation(WaveBuilder().Pcm(2, 44100).DataBytes(body).Build(),
+                               [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }));
 }
 
 } // namespace
@@ -280,7 +231,7 @@ TEST(ConvertToMono, IncompleteLastFrameReadsMissingBytesAsZero)
 
 TEST(ConvertToMono, HeadersChangeExactly)
 {
-    Paths p;
+    TempPaths p;
     const std::vector<int16_t> samples = Noise(1002, 5);
     WaveBuilder()
         .Chunk("LIST", Bytes(10, 'x'))
@@ -297,20 +248,19 @@ TEST(ConvertToMono, HeadersChangeExactly)
     ASSERT_EQ(wave.ConvertToMono(p.dst), 1) << wave.lastError;
 
     Bytes format = LongFormatBody(2, 44100);
-    format[2] = 1;                                           // channels
-    std::copy_n(U32(88200).begin(), 4, format.begin() + 8); // avgBytesPerSec 176400 / 2
-    format[12] = 2;                                          // blockAlign 4 / 2
-    const Bytes expectedHeader = Concat({Text("RIFF"), U32(riffSize - 8 * 2 - 16 - dataSize / 2), Text("WAVE"),
-                                         Text("fmt "), U32(22), format, Text("data"), U32(dataSize / 2)});
+    format[2] = 1;            // channels
+    SetU32(format, 8, 88200); // avgBytesPerSec 176400 / 2
+    format[12] = 2;           // blockAlign 4 / 2
+    const Bytes expectedHeader = WaveHeader(riffSize - 8 * 2 - 16 - dataSize / 2, format, dataSize / 2);
     const Bytes out = ReadFile(p.dst);
     ASSERT_EQ(out.size(), expectedHeader.size() + dataSize / 2);
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expectedHeader.size())), expectedHeader);
+    EXPECT_EQ(Head(out, expectedHeader.size()), expectedHeader);
     EXPECT_EQ(GetU32(out, 4), out.size() - 8);
 }
 
 TEST(ConvertToMono, OddDataSizeHalvesDownInHeader)
 {
-    Paths p;
+    TempPaths p;
     const Bytes body = SampleBytes(Noise(11, 2));
     WaveBuilder().Pcm(2, 8000).DataBytes(Bytes(body.begin(), body.begin() + 21)).WriteTo(p.src);
     WaveFile wave;
@@ -324,7 +274,7 @@ TEST(ConvertToMono, OddDataSizeHalvesDownInHeader)
 
 TEST(ConvertToMono, ResultAnalysesAsMono)
 {
-    Paths p;
+    TempPaths p;
     WaveBuilder().Pcm(2, 8000).Data({1, 2, 3, 4}).WriteTo(p.src);
     WaveFile wave;
     ASSERT_TRUE(OpenAnalysed(wave, p.src));
@@ -360,7 +310,7 @@ TEST(AdjustLevel, EveryLevelIndexMatchesReference)
 
 TEST(AdjustLevel, SilenceIsRefusedAndLeavesEmptyDestination)
 {
-    Paths p;
+    TempPaths p;
     WaveBuilder().Pcm(1, 8000).Data(std::vector<int16_t>(20000, 0)).WriteTo(p.src);
     WriteFile(p.dst, Bytes(100, 'z'));
     WaveFile wave;
@@ -542,7 +492,7 @@ TEST(AdjustLevel, OutputPeakComesNearTheTargetLevel)
 
 TEST(AdjustLevel, HeadersChangeExactly)
 {
-    Paths p;
+    TempPaths p;
     const std::vector<int16_t> samples = Noise(501, 6);
     WaveBuilder()
         .Chunk("LIST", Bytes(10, 'x'))
@@ -554,11 +504,10 @@ TEST(AdjustLevel, HeadersChangeExactly)
     WaveFile wave;
     ASSERT_TRUE(OpenAnalysed(wave, p.src));
     ASSERT_EQ(wave.AdjustLevel(p.dst, 14), 1) << wave.lastError;
-    const Bytes expectedHeader = Concat({Text("RIFF"), U32(GetU32(source, 4) - 16 - 13), Text("WAVE"), Text("fmt "),
-                                         U32(22), LongFormatBody(1, 16000), Text("data"), U32(1002)});
+    const Bytes expectedHeader = WaveHeader(GetU32(source, 4) - 16 - 13, LongFormatBody(1, 16000), 1002);
     const Bytes out = ReadFile(p.dst);
     ASSERT_EQ(out.size(), expectedHeader.size() + 1002);
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expectedHeader.size())), expectedHeader);
+    EXPECT_EQ(Head(out, expectedHeader.size()), expectedHeader);
     EXPECT_EQ(wave.allowedOps, IsOpen);
 }
 
@@ -566,152 +515,96 @@ TEST(AdjustLevel, HeadersChangeExactly)
 
 namespace {
 
-using Operation = int (*)(WaveFile&, const std::string&);
-
 struct OperationCase {
-    const char* name;
+    OperationUnderTest op;
     uint16_t channels; // of a source the operation accepts
-    Operation run;
+    HeaderReadNumbers headers;
+    int writeError;
 };
 
 const OperationCase kOperations[] = {
-    {"ConvertToMono", 2, [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }},
-    {"AdjustLevel", 1, [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }},
+    {{"ConvertToMono", CanConvertToMono, [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }},
+     2,
+     {.riffHeader = 4, .fmtCorrupted = 6, .fmtBody = 7, .dataCorrupted = 9},
+     10},
+    {{"AdjustLevel", CanAdjustLevel, [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }},
+     1,
+     {.riffHeader = 6, .fmtCorrupted = 8, .fmtBody = 9, .dataCorrupted = 11},
+     12},
 };
 
-void WriteSource(const std::string& path, uint16_t channels)
+// An 8000 Hz source of `channels` channels: fmt at 12 with 16 bytes, data at 36.
+Bytes SourceOf(uint16_t channels)
 {
-    WaveBuilder().Pcm(channels, 8000).Data(BalancedNoise(2000, 12, 20000)).WriteTo(path);
+    return WaveBuilder().Pcm(channels, 8000).Data(BalancedNoise(2000, 12, 20000)).Build();
 }
 
 } // namespace
 
 TEST(LevelMessages, IllegalCallWithoutTheBitLeavesDestinationAlone)
 {
-    for (const OperationCase& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        const std::string expected = std::string(op.name) + ": Illegal function call (1)";
-        Paths p;
-        WriteSource(p.src, op.channels);
-        WaveFile wave;
-
-        ASSERT_EQ(wave.Open(p.src), 1); // opened, not analysed
-        EXPECT_EQ(op.run(wave, p.dst), 0);
-        EXPECT_EQ(wave.lastError, expected);
-        EXPECT_FALSE(std::filesystem::exists(p.dst));
-
-        ASSERT_TRUE(OpenAnalysed(wave, p.src)); // the second call in a row
-        EXPECT_EQ(op.run(wave, p.dst), 1) << wave.lastError;
-        EXPECT_EQ(op.run(wave, p.dst), 0);
-        EXPECT_EQ(wave.lastError, expected);
-        EXPECT_EQ(wave.allowedOps, IsOpen);
-
-        WriteSource(p.src, op.channels == 1 ? 2 : 1); // the other channel count
-        int formatRead = 0;
-        ASSERT_EQ(wave.Open(p.src), 1);
-        ASSERT_EQ(wave.Analyse(formatRead), 1);
-        EXPECT_EQ(op.run(wave, p.dir / "other.wav"), 0);
-        EXPECT_EQ(wave.lastError, expected);
-        EXPECT_EQ(wave.allowedOps, IsOpen);
-        EXPECT_FALSE(std::filesystem::exists(p.dir / "other.wav"));
+    for (const OperationCase& c : kOperations) {
+        SCOPED_TRACE(c.op.name);
+        {
+            SCOPED_TRACE("opened, not analysed");
+            ExpectIllegalCall(c.op, SourceOf(c.channels), OpenOnly);
+        }
+        {
+            SCOPED_TRACE("the second call in a row");
+            ExpectSecondCallRefused(c.op, SourceOf(c.channels));
+        }
+        {
+            SCOPED_TRACE("the other channel count");
+            ExpectIllegalCall(c.op, SourceOf(c.channels == 1 ? 2 : 1), OpenAnalysed);
+        }
     }
 }
 
 TEST(LevelMessages, DestinationNamingSourceIsRefusedAndSourceKept)
 {
-    for (const OperationCase& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        const std::string expected = std::string(op.name) + ": Cannot open destination file (2)";
-        Paths p;
-        WriteSource(p.src, op.channels);
-        std::filesystem::create_hard_link(p.src, p.dir / "link.wav");
-        const Bytes before = ReadFile(p.src);
-        for (const std::string& dest : {p.src, p.dir / "./src.wav", p.dir / "link.wav"}) {
-            SCOPED_TRACE(dest);
-            WaveFile wave;
-            ASSERT_TRUE(OpenAnalysed(wave, p.src));
-            EXPECT_EQ(op.run(wave, dest), 0);
-            EXPECT_EQ(wave.lastError, expected);
-            EXPECT_EQ(ReadFile(p.src), before);
-        }
-    }
+    for (const OperationCase& c : kOperations)
+        ExpectSourceRefusedAsDestination(c.op, SourceOf(c.channels), 2);
 }
 
 TEST(LevelMessages, UncreatableDestination)
 {
-    for (const OperationCase& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        Paths p;
-        WriteSource(p.src, op.channels);
-        WaveFile wave;
-        ASSERT_TRUE(OpenAnalysed(wave, p.src));
-        EXPECT_EQ(op.run(wave, p.dir / "missing/dst.wav"), 0);
-        EXPECT_EQ(wave.lastError, std::string(op.name) + ": Cannot open destination file (3)");
+    for (const OperationCase& c : kOperations) {
+        SCOPED_TRACE(c.op.name);
+        ExpectUncreatableDestination(c.op, SourceOf(c.channels), 3);
     }
 }
 
 TEST(LevelMessages, WriteErrorIsReported)
 {
-    const std::pair<OperationCase, int> cases[] = {{kOperations[0], 10}, {kOperations[1], 12}};
-    for (const auto& [op, number] : cases) {
-        SCOPED_TRACE(op.name);
-        Paths p;
-        WriteSource(p.src, op.channels);
-        WaveFile wave;
-        ASSERT_TRUE(OpenAnalysed(wave, p.src));
-        EXPECT_EQ(op.run(wave, "/dev/full"), 0);
-        EXPECT_EQ(wave.lastError,
-                  std::string(op.name) + ": Error while writing destination file (" + std::to_string(number) + ")");
+    for (const OperationCase& c : kOperations) {
+        SCOPED_TRACE(c.op.name);
+        ExpectWriteError(c.op, SourceOf(c.channels), c.writeError);
     }
 }
 
 TEST(LevelMessages, SourceCutShortBeforeTheOperation)
 {
-    // The source (fmt at 12, 16 bytes; data at 36) is cut after Analyse. Each
-    // header is written as soon as it is read, so the destination keeps what
-    // came before the failure.
-    struct Case {
-        size_t cutTo;
-        const char* what;
-        int monoNumber;
-        int levelNumber;
-        size_t written;
-    } cases[] = {
-        {8, "Error while reading RIFF header", 4, 6, 0},
-        {16, "Format chunk corrupted", 6, 8, 12},
-        {30, "Error while reading format chunk", 7, 9, 20},
-        {40, "Data chunk corrupted", 9, 11, 36},
-    };
-    for (const OperationCase& op : kOperations) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << op.name << " cut to " << c.cutTo);
-            Paths p;
-            WriteSource(p.src, op.channels);
-            WaveFile wave;
-            ASSERT_TRUE(OpenAnalysed(wave, p.src));
-            std::filesystem::resize_file(p.src, c.cutTo);
-            EXPECT_EQ(op.run(wave, p.dst), 0);
-            const int number = op.channels == 2 ? c.monoNumber : c.levelNumber;
-            EXPECT_EQ(wave.lastError, std::string(op.name) + ": " + c.what + " (" + std::to_string(number) + ")");
-            ASSERT_TRUE(std::filesystem::exists(p.dst));
-            EXPECT_EQ(std::filesystem::file_size(p.dst), c.written);
-        }
+    // The source is cut after Analyse. Each header is written as soon as it
+    // is read, so the destination keeps what came before the failure.
+    for (const OperationCase& c : kOperations) {
+        const Bytes source = SourceOf(c.channels);
+        ExpectSourceCutFailures(c.op, source, RunOperation(source, c.op.run), HeaderCuts(c.headers));
     }
 }
 
 TEST(LevelMessages, SourceRewrittenWithLessDataWritesWhatItCouldRead)
 {
     // A body that ends early is no failure: the loop stops, the header keeps its length.
-    for (const OperationCase& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        Paths p;
-        WriteSource(p.src, op.channels);
+    for (const OperationCase& c : kOperations) {
+        SCOPED_TRACE(c.op.name);
+        TempPaths p;
+        WriteFile(p.src, SourceOf(c.channels));
         WaveFile wave;
         ASSERT_TRUE(OpenAnalysed(wave, p.src));
         std::filesystem::resize_file(p.src, 44 + 400);
-        EXPECT_EQ(op.run(wave, p.dst), 1) << wave.lastError;
+        EXPECT_EQ(c.op.run(wave, p.dst), 1) << wave.lastError;
         const Bytes out = ReadFile(p.dst);
-        EXPECT_EQ(out.size(), 44u + (op.channels == 2 ? 200u : 400u));
-        EXPECT_EQ(GetU32(out, 40), op.channels == 2 ? 4000u : 8000u);
+        EXPECT_EQ(out.size(), 44u + (c.channels == 2 ? 200u : 400u));
+        EXPECT_EQ(GetU32(out, 40), c.channels == 2 ? 4000u : 8000u);
     }
 }

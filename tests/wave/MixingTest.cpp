@@ -1,7 +1,9 @@
 // Mixing: a second signal laid over the first from a delay on, with the first
 // signal faded down before and up again after; headers, clamping and failures.
 
+#include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
+#include "tests/support/WaveBytes.h"
 #include "wave/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -72,52 +74,25 @@ std::vector<int16_t> MixInOnePiece(const std::vector<int16_t>& s1, const std::ve
     return out;
 }
 
-template <typename T>
-::testing::AssertionResult SameValues(const std::vector<T>& actual, const std::vector<T>& expected)
+// Mixing `overlay` with fixed settings into a first signal that is opened,
+// not analysed.
+OperationUnderTest MixingCall(const Bytes& overlay, uint32_t reduction, uint32_t delay)
 {
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << "size " << actual.size() << " instead of " << expected.size();
-    size_t differences = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        if (actual[i] != expected[i] && differences++ == 0)
-            first = i;
-    }
-    if (differences == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differences << " values differ, the first at " << first << ": "
-                                         << +actual[first] << " instead of " << +expected[first];
-}
-
-std::vector<int16_t> Slice(const std::vector<int16_t>& v, size_t from, size_t to)
-{
-    return std::vector<int16_t>(v.begin() + static_cast<std::ptrdiff_t>(from),
-                                v.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
-// Writes `first` as "first.wav", opens it (without analysing) and mixes the
-// overlay bytes into "mix.wav"; returns the file written.
-Bytes RunMixing(const TempDir& dir, const Bytes& first, const Bytes& overlay, uint32_t reduction, uint32_t delay)
-{
-    WriteFile(dir / "first.wav", first);
-    WaveFile wave;
-    EXPECT_EQ(wave.Open(dir / "first.wav"), 1) << wave.lastError;
-    EXPECT_EQ(wave.Mixing(dir / "mix.wav", overlay.data(), static_cast<uint32_t>(overlay.size()), reduction, delay),
-              1)
-        << wave.lastError;
-    EXPECT_EQ(wave.lastError, "");
-    return ReadFile(dir / "mix.wav");
+    return {"Mixing", 0,
+            [overlay, reduction, delay](WaveFile& w, const std::string& d) {
+                return w.Mixing(d, overlay.data(), static_cast<uint32_t>(overlay.size()), reduction, delay);
+            },
+            OpenOnly};
 }
 
 // Mixes plain 8 kHz signals and returns the output samples.
 std::vector<int16_t> Mix(const std::vector<int16_t>& s1, const std::vector<int16_t>& s2, uint32_t reduction,
                          uint32_t delay)
 {
-    TempDir dir;
     const Bytes first = PcmFile(1, 8000, s1);
-    const Bytes out = RunMixing(dir, first, SampleBytes(s2), reduction, delay);
+    const Bytes out = RunOperation(MixingCall(SampleBytes(s2), reduction, delay), first);
     EXPECT_EQ(out.size(), first.size());
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 44), Bytes(first.begin(), first.begin() + 44));
+    EXPECT_EQ(Head(out, 44), Head(first, 44));
     return SamplesOf(out, 44);
 }
 
@@ -285,16 +260,13 @@ TEST(Mixing, TakesOverlayFromGetDataOfEightKilohertzFile)
     WriteFile(dir / "second.wav", PcmFile(1, 8000, s2));
 
     WaveFile second;
-    int formatRead = 0;
-    ASSERT_EQ(second.Open(dir / "second.wav"), 1);
-    ASSERT_EQ(second.Analyse(formatRead), 1);
+    ASSERT_TRUE(OpenAnalysed(second, dir / "second.wav"));
     const DataBuffer overlay = second.GetData(0, 0);
     ASSERT_TRUE(overlay) << second.lastError;
     ASSERT_EQ(overlay.size, 24000u);
 
     WaveFile first;
-    ASSERT_EQ(first.Open(dir / "first.wav"), 1);
-    ASSERT_EQ(first.Analyse(formatRead), 1);
+    ASSERT_TRUE(OpenAnalysed(first, dir / "first.wav"));
     ASSERT_EQ(first.Mixing(dir / "mix.wav", overlay.data(), overlay.size, 60, 20000), 1) << first.lastError;
     const Bytes out = ReadFile(dir / "mix.wav");
     ASSERT_EQ(out.size(), 44u + 80000u);
@@ -305,12 +277,11 @@ TEST(Mixing, TakesOverlayFromGetDataOfEightKilohertzFile)
 
 TEST(Mixing, KeepsHeadersAndLengthOfTheFirstSignal)
 {
-    TempDir dir;
     const std::vector<int16_t> s1 = Noise(20000, 33, 20000);
     // An 18-byte format and a RIFF size that does not match the file.
     const Bytes first = WaveBuilder().Format(1, 1, 8000, 16, 18).Data(s1).RiffSize(40100).Build();
     const std::vector<int16_t> s2 = Noise(5000, 34, 20000);
-    const Bytes out = RunMixing(dir, first, SampleBytes(s2), 80, 12000);
+    const Bytes out = RunOperation(MixingCall(SampleBytes(s2), 80, 12000), first);
     const size_t headers = 12 + 8 + 18 + 8;
     ASSERT_EQ(out.size(), first.size());
     EXPECT_EQ(Bytes(out.begin(), out.begin() + headers), Bytes(first.begin(), first.begin() + headers));
@@ -344,69 +315,27 @@ TEST(Mixing, NeedsNoAnalysisAndLeavesAllowedOpsUnchanged)
 
 TEST(MixingFailure, RefusesDestinationNamingTheSource)
 {
-    for (const char* spelling : {"first.wav", "./first.wav"}) {
-        SCOPED_TRACE(spelling);
-        TempDir dir;
-        const Bytes first = PcmFile(1, 8000, Noise(20000, 37));
-        WriteFile(dir / "first.wav", first);
-        const Bytes overlay = SampleBytes(Noise(1000, 38));
-        WaveFile wave;
-        ASSERT_EQ(wave.Open(dir / "first.wav"), 1);
-        EXPECT_EQ(wave.Mixing(dir / spelling, overlay.data(), 2000, 100, 4000), 0);
-        EXPECT_EQ(wave.lastError, "Mixing: Cannot open destination file (1)");
-        EXPECT_EQ(ReadFile(dir / "first.wav"), first);
-        EXPECT_EQ(wave.allowedOps, IsOpen);
-    }
+    ExpectSourceRefusedAsDestination(MixingCall(SampleBytes(Noise(1000, 38)), 100, 4000),
+                                     PcmFile(1, 8000, Noise(20000, 37)), 1);
 }
 
 TEST(MixingFailure, ReportsDestinationThatCannotBeCreated)
 {
-    TempDir dir;
-    WriteFile(dir / "first.wav", PcmFile(1, 8000, Noise(1000)));
-    const Bytes overlay = SampleBytes(Noise(100));
-    WaveFile wave;
-    ASSERT_EQ(wave.Open(dir / "first.wav"), 1);
-    EXPECT_EQ(wave.Mixing(dir / "missing/mix.wav", overlay.data(), 200, 100, 0), 0);
-    EXPECT_EQ(wave.lastError, "Mixing: Cannot open destination file (2)");
+    ExpectUncreatableDestination(MixingCall(SampleBytes(Noise(100)), 100, 0), PcmFile(1, 8000, Noise(1000)), 2);
 }
 
 TEST(MixingFailure, ReportsSourceHeadersThatCannotBeReadAgain)
 {
-    // The first signal is cut short after it has been opened. Plain file:
-    // `fmt ` header at 12, its body at 20 to 35, `data` header at 36.
-    const struct {
-        size_t cutTo;
-        const char* message;
-        size_t destSize;
-    } cases[] = {{8, "Mixing: Error while reading RIFF header (3)", 0},
-                 {16, "Mixing: Format chunk corrupted (5)", 12},
-                 {30, "Mixing: Error while reading format chunk (6)", 20},
-                 {40, "Mixing: Data chunk corrupted (8)", 36}};
-    const Bytes overlay = SampleBytes(Noise(100));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        TempDir dir;
-        const Bytes first = PcmFile(1, 8000, Noise(1000, 39));
-        WriteFile(dir / "first.wav", first);
-        WaveFile wave;
-        ASSERT_EQ(wave.Open(dir / "first.wav"), 1);
-        WriteFile(dir / "first.wav", Bytes(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(c.cutTo)));
-        EXPECT_EQ(wave.Mixing(dir / "mix.wav", overlay.data(), 200, 100, 0), 0);
-        EXPECT_EQ(wave.lastError, c.message);
-        EXPECT_EQ(ReadFile(dir / "mix.wav"), Bytes(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(c.destSize)))
-            << "the headers written so far stay on disk";
-    }
+    // The first signal is cut short after it has been opened. Mixing copies
+    // the headers unchanged, so what stays on disk is the start of the file.
+    const Bytes first = PcmFile(1, 8000, Noise(1000, 39));
+    const HeaderReadNumbers numbers{.riffHeader = 3, .fmtCorrupted = 5, .fmtBody = 6, .dataCorrupted = 8};
+    ExpectSourceCutFailures(MixingCall(SampleBytes(Noise(100)), 100, 0), first, first, HeaderCuts(numbers));
 }
 
 TEST(MixingFailure, ReportsWriteError)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    TempDir dir;
-    WriteFile(dir / "first.wav", PcmFile(1, 8000, Noise(1000)));
-    const Bytes overlay = SampleBytes(Noise(100));
-    WaveFile wave;
-    ASSERT_EQ(wave.Open(dir / "first.wav"), 1);
-    EXPECT_EQ(wave.Mixing("/dev/full", overlay.data(), 200, 100, 0), 0);
-    EXPECT_EQ(wave.lastError, "Mixing: Error while writing destination file (9)");
+    ExpectWriteError(MixingCall(SampleBytes(Noise(100)), 100, 0), PcmFile(1, 8000, Noise(1000)), 9);
 }

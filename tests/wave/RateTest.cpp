@@ -1,7 +1,9 @@
 // Sample-rate conversion: the 12/11 interpolation to 24000 and 48000 Hz, the
 // averaging down to 8000 Hz, their headers, short sources and the messages.
 
+#include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
+#include "tests/support/WaveBytes.h"
 #include "wave/Rate.h"
 #include "wave/WaveFile.h"
 
@@ -17,44 +19,6 @@ using namespace sonaris;
 using namespace sonaris::test;
 
 namespace {
-
-::testing::AssertionResult OpenAnalysed(WaveFile& wave, const std::string& path)
-{
-    if (wave.Open(path) != 1)
-        return ::testing::AssertionFailure() << "Open: " << wave.lastError;
-    int formatRead = 0;
-    if (wave.Analyse(formatRead) != 1)
-        return ::testing::AssertionFailure() << "Analyse: " << wave.lastError;
-    return ::testing::AssertionSuccess();
-}
-
-// The data body of a written destination: RIFF header, `fmt ` chunk, `data` header, body.
-Bytes BodyOf(const Bytes& file)
-{
-    const size_t start = 12 + 8 + GetU32(file, 16) + 8;
-    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(std::min(start, file.size())), file.end());
-}
-
-Bytes Head(const Bytes& file, size_t count)
-{
-    return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(count, file.size())));
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Text(const char* s) { return Bytes(s, s + 4); }
-Bytes U32(uint32_t v)
-{
-    Bytes b;
-    PutU32(b, v);
-    return b;
-}
 
 // A `fmt ` body longer than 18 bytes whose extra bytes must come through unchanged.
 Bytes LongFormatBody(uint32_t rate)
@@ -105,31 +69,17 @@ Bytes EightReference(const Bytes& body, unsigned n)
     return out;
 }
 
-struct Paths {
-    TempDir dir;
-    std::string src = dir / "src.wav";
-    std::string dst = dir / "dst.wav";
-};
-
 // Converts a mono file at `rate` holding `body` and returns the written file.
 Bytes EvenOf(const Bytes& body, uint32_t rate)
 {
-    Paths p;
-    WaveBuilder().Pcm(1, rate).DataBytes(body).WriteTo(p.src);
-    WaveFile wave;
-    EXPECT_TRUE(OpenAnalysed(wave, p.src));
-    EXPECT_EQ(wave.ConvertToEven(p.dst), 1) << wave.lastError;
-    return ReadFile(p.dst);
+    return RunOperation(WaveBuilder().Pcm(1, rate).DataBytes(body).Build(),
+                        [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); });
 }
 
 Bytes EightOf(const Bytes& body, uint32_t rate)
 {
-    Paths p;
-    WaveBuilder().Pcm(1, rate).DataBytes(body).WriteTo(p.src);
-    WaveFile wave;
-    EXPECT_TRUE(OpenAnalysed(wave, p.src));
-    EXPECT_EQ(wave.ConvertTo8kHz(p.dst), 1) << wave.lastError;
-    return ReadFile(p.dst);
+    return RunOperation(WaveBuilder().Pcm(1, rate).DataBytes(body).Build(),
+                        [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); });
 }
 
 std::vector<int16_t> Ramp(int16_t start, int16_t step, size_t count)
@@ -212,7 +162,7 @@ TEST(ConvertToEven, HeadersChangeExactly)
     } cases[] = {{22050, 24000}, {44100, 48000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
-        Paths p;
+        TempPaths p;
         const Bytes body = SampleBytes(Noise(1 + 11 * 40 + 5, 4)); // 2 + 880 + 10 bytes
         WaveBuilder().Chunk("fmt ", LongFormatBody(c.rate)).DataBytes(body).WriteTo(p.src);
         const uint32_t riffSize = GetU32(ReadFile(p.src), 4);
@@ -221,10 +171,9 @@ TEST(ConvertToEven, HeadersChangeExactly)
         ASSERT_EQ(wave.ConvertToEven(p.dst), 1) << wave.lastError;
 
         Bytes format = LongFormatBody(c.rate);
-        std::copy_n(U32(c.newRate).begin(), 4, format.begin() + 4);
-        std::copy_n(U32(2 * c.newRate).begin(), 4, format.begin() + 8);
-        const Bytes expected = Concat({Text("RIFF"), U32(riffSize - 892 + 24 * 40), Text("WAVE"), Text("fmt "),
-                                       U32(21), format, Text("data"), U32(24 * 40)});
+        SetU32(format, 4, c.newRate);
+        SetU32(format, 8, 2 * c.newRate);
+        const Bytes expected = WaveHeader(riffSize - 892 + 24 * 40, format, 24 * 40);
         const Bytes out = ReadFile(p.dst);
         EXPECT_EQ(Head(out, expected.size()), expected);
         EXPECT_EQ(out.size(), expected.size() + 24 * 40);
@@ -234,7 +183,7 @@ TEST(ConvertToEven, HeadersChangeExactly)
 
 TEST(ConvertToEven, RiffSizeKeepsOtherChunks)
 {
-    Paths p;
+    TempPaths p;
     const Bytes body = SampleBytes(Noise(1 + 22, 5));
     WaveBuilder().Chunk("LIST", Bytes(12, 'l')).Pcm(1, 22050).DataBytes(body).WriteTo(p.src);
     const uint32_t riffSize = GetU32(ReadFile(p.src), 4);
@@ -273,7 +222,7 @@ TEST(ConvertToEven, SourceCutInsideBodyFailsWithReadError)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.groups << " groups, " << c.bodyBytes << " bytes");
-        Paths p;
+        TempPaths p;
         const Bytes body = SampleBytes(Noise(1 + 11 * c.groups, 6));
         WaveBuilder().Pcm(1, 44100).DataBytes(body).CutTo(44 + c.bodyBytes).WriteTo(p.src);
         WaveFile wave;
@@ -349,7 +298,7 @@ TEST(ConvertTo8kHz, KernelAveragesInPlace)
 
 TEST(ConvertTo8kHz, HeadersChangeExactly)
 {
-    Paths p;
+    TempPaths p;
     const Bytes body = SampleBytes(Noise(6 * 300 + 5, 10)); // 3610 bytes, E = 600
     WaveBuilder()
         .Chunk("LIST", Bytes(10, 'x'))
@@ -363,10 +312,9 @@ TEST(ConvertTo8kHz, HeadersChangeExactly)
     ASSERT_EQ(wave.ConvertTo8kHz(p.dst), 1) << wave.lastError;
 
     Bytes format = LongFormatBody(48000);
-    std::copy_n(U32(8000).begin(), 4, format.begin() + 4);
-    std::copy_n(U32(16000).begin(), 4, format.begin() + 8);
-    const Bytes expected = Concat({Text("RIFF"), U32(riffSize - 16 - 17 - 3610 + 600), Text("WAVE"), Text("fmt "),
-                                   U32(21), format, Text("data"), U32(600)});
+    SetU32(format, 4, 8000);
+    SetU32(format, 8, 16000);
+    const Bytes expected = WaveHeader(riffSize - 16 - 17 - 3610 + 600, format, 600);
     const Bytes out = ReadFile(p.dst);
     EXPECT_EQ(Head(out, expected.size()), expected);
     EXPECT_EQ(out.size(), expected.size() + 600);
@@ -375,7 +323,7 @@ TEST(ConvertTo8kHz, HeadersChangeExactly)
 
 TEST(ConvertTo8kHz, SourceCutShortWritesWhatItReadAndKeepsHeaderLength)
 {
-    Paths p;
+    TempPaths p;
     const Bytes body = SampleBytes(Noise(6 * 5000, 13)); // 60000 bytes, E = 10000
     WaveBuilder().Pcm(1, 48000).DataBytes(body).CutTo(44 + 36000).WriteTo(p.src);
     WaveFile wave;
@@ -390,7 +338,7 @@ TEST(ConvertTo8kHz, SourceCutShortWritesWhatItReadAndKeepsHeaderLength)
 
 TEST(RateChain, TenSecondsAt44100EndAt8000)
 {
-    Paths p;
+    TempPaths p;
     const std::string even = p.dir / "even.wav";
     const std::string eight = p.dir / "eight.wav";
     WaveBuilder().Pcm(1, 44100).Data(Noise(441000, 40, 20000)).WriteTo(p.src);
@@ -418,142 +366,79 @@ TEST(RateChain, TenSecondsAt44100EndAt8000)
 
 namespace {
 
-using Operation = int (*)(WaveFile&, const std::string&);
-
 struct OperationCase {
-    const char* name;
-    uint32_t rate;         // a rate the operation accepts
-    uint32_t refused[2];   // mono rates it refuses
-    Operation run;
-    // Numbers of: riff header, fmt header, fmt body, data header, write error.
-    int riff, fmtHeader, fmtBody, dataHeader, write;
+    OperationUnderTest op;
+    uint32_t rate;       // a rate the operation accepts
+    uint32_t refused[2]; // mono rates it refuses
+    HeaderReadNumbers headers;
+    int writeError;
 };
 
 const OperationCase kOperations[] = {
-    {"ConvertToEven", 22050, {16000, 8000}, [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }, 5, 7, 8,
-     10, 13},
-    {"ConvertTo8kHz", 16000, {8000, 22050}, [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }, 11, 13, 14,
-     16, 17},
+    {{"ConvertToEven", CanConvertToEven, [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }},
+     22050,
+     {16000, 8000},
+     {.riffHeader = 5, .fmtCorrupted = 7, .fmtBody = 8, .dataCorrupted = 10},
+     13},
+    {{"ConvertTo8kHz", CanConvertTo8kHz, [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }},
+     16000,
+     {8000, 22050},
+     {.riffHeader = 11, .fmtCorrupted = 13, .fmtBody = 14, .dataCorrupted = 16},
+     17},
 };
 
-void WriteSource(const std::string& path, uint32_t rate)
-{
-    WaveBuilder().Pcm(1, rate).Data(Noise(1 + 11 * 300, 14)).WriteTo(path);
-}
-
-std::string Message(const OperationCase& op, const char* what, int number)
-{
-    return std::string(op.name) + ": " + what + " (" + std::to_string(number) + ")";
-}
+// A mono source at `rate`: fmt at 12 with 16 bytes, data at 36.
+Bytes SourceAt(uint32_t rate) { return WaveBuilder().Pcm(1, rate).Data(Noise(1 + 11 * 300, 14)).Build(); }
 
 } // namespace
 
 TEST(RateMessages, IllegalCallWithoutTheBitLeavesDestinationAlone)
 {
-    for (const OperationCase& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        const std::string expected = Message(op, "Illegal function call", 1);
-        Paths p;
-        WriteSource(p.src, op.rate);
-        WaveFile wave;
-
-        ASSERT_EQ(wave.Open(p.src), 1); // opened, not analysed
-        EXPECT_EQ(op.run(wave, p.dst), 0);
-        EXPECT_EQ(wave.lastError, expected);
-        EXPECT_FALSE(std::filesystem::exists(p.dst));
-
-        ASSERT_TRUE(OpenAnalysed(wave, p.src)); // the second call in a row
-        EXPECT_EQ(op.run(wave, p.dst), 1) << wave.lastError;
-        EXPECT_EQ(op.run(wave, p.dst), 0);
-        EXPECT_EQ(wave.lastError, expected);
-        EXPECT_EQ(wave.allowedOps, IsOpen);
-
-        for (uint32_t rate : op.refused) {
+    for (const OperationCase& c : kOperations) {
+        SCOPED_TRACE(c.op.name);
+        {
+            SCOPED_TRACE("opened, not analysed");
+            ExpectIllegalCall(c.op, SourceAt(c.rate), OpenOnly);
+        }
+        {
+            SCOPED_TRACE("the second call in a row");
+            ExpectSecondCallRefused(c.op, SourceAt(c.rate));
+        }
+        for (uint32_t rate : c.refused) {
             SCOPED_TRACE(rate);
-            const std::string other = p.dir / ("other" + std::to_string(rate) + ".wav");
-            WriteSource(p.src, rate);
-            ASSERT_TRUE(OpenAnalysed(wave, p.src));
-            EXPECT_EQ(op.run(wave, other), 0);
-            EXPECT_EQ(wave.lastError, expected);
-            EXPECT_EQ(wave.allowedOps, IsOpen);
-            EXPECT_FALSE(std::filesystem::exists(other));
+            ExpectIllegalCall(c.op, SourceAt(rate), OpenAnalysed);
         }
     }
 }
 
 TEST(RateMessages, DestinationNamingSourceIsRefusedAndSourceKept)
 {
-    for (const OperationCase& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        Paths p;
-        WriteSource(p.src, op.rate);
-        std::filesystem::create_symlink(p.src, p.dir / "link.wav");
-        const Bytes before = ReadFile(p.src);
-        for (const std::string& dest : {p.src, p.dir / "./src.wav", p.dir / "link.wav"}) {
-            SCOPED_TRACE(dest);
-            WaveFile wave;
-            ASSERT_TRUE(OpenAnalysed(wave, p.src));
-            EXPECT_EQ(op.run(wave, dest), 0);
-            EXPECT_EQ(wave.lastError, Message(op, "Cannot open destination file", 2));
-            EXPECT_EQ(ReadFile(p.src), before);
-        }
-    }
+    for (const OperationCase& c : kOperations)
+        ExpectSourceRefusedAsDestination(c.op, SourceAt(c.rate), 2);
 }
 
 TEST(RateMessages, UncreatableDestination)
 {
-    for (const OperationCase& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        Paths p;
-        WriteSource(p.src, op.rate);
-        WaveFile wave;
-        ASSERT_TRUE(OpenAnalysed(wave, p.src));
-        EXPECT_EQ(op.run(wave, p.dir / "missing/dst.wav"), 0);
-        EXPECT_EQ(wave.lastError, Message(op, "Cannot open destination file", 3));
+    for (const OperationCase& c : kOperations) {
+        SCOPED_TRACE(c.op.name);
+        ExpectUncreatableDestination(c.op, SourceAt(c.rate), 3);
     }
 }
 
 TEST(RateMessages, WriteErrorIsReported)
 {
-    for (const OperationCase& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        Paths p;
-        WriteSource(p.src, op.rate);
-        WaveFile wave;
-        ASSERT_TRUE(OpenAnalysed(wave, p.src));
-        EXPECT_EQ(op.run(wave, "/dev/full"), 0);
-        EXPECT_EQ(wave.lastError, Message(op, "Error while writing destination file", op.write));
+    for (const OperationCase& c : kOperations) {
+        SCOPED_TRACE(c.op.name);
+        ExpectWriteError(c.op, SourceAt(c.rate), c.writeError);
     }
 }
 
 TEST(RateMessages, SourceCutShortBeforeTheOperation)
 {
-    // The source (fmt at 12, 16 bytes; data at 36) is cut after Analyse. Each
-    // header is written as soon as it is read, so the destination keeps what
-    // came before the failure.
-    struct Case {
-        size_t cutTo;
-        const char* what;
-        int OperationCase::*number;
-        size_t written;
-    } cases[] = {
-        {8, "Error while reading RIFF header", &OperationCase::riff, 0},
-        {16, "Format chunk corrupted", &OperationCase::fmtHeader, 12},
-        {30, "Error while reading format chunk", &OperationCase::fmtBody, 20},
-        {40, "Data chunk corrupted", &OperationCase::dataHeader, 36},
-    };
-    for (const OperationCase& op : kOperations) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << op.name << " cut to " << c.cutTo);
-            Paths p;
-            WriteSource(p.src, op.rate);
-            WaveFile wave;
-            ASSERT_TRUE(OpenAnalysed(wave, p.src));
-            std::filesystem::resize_file(p.src, c.cutTo);
-            EXPECT_EQ(op.run(wave, p.dst), 0);
-            EXPECT_EQ(wave.lastError, Message(op, c.what, op.*c.number));
-            ASSERT_TRUE(std::filesystem::exists(p.dst));
-            EXPECT_EQ(std::filesystem::file_size(p.dst), c.written);
-        }
+    // The source is cut after Analyse. Each header is written as soon as it
+    // is read, so the destination keeps what came before the failure.
+    for (const OperationCase& c : kOperations) {
+        const Bytes source = SourceAt(c.rate);
+        ExpectSourceCutFailures(c.op, source, RunOperation(source, c.op.run), HeaderCuts(c.headers));
     }
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace sonaris {
+
+// The program's settings: a few 32-bit numbers under the current user's key
+// Software / Norvik / Sonaris / Settings. On Windows that is the registry; here
+// it is the file Norvik/Sonaris/Settings below the user's configuration
+// folder ($XDG_CONFIG_HOME, else ~/.config), whose folders stand for the levels:
+// level 0 the configuration folder, 1 Norvik, 2 Sonaris, 3 the file Settings.
+class Settings {
+public:
+    // `root` is the configuration folder; empty for the user's own.
+    explicit Settings(std::string root = {});
+
+    // Opens the key, creating the missing levels. Returns -1 on success, or the
+    // number of the level (0 to 3) that could not be opened or created.
+    int Open();
+
+    // A value that is missing, or cannot be read as a 32-bit number, is nothing.
+    std::optional<uint32_t> Read(const std::string& name) const;
+    // Stores a value. The file is replaced as a whole (a new file renamed over
+    // the old one), so an interrupted write never leaves half a file.
+    bool Write(const std::string& name, uint32_t value);
+
+    // The user's configuration folder.
+    static std::string UserConfigFolder();
+    const std::string& FilePath() const { return file_; }
+
+private:
+    std::string root_;
+    std::string file_;
+    std::map<std::string, std::string> values_;
+};
+
+} // namespace sonaris

@@ -1,0 +1,306 @@
+#include "tests/support/WaveBuilder.h"
+#include "workflow/StartUp.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace sonaris;
+using namespace sonaris::test;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+// The system as start-up sees it, with answers the test chooses.
+class FakeSystem : public StartUpSystem {
+public:
+    std::string programFile;
+    LocalTime now{2026, 12, 15, 2, 9, 5};
+    std::optional<OsVersion> osVersion = OsVersion{6, 1, PlatformUnix};
+    uint16_t userLanguage = 0x0407;
+    int audioOutputs = 1;
+    std::optional<std::string> browser = std::string("/usr/bin/xdg-open");
+    std::vector<std::string> fatalErrors;
+    int mainWindowRuns = 0;
+    std::function<void()> whileMainWindowRuns;
+    std::vector<std::pair<std::string, std::string>> started;
+
+    std::string ProgramFile() override { return programFile; }
+    LocalTime Now() override { return now; }
+    std::optional<OsVersion> CurrentOsVersion() override { return osVersion; }
+    uint16_t UserLanguageId() override { return userLanguage; }
+    int AudioOutputCount() override { return audioOutputs; }
+    std::optional<std::string> BrowserPath() override { return browser; }
+    void ShowFatalError(const std::string& text) override { fatalErrors.push_back(text); }
+    void RunMainWindow() override
+    {
+        ++mainWindowRuns;
+        if (whileMainWindowRuns)
+            whileMainWindowRuns();
+    }
+    void StartProgram(const std::string& program, const std::string& argument) override
+    {
+        started.emplace_back(program, argument);
+    }
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    StartUpTest()
+    {
+        std::filesystem::create_directories(dir.path() / "app");
+        std::filesystem::create_directories(dir.path() / "config");
+        system.programFile = (dir.path() / "app" / "sonaris").string();
+        // The seven text libraries beside the program, as the build places them.
+        for (const Language& language : Languages)
+            std::filesystem::copy_file(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library,
+                                       dir.path() / "app" / language.library);
+    }
+
+    std::string AppDir() const { return (dir.path() / "app").string() + "/"; }
+    std::string SettingsFile() const { return (dir.path() / "config" / "Norvik" / "Sonaris" / "Settings").string(); }
+
+    void StoreSettings(const std::string& text)
+    {
+        std::filesystem::create_directories(dir.path() / "config" / "Norvik" / "Sonaris");
+        std::ofstream(SettingsFile()) << text;
+    }
+
+    std::vector<std::string> LogLines() const
+    {
+        std::ifstream in(AppDir() + "LogFile.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::vector<std::string> LastLines(size_t count) const
+    {
+        const auto lines = LogLines();
+        return std::vector<std::string>(lines.end() - static_cast<long>(std::min(count, lines.size())), lines.end());
+    }
+
+    bool Run() { return RunProgram(state, system, settings); }
+
+    TempDir dir;
+    FakeSystem system;
+    Settings settings{(dir.path() / "config").string()};
+    ConversionState state;
+};
+
+TEST_F(StartUpTest, FirstStartStoresTheUsersLanguageAndRunsTheWizard)
+{
+    system.whileMainWindowRuns = [&] {
+        state.windowRect.top = 100;
+        state.windowRect.left = 200;
+    };
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.programDir, AppDir());
+    EXPECT_EQ(state.languageId, 0x0407);
+    EXPECT_EQ(state.languageIndex, 0);
+    EXPECT_EQ(state.languageUnset, 1);
+    EXPECT_EQ(state.playbackAvailable, 1);
+    EXPECT_EQ(state.browserPath, "/usr/bin/xdg-open");
+    EXPECT_EQ(system.mainWindowRuns, 1);
+    EXPECT_THAT(LogLines(), ElementsAre("Sonaris: Application started at 09:05 on 15.12.2026",
+                                        "Sonaris: OS: 6.1 , Platform: 4, User Language: 0407",
+                                        "Sonaris: Language 00000407 stored in registry",
+                                        "Sonaris: Selected language: 0407", "Sonaris: DLL TextGer.dll loaded",
+                                        "Sonaris: Application terminated at 09:05 on 15.12.2026"));
+    Settings stored((dir.path() / "config").string());
+    ASSERT_EQ(stored.Open(), -1);
+    EXPECT_EQ(stored.Read("Language"), 1031u);
+    EXPECT_EQ(stored.Read("Top"), 100u);
+    EXPECT_EQ(stored.Read("Left"), 200u);
+}
+
+TEST_F(StartUpTest, UserLanguageOutsideTheTableGivesEnglish)
+{
+    system.userLanguage = 0x0409;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.languageId, 0x0809);
+    EXPECT_EQ(LogLines()[2], "Sonaris: Language 00000809 stored in registry");
+    EXPECT_EQ(LogLines()[4], "Sonaris: DLL TextEng.dll loaded");
+}
+
+TEST_F(StartUpTest, StoredLanguagesValidAndInvalid)
+{
+    struct Case {
+        const char* stored;
+        uint16_t language;
+        int unset;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"Language=1040\n", 0x0410, 0, false}, // Italian, kept
+        {"Language=3079\n", 0x0407, 0, true},  // German (Austria): not in the table, replaced
+        {"Language=abc\n", 0x0407, 1, true},   // not a number: missing
+        {"Language=4294967296\n", 0x0407, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        StoreSettings(c.stored);
+        state.logFile.Close();
+        state.textLibrary.reset();
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(state.languageId, c.language);
+        EXPECT_EQ(state.languageUnset, c.unset);
+        const bool rewritten = LogLines()[2].find("stored in registry") != std::string::npos;
+        EXPECT_EQ(rewritten, c.rewritten);
+    }
+}
+
+TEST_F(StartUpTest, PositionAndLunComeFromTheSettings)
+{
+    StoreSettings("Language=2057\nTop=4294967286\nLeft=30\nLun=5\n");
+    system.audioOutputs = 0;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.windowRect.top, -10);
+    EXPECT_EQ(state.windowRect.left, 30);
+    EXPECT_EQ(state.lunEnabled, 1);
+    EXPECT_EQ(state.playbackAvailable, 0);
+    StoreSettings("Language=2057\nLun=0\n");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.lunEnabled, 0);
+}
+
+TEST_F(StartUpTest, MissingTextLibraryEndsStartUp)
+{
+    std::filesystem::remove(dir.path() / "app" / "TextGer.dll");
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(system.mainWindowRuns, 0);
+    EXPECT_EQ(LogLines().back(), "Sonaris: #Cannot load DLL " + AppDir() + "TextGer.dll");
+}
+
+TEST_F(StartUpTest, UnwritableLogShowsTheFatalMessage)
+{
+    std::filesystem::create_directory(dir.path() / "app" / "LogFile.txt"); // a folder where the log belongs
+    EXPECT_FALSE(Run());
+    EXPECT_THAT(system.fatalErrors, ElementsAre("Fatal error: Cannot open log file!"));
+    EXPECT_EQ(system.mainWindowRuns, 0);
+}
+
+TEST_F(StartUpTest, SettingsLevelThatCannotBeCreatedIsNamed)
+{
+    // A file where the folder of level 2 belongs.
+    std::filesystem::create_directories(dir.path() / "config" / "Norvik");
+    std::ofstream(dir.path() / "config" / "Norvik" / "Sonaris") << "";
+    EXPECT_FALSE(Run());
+    EXPECT_THAT(LastLines(2),
+                ElementsAre("Sonaris: Registry key access failed (2)", "Sonaris: #Unable to access registry (1)"));
+}
+
+TEST_F(StartUpTest, SettingsThatCannotBeOpenedAtTheEndAreNotStored)
+{
+    // While the wizard runs, the configuration folder is replaced by a file.
+    system.whileMainWindowRuns = [&] {
+        std::filesystem::remove_all(dir.path() / "config");
+        std::ofstream(dir.path() / "config") << "";
+    };
+    EXPECT_FALSE(Run());
+    EXPECT_THAT(LastLines(2),
+                ElementsAre("Sonaris: Registry key access failed (0)", "Sonaris: #Unable to access registry (2)"));
+}
+
+TEST_F(StartUpTest, LanguageThatCannotBeWrittenEndsStartUp)
+{
+    // The settings are replaced through a new file; a folder in its place makes the write fail.
+    StoreSettings("Language=3079\n");
+    std::filesystem::create_directory(SettingsFile() + ".new");
+    EXPECT_FALSE(Run());
+    EXPECT_THAT(LastLines(2),
+                ElementsAre("Sonaris: Language 00000407 could not be stored in registry",
+                            "Sonaris: #Unable to write into registry (1)"));
+}
+
+TEST_F(StartUpTest, UnreadableOsVersionIsLoggedWithMinusOne)
+{
+    system.osVersion.reset();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(LogLines()[1], "Sonaris: Unable to read OS version");
+    EXPECT_EQ(LogLines()[2], "Sonaris: OS: -1.-1 , Platform: -1, User Language: 0407");
+}
+
+TEST(ProgramDir, BuildFoldersAreLeftForTheFolderAbove)
+{
+    EXPECT_EQ(ProgramDirFor("/opt/build/Release/sonaris"), "/opt/build/");
+    EXPECT_EQ(ProgramDirFor("/opt/build/qern_release/sonaris"), "/opt/build/");
+    EXPECT_EQ(ProgramDirFor("/opt/build/DEBUG/sonaris"), "/opt/build/");
+    EXPECT_EQ(ProgramDirFor("/opt/apps/conv/sonaris"), "/opt/apps/conv/");
+    EXPECT_EQ(ProgramDirFor("/opt/MyRelease/sonaris"), "/opt/My");
+}
+
+TEST(Help, OpensThePageOfTheLanguageInTheBrowser)
+{
+    FakeSystem system;
+    ConversionState state;
+    state.programDir = "/opt/sonaris/";
+    state.languageIndex = 4;
+    state.browserPath = "/usr/bin/xdg-open";
+    OpenHelp(state, system);
+    EXPECT_THAT(system.started, ElementsAre(std::make_pair(std::string("/usr/bin/xdg-open"),
+                                                           std::string("file:///opt/sonaris/help/it/index.htm"))));
+    state.browserPath.clear();
+    OpenHelp(state, system);
+    EXPECT_EQ(system.started.size(), 1u);
+}
+
+TEST(Help, FileUrlsForBothPlatforms)
+{
+    EXPECT_EQ(FileUrl("/home/ana/Sonaris/help/de/index.htm"), "file:///home/ana/Sonaris/help/de/index.htm");
+    EXPECT_EQ(FileUrl("C:\\Tools\\Converter/help/de/index.htm"), "file:///C:/Tools/Converter/help/de/index.htm");
+    EXPECT_EQ(FileUrl("/home/ana/Mes Documents/#1/index.htm"), "file:///home/ana/Mes%20Documents/%231/index.htm");
+}
+
+TEST(Locale, WindowsLanguageIdentifiers)
+{
+    const std::pair<const char*, uint16_t> cases[] = {
+        {"de_DE.UTF-8", 0x0407}, {"de_AT.UTF-8", 0x0C07}, {"en_GB.UTF-8", 0x0809}, {"en_US.UTF-8", 0x0409},
+        {"fr_FR.UTF-8", 0x040C}, {"pt_PT.UTF-8", 0x0816}, {"pt_BR.UTF-8", 0x0416}, {"it_IT.UTF-8", 0x0410},
+        {"nl_NL.UTF-8", 0x0413}, {"es_ES.UTF-8", 0x0C0A}, {"de", 0x0407},          {"fr_FR@euro", 0x040C},
+        {"xx_YY.UTF-8", 0},      {"C", 0x0409},
+    };
+    for (const auto& [locale, id] : cases)
+        EXPECT_EQ(LanguageIdForLocale(locale), id) << locale;
+}
+
+TEST(Texts, EveryNumberTheProgramUsesIsInEveryLanguage)
+{
+    // Every text number the program loads, by the windows that show them.
+    std::vector<int> numbers = {10000, 10001, 10002, 10004, 10005, 10006, 10007, 10008, 10009, 10012,
+                                10016, 10017, 10018, 10020, 10032, 10033, 10144, 10146, 10147, 10148, 10149};
+    for (int n = 10035; n <= 10041; ++n) numbers.push_back(n);
+    for (int n = 10065; n <= 10073; ++n) numbers.push_back(n);
+    for (int n = 10080; n <= 10083; ++n) numbers.push_back(n);
+    for (int n = 10096; n <= 10103; ++n) numbers.push_back(n);
+    for (int n = 10112; n <= 10127; ++n) numbers.push_back(n);
+    for (int n = 10160; n <= 10164; ++n) numbers.push_back(n);
+    for (int n = 10176; n <= 10179; ++n) numbers.push_back(n);
+    for (const Language& language : Languages) {
+        SCOPED_TRACE(language.library);
+        const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
+        ASSERT_TRUE(library.has_value());
+        for (int number : numbers) {
+            const size_t buffer = number == 10020 ? 300 : (number >= 10161 && number <= 10164 ? 200 : 120);
+            const auto text = library->LoadText(number, buffer + 1000);
+            ASSERT_TRUE(text.has_value()) << number;
+            EXPECT_FALSE(text->empty()) << number;
+            EXPECT_EQ(*text, *library->LoadText(number, buffer)) << number << " is longer than its buffer";
+        }
+        EXPECT_FALSE(library->LoadText(10003).has_value());
+    }
+}
+
+TEST(Texts, CutToTheBufferAtWholeCharacters)
+{
+    EXPECT_EQ(FirstCharacters("Lautstärke", 6), "Lautst");
+    EXPECT_EQ(FirstCharacters("Lautstärke", 7), "Lautstä");
+    EXPECT_EQ(FirstCharacters("€€€", 2), "€€");
+    EXPECT_EQ(FirstCharacters("abc", 10), "abc");
+}
+
+} // namespace
