@@ -15,6 +15,14 @@ PACKAGES="
   libspandsp-dev
   qt6-base-dev
   qt6-multimedia-dev
+  libsndfile1-dev
+  libsoxr-dev
+  espeak-ng
+  sox
+  clang
+  libclang-rt-14-dev
+  libfuzzer-14-dev
+  valgrind
 "
 
 missing=""

@@ -105,7 +105,8 @@ private:
         const std::string output = state_.PathOf(route.output);
         KorFileHeader header = KorFileHeader::At(environment_.clock ? environment_.clock() : CurrentLocalTime());
 
-        SharedLibrary library = SharedLibrary::Load(state_.PathOf(route.library));
+        const std::string& coderDir = environment_.coderDir.empty() ? state_.programDir : environment_.coderDir;
+        SharedLibrary library = SharedLibrary::Load(coderDir + route.library);
         if (!library.IsLoaded())
             return Fail(Format("Unable to load %s Coder DLL", route.name));
         const auto entry = reinterpret_cast<CoderEntry>(library.Find(route.entry));

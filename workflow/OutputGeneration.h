@@ -26,11 +26,15 @@ struct KorFileHeader {
     void SetCodec(const char* identifier);
 };
 
-// Where the output generation takes the time and the program version from;
-// tests replace them.
+// Where the output generation takes the time, the program version and the
+// coder libraries from; tests and the command-line converter replace them.
 struct OutputEnvironment {
     std::function<LocalTime()> clock = CurrentLocalTime;
+    // The version of the running program when not set.
     std::function<uint32_t()> versionValue;
+    // The folder of coder_1.dll and coder_2.dll, ending in a separator; the
+    // program directory when empty.
+    std::string coderDir;
 };
 
 // Turns _temp_mix.wav into the output file that the page of step 5 names, in
