@@ -1,6 +1,7 @@
 #include "WaveFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -57,7 +58,9 @@ void WaveFile::Close()
 
 int WaveFile::Fail(const char* operation, const char* what, int number)
 {
-    lastError = std::string(operation) + ": " + what + " (" + std::to_string(number) + ")";
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: %s (%d)", operation, what, number);
+    lastError = text;
     return 0;
 }
 
