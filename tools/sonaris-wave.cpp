@@ -39,7 +39,10 @@ const char* const kUsage =
     "  Mixing SOURCE OVERLAY DEST REDUCTION DELAY  lay OVERLAY over SOURCE from byte DELAY\n"
     "  ConvertToALaw SOURCE DEST                   8 kHz PCM to A-law\n"
     "  AddSpecChunk SOURCE DEST VALUE              add the RAZA chunk carrying VALUE\n"
-    "  decode KORFILE DEST                         turn a KOR or KOR_HQ file back into an 8 kHz WAVE\n"
+    "  inspect FILE                                what kind of announcement FILE is: MOH, LUN, KOR or\n"
+    "                                              KOR_HQ, with its version, date, time and codec\n"
+    "  decode FILE DEST                            turn an MOH, LUN, KOR or KOR_HQ file back into a\n"
+    "                                              playable 16-bit 8 kHz WAVE\n"
     "\n"
     "Exit status: 0 success, 1 the operation failed, 2 wrong arguments.\n";
 
@@ -264,42 +267,218 @@ int AddSpecChunk(const std::string& source, const std::string& dest, uint32_t va
     return Report(wave);
 }
 
-// Turns a KOR (Tessel) or KOR_HQ (PPCM16) file back into a playable WAVE.
+// ---- Announcement files ----------------------------------------------------
+
+constexpr size_t kKorHeaderSize = 200;
+constexpr size_t kKorCodecOffset = 36;
+constexpr size_t kKorMagicOffset = 190;
+constexpr uint8_t kKorMagic[10] = {0x4B, 0x4F, 0x52, 0x21, 0x3F, 0xA7, 0x24, 0x25, 0x26, 0x3D};
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return file;
+}
+
+bool IsKorFile(const std::vector<uint8_t>& file)
+{
+    return file.size() >= kKorHeaderSize && std::memcmp(file.data() + kKorMagicOffset, "KOR!?", 5) == 0;
+}
+
+std::string KorCodec(const std::vector<uint8_t>& file)
+{
+    const char* codec = reinterpret_cast<const char*>(file.data() + kKorCodecOffset);
+    return std::string(codec, strnlen(codec, 8));
+}
+
+// One G.711 A-law octet as a 16-bit sample.
+int16_t DecodeALaw(uint8_t octet)
+{
+    octet ^= 0x55;
+    int magnitude = (octet & 0x0F) << 4;
+    const int segment = (octet & 0x70) >> 4;
+    magnitude += segment == 0 ? 8 : 0x108;
+    if (segment > 1)
+        magnitude <<= segment - 1;
+    return static_cast<int16_t>((octet & 0x80) ? magnitude : -magnitude);
+}
+
+// A WAVE file that may be an A-law announcement, opened by the library
+// (which reads its format, though it refuses to analyse A-law further), with
+// the version of its "RAZA" chunk when it has one.
+struct AnnouncementWave {
+    WaveFile wave;
+    bool hasVersion = false;
+    uint8_t version[4] = {};
+};
+
+enum class WaveKind { Unreadable, OtherFormat, ALaw };
+
+// Opens `path` as a WAVE file and reads its version chunk, if any. An
+// unreadable file has the library's message printed.
+WaveKind OpenAnnouncementWave(const std::string& path, AnnouncementWave& file)
+{
+    int formatRead = 0;
+    if (!file.wave.Open(path) || (file.wave.Analyse(formatRead), formatRead == 0)) {
+        std::printf("%s\n", file.wave.lastError.c_str());
+        return WaveKind::Unreadable;
+    }
+    for (const ChunkEntry& chunk : file.wave.chunkDirectory) {
+        if (chunk.offset == 0)
+            break;
+        if (std::memcmp(chunk.id.data(), "RAZA", 4) != 0 || chunk.size < 4)
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(chunk.offset + 8);
+        file.hasVersion = static_cast<bool>(in.read(reinterpret_cast<char*>(file.version), 4));
+    }
+    return file.wave.format.formatTag == WaveFormat::kALaw ? WaveKind::ALaw : WaveKind::OtherFormat;
+}
+
+int InspectKor(const std::string& path, const std::vector<uint8_t>& file)
+{
+    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    const std::string codec = KorCodec(file);
+    const bool tessel = codec == "TESS_52";
+    const bool ppcm = codec == "PPCM_16";
+    const size_t payload = file.size() - kKorHeaderSize;
+    std::printf("File: %s\n", path.c_str());
+    std::printf("Type: %s\n", tessel ? "KOR (voice-mail announcement, Tessel codec)"
+                              : ppcm ? "KOR_HQ (voice-mail announcement, 16-bit PCM)"
+                                     : "KOR file with an unknown codec");
+    std::printf("Header: 200 bytes, magic %s\n",
+                std::memcmp(file.data() + kKorMagicOffset, kKorMagic, sizeof kKorMagic) == 0 ? "KOR!?\\xA7$%&=" : "damaged");
+    std::printf("Codec: %s\n", codec.c_str());
+    const uint8_t* t = file.data();
+    std::printf("Created: %04d-%02u-%02u %02u:%02u (%s)\n", 2000 + t[0], t[1], t[2], t[4], t[5],
+                t[3] < 7 ? kDays[t[3]] : "no weekday");
+    std::printf("Payload: %zu bytes\n", payload);
+    size_t samples = 0;
+    if (tessel)
+        samples = payload / 2 * TesselCodesPerWord(TesselDefaultBitRate);
+    else if (ppcm)
+        samples = payload / 2;
+    if (tessel || ppcm)
+        std::printf("Duration: %.3f s (%zu samples at 8000 Hz%s)\n", static_cast<double>(samples) / 8000.0, samples,
+                    tessel ? ", at 32 kbit/s" : "");
+    return tessel || ppcm ? 0 : kExitFailure;
+}
+
+int InspectWave(const std::string& path)
+{
+    AnnouncementWave file;
+    const WaveKind kind = OpenAnnouncementWave(path, file);
+    if (kind == WaveKind::Unreadable)
+        return kExitFailure;
+    const bool alaw = kind == WaveKind::ALaw;
+    const WaveFormat& f = file.wave.format;
+    std::printf("File: %s\n", path.c_str());
+    if (alaw)
+        std::printf("Type: %s\n", file.hasVersion ? "MOH (music on hold: A-law WAVE with the version chunk)"
+                                                 : "LUN (A-law WAVE)");
+    else
+        std::printf("Type: WAVE file, not an announcement (formatTag %u, %s)\n", f.formatTag, FormatName(f.formatTag));
+    std::printf("Format: %s, %u channel(s), %u Hz, %u bit\n", FormatName(f.formatTag), f.channels, f.samplesPerSec,
+                f.bitsPerSample);
+    if (file.hasVersion)
+        std::printf("Version: %u.%u.%u.%u (RAZA chunk)\n", file.version[0], file.version[1], file.version[2],
+                    file.version[3]);
+    if (f.avgBytesPerSec != 0)
+        std::printf("Duration: %.3f s (%u bytes of data)\n", static_cast<double>(file.wave.dataSize) / f.avgBytesPerSec,
+                    file.wave.dataSize);
+    return alaw ? 0 : kExitFailure;
+}
+
+// Tells what kind of announcement file `path` is.
+int Inspect(const std::string& path)
+{
+    const auto file = ReadWholeFile(path);
+    if (!file) {
+        std::printf("inspect: cannot read %s\n", path.c_str());
+        return kExitFailure;
+    }
+    if (IsKorFile(*file))
+        return InspectKor(path, *file);
+    if (file->size() >= 12 && std::memcmp(file->data(), "RIFF", 4) == 0 && std::memcmp(file->data() + 8, "WAVE", 4) == 0)
+        return InspectWave(path);
+    std::printf("inspect: %s is neither a KOR file nor a WAVE file\n", path.c_str());
+    return kExitFailure;
+}
+
+// The samples of a KOR (Tessel) or KOR_HQ (PPCM16) file; false with the
+// reason printed.
+bool DecodeKor(const std::string& source, const std::vector<uint8_t>& file, std::vector<uint8_t>& pcm)
+{
+    const std::string codec = KorCodec(file);
+    if (codec == "PPCM_16") {
+        pcm.assign(file.begin() + kKorHeaderSize, file.end());
+        pcm.resize(pcm.size() & ~size_t{1});
+        return true;
+    }
+    if (codec != "TESS_52") {
+        std::printf("decode: unknown codec \"%s\" in %s\n", codec.c_str(), source.c_str());
+        return false;
+    }
+    std::vector<uint16_t> words((file.size() - kKorHeaderSize) / 2);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = ReadU16(file.data() + kKorHeaderSize + 2 * i);
+    std::vector<int16_t> samples;
+    if (!TesselDecode(words.data(), words.size(), TesselDefaultBitRate, samples)) {
+        std::printf("decode: the Tessel codec cannot start\n");
+        return false;
+    }
+    pcm.resize(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
+    return true;
+}
+
+// The samples of an MOH or LUN file (8 kHz mono A-law WAVE).
+bool DecodeALawWave(const std::string& source, const std::vector<uint8_t>& file, std::vector<uint8_t>& pcm)
+{
+    AnnouncementWave alaw;
+    const WaveKind kind = OpenAnnouncementWave(source, alaw);
+    const WaveFormat& f = alaw.wave.format;
+    if (kind == WaveKind::OtherFormat)
+        std::printf("decode: %s is a WAVE file, but not A-law: formatTag %u (%s)\n", source.c_str(), f.formatTag,
+                    FormatName(f.formatTag));
+    if (kind != WaveKind::ALaw)
+        return false;
+    if (f.channels != 1 || f.samplesPerSec != 8000 || f.bitsPerSample != 8) {
+        std::printf("decode: %s is A-law, but not 8-bit mono at 8000 Hz\n", source.c_str());
+        return false;
+    }
+    const size_t begin = alaw.wave.dataPos + 8;
+    const size_t end = std::min(file.size(), begin + alaw.wave.dataSize);
+    pcm.resize(2 * (end > begin ? end - begin : 0));
+    for (size_t i = begin; i < end; ++i)
+        WriteU16(&pcm[2 * (i - begin)], static_cast<uint16_t>(DecodeALaw(file[i])));
+    return true;
+}
+
+// Turns an announcement file back into a playable 16-bit 8 kHz WAVE.
 int Decode(const std::string& source, const std::string& dest)
 {
-    constexpr size_t kHeaderSize = 200;
-    constexpr size_t kCodecOffset = 36;
-    std::ifstream in(source, std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && !in) {
+    const auto file = ReadWholeFile(source);
+    if (!file) {
         std::printf("decode: cannot read %s\n", source.c_str());
         return kExitFailure;
     }
-    if (file.size() < kHeaderSize || std::memcmp(file.data() + 190, "KOR!?", 5) != 0) {
-        std::printf("decode: %s is no KOR file\n", source.c_str());
-        return kExitFailure;
-    }
-    const std::string codec(reinterpret_cast<const char*>(file.data() + kCodecOffset));
     std::vector<uint8_t> pcm;
-    if (codec == "PPCM_16") {
-        pcm.assign(file.begin() + kHeaderSize, file.end());
-        pcm.resize(pcm.size() & ~size_t{1});
-    } else if (codec == "TESS_52") {
-        std::vector<uint16_t> words((file.size() - kHeaderSize) / 2);
-        for (size_t i = 0; i < words.size(); ++i)
-            words[i] = ReadU16(file.data() + kHeaderSize + 2 * i);
-        std::vector<int16_t> samples;
-        if (!TesselDecode(words.data(), words.size(), TesselDefaultBitRate, samples)) {
-            std::printf("decode: the Tessel codec cannot start\n");
-            return kExitFailure;
-        }
-        pcm.resize(samples.size() * 2);
-        for (size_t i = 0; i < samples.size(); ++i)
-            WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
-    } else {
-        std::printf("decode: unknown codec \"%s\"\n", codec.c_str());
+    bool decoded = false;
+    if (IsKorFile(*file))
+        decoded = DecodeKor(source, *file, pcm);
+    else if (file->size() >= 12 && std::memcmp(file->data(), "RIFF", 4) == 0)
+        decoded = DecodeALawWave(source, *file, pcm);
+    else
+        std::printf("decode: %s is no KOR file and no A-law WAVE file\n", source.c_str());
+    if (!decoded)
         return kExitFailure;
-    }
     if (pcm.size() > UINT32_MAX - 36) {
         std::printf("decode: %s is too long for a WAVE file\n", source.c_str());
         return kExitFailure;
@@ -351,9 +530,14 @@ int main(int argc, char** argv)
             return Usage("tone needs whole numbers");
         return Tone(args[0], numbers[0], numbers[1], numbers[2], numbers.size() > 3 ? numbers[3] : 440);
     }
+    if (name == "inspect") {
+        if (args.size() != 1)
+            return Usage("inspect takes one FILE");
+        return Inspect(args[0]);
+    }
     if (name == "decode") {
         if (args.size() != 2)
-            return Usage("decode takes KORFILE DEST");
+            return Usage("decode takes FILE DEST");
         return Decode(args[0], args[1]);
     }
     if (name == "AddSpecChunk") {

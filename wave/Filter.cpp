@@ -44,24 +44,47 @@ FirFilter::FirFilter(const double* h, uint32_t order, double* history) : h_(h), 
     std::fill(history_, history_ + order_, 0.0);
 }
 
+namespace {
+
+// Outputs computed side by side, their sums held in registers across all taps.
+constexpr size_t kLanes = 8;
+
+// One output per lane: x[k]·h[0] + x[k−1]·h[1] + … in tap order.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void FilterTile(const double* tile, size_t count, const double* h, uint32_t order, int16_t* out)
+{
+    size_t j = 0;
+    for (; j + kLanes <= count; j += kLanes) {
+        double sums[kLanes] = {};
+        for (uint32_t i = 0; i <= order; ++i) {
+            const double hi = h[i];
+            const double* x = tile + j - i;
+            for (size_t k = 0; k < kLanes; ++k)
+                sums[k] += x[k] * hi;
+        }
+        for (size_t k = 0; k < kLanes; ++k)
+            out[j + k] = SaturateToSample(sums[k]);
+    }
+    for (; j < count; ++j) {
+        double sum = 0.0;
+        for (uint32_t i = 0; i <= order; ++i)
+            sum += tile[j - i] * h[i];
+        out[j] = SaturateToSample(sum);
+    }
+}
+
+} // namespace
+
 void FirFilter::Process(const int16_t* in, size_t count, int16_t* out)
 {
     double* tile = history_ + order_;
-    double sums[Tile];
     while (count > 0) {
         const size_t n = std::min(count, Tile);
         for (size_t j = 0; j < n; ++j)
             tile[j] = in[j];
-        std::fill(sums, sums + n, 0.0);
-        // Tap by tap over the whole tile: each sum still grows in tap order.
-        for (uint32_t i = 0; i <= order_; ++i) {
-            const double hi = h_[i];
-            const double* x = tile - i;
-            for (size_t j = 0; j < n; ++j)
-                sums[j] += x[j] * hi;
-        }
-        for (size_t j = 0; j < n; ++j)
-            out[j] = SaturateToSample(sums[j]);
+        FilterTile(tile, n, h_, order_, out);
         std::memmove(history_, history_ + n, order_ * sizeof(double));
         in += n;
         out += n;

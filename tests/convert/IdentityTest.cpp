@@ -1,0 +1,244 @@
+// Same recording, same choices, same bytes: the converter's output file is
+// byte for byte what the wizard writes when a user clicks through it.
+
+#include "ConvertFixture.h"
+#include "SourceDecoder.h"
+
+#include "workflow/HeadlessWizard.h"
+
+#include <gtest/gtest.h>
+
+using namespace sonaris;
+using namespace sonaris::convert;
+using namespace sonaris::test;
+
+namespace {
+
+struct Settings {
+    uint32_t target = TargetMoh;
+    // Sections in bytes of prepared data; unset: the sliders as they start.
+    std::optional<std::pair<uint32_t, uint32_t>> section1 = std::nullopt;
+    int level1Db = -14;
+    bool twoSources = false;
+    std::optional<std::pair<uint32_t, uint32_t>> section2 = std::nullopt;
+    int level2Db = -14;
+    uint32_t delay2 = 0;
+    int reduction = 100;
+};
+
+// The wizard, driven as a user: the target, the recordings, the sliders
+// (set to any even offsets, as they store them), the step 4 controls (the
+// delay exact to the sample), the output file and Ready.
+void RunWizard(const std::string& programDir, const Settings& s, const std::string& source1,
+               const std::string& source2, const OutputEnvironment& environment, const std::string& output)
+{
+    ConversionState state;
+    state.programDir = programDir;
+    ASSERT_TRUE(state.logFile.Create(programDir + "LogFile.txt"));
+    state.playbackAvailable = 0;
+    state.lunEnabled = s.target == TargetLun;
+    HeadlessWizard wizard(state);
+    wizard.Start();
+    ASSERT_TRUE(wizard.step1()->ChooseTarget(s.target));
+    wizard.Next();
+    if (s.twoSources) {
+        wizard.step2()->SelectTwoSources();
+        ASSERT_TRUE(wizard.ChooseSourceFile(1, source1));
+        ASSERT_TRUE(wizard.ChooseSourceFile(2, source2));
+    } else {
+        wizard.step2()->SelectOneSource();
+        ASSERT_TRUE(wizard.ChooseSourceFile(1, source1));
+    }
+    wizard.Next();
+    wizard.RunTimers();
+    ASSERT_TRUE(wizard.step3()->preparation.IsFinished());
+    if (s.section1) {
+        state.selBegin1 = s.section1->first;
+        state.selEnd1 = s.section1->second;
+    }
+    wizard.Next();
+    if (s.twoSources) {
+        wizard.RunTimers();
+        ASSERT_TRUE(wizard.step3()->preparation.IsFinished());
+        if (s.section2) {
+            state.selBegin2 = s.section2->first;
+            state.selEnd2 = s.section2->second;
+        }
+        wizard.Next();
+    }
+    wizard.RunTimers();
+    ASSERT_NE(wizard.step4(), nullptr);
+    wizard.step4()->MoveLevel1(s.level1Db / 2);
+    if (s.twoSources) {
+        wizard.step4()->MoveLevel2(s.level2Db / 2);
+        wizard.step4()->ChangeReduction(s.reduction / 10);
+        state.delay2 = s.delay2;
+    }
+    wizard.Next();
+    ASSERT_EQ(state.step, 5u);
+    wizard.ChooseOutputFile(output);
+    wizard.step5()->environment = environment;
+    wizard.Next();
+    ASSERT_EQ(state.outputWritten, 1);
+}
+
+Job JobFor(const Settings& s, const std::string& source1, const std::string& source2, const std::string& output)
+{
+    Job job;
+    job.target = s.target;
+    job.channel1.source = source1;
+    if (s.section1)
+        job.channel1.selection = {s.section1->first, s.section1->second};
+    job.channel1.levelDb = s.level1Db;
+    if (s.twoSources) {
+        job.channel2 = SecondChannel(source2);
+        if (s.section2)
+            job.channel2->selection = {s.section2->first, s.section2->second};
+        job.channel2->levelDb = s.level2Db;
+        job.delay2 = s.delay2;
+        job.reductionPercent = s.reduction;
+    }
+    job.output = output;
+    return job;
+}
+
+struct IdentityCase {
+    const char* name;
+    Settings settings;
+};
+
+// Sections and delay off the whole seconds that the sliders know.
+constexpr std::pair<uint32_t, uint32_t> kSection1{5000, 59002};   // 0.3125 s … 3.687625 s
+constexpr std::pair<uint32_t, uint32_t> kSection2{16002, 40000};  // 1.000125 s … 2.5 s
+constexpr uint32_t kDelay = 8002;                                  // 0.500125 s
+
+const IdentityCase kCases[] = {
+    {"MohAsTheSlidersStart", {.target = TargetMoh}},
+    {"KorAsTheSlidersStart", {.target = TargetKor}},
+    {"KorHqAsTheSlidersStart", {.target = TargetKorHq}},
+    {"LunAsTheSlidersStart", {.target = TargetLun}},
+    {"MohSection", {.target = TargetMoh, .section1 = kSection1, .level1Db = -20}},
+    {"KorSection", {.target = TargetKor, .section1 = kSection1, .level1Db = -8}},
+    {"KorHqSection", {.target = TargetKorHq, .section1 = kSection1, .level1Db = -28}},
+    {"LunSection", {.target = TargetLun, .section1 = kSection1, .level1Db = -10}},
+    {"MohTwoAsTheSlidersStart", {.target = TargetMoh, .twoSources = true}},
+    {"MohTwo",
+     {.target = TargetMoh, .section1 = kSection1, .level1Db = -16, .twoSources = true, .section2 = kSection2,
+      .level2Db = -10, .delay2 = kDelay, .reduction = 70}},
+    {"KorTwo",
+     {.target = TargetKor, .section1 = kSection1, .level1Db = -14, .twoSources = true, .section2 = kSection2,
+      .level2Db = -12, .delay2 = kDelay, .reduction = 0}},
+    {"KorHqTwo",
+     {.target = TargetKorHq, .section1 = kSection1, .level1Db = -22, .twoSources = true, .section2 = kSection2,
+      .level2Db = -8, .delay2 = kDelay, .reduction = 100}},
+    {"LunTwo",
+     {.target = TargetLun, .section1 = kSection1, .level1Db = -12, .twoSources = true, .section2 = kSection2,
+      .level2Db = -18, .delay2 = 0, .reduction = 40}},
+};
+
+class IdentityTest : public ::testing::TestWithParam<IdentityCase> {
+protected:
+    OutputEnvironment Environment() const { return TestSettings(work.path().string()).environment; }
+    TempDir wizardDir;
+    TempDir work;
+    TempDir out;
+};
+
+TEST_P(IdentityTest, TheConverterWritesWhatTheWizardWrites)
+{
+    const Settings& s = GetParam().settings;
+    const Recordings& r = Recordings::Get();
+    RunWizard(wizardDir.path().string() + "/", s, r.speech(), r.music(), Environment(), out / "wizard.out");
+    if (HasFatalFailure())
+        return;
+
+    const JobResult result = RunJob(JobFor(s, r.speech(), r.music(), out / "converter.out"),
+                                    TestSettings(work.path().string()));
+    ASSERT_TRUE(result.ok) << result.error;
+    const Bytes wizard = ReadFile(out / "wizard.out");
+    ASSERT_GT(wizard.size(), 200u);
+    EXPECT_TRUE(ReadFile(out / "converter.out") == wizard) << "the files differ";
+    // Both recordings went in untouched, and nothing is left behind.
+    EXPECT_EQ(result.chainSource1, r.speech());
+    EXPECT_FALSE(result.decoded1);
+    EXPECT_TRUE(Entries(work.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, IdentityTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program itself against the wizard, with the version its file carries.
+class ProgramIdentityTest : public ::testing::Test {
+protected:
+    OutputEnvironment ProgramEnvironment() const
+    {
+        OutputEnvironment environment = TestSettings("").environment;
+        environment.versionValue = [] { return ConverterVersionValue(); };
+        environment.clock = CurrentLocalTime;
+        return environment;
+    }
+    TempDir wizardDir;
+    TempDir out;
+};
+
+TEST_F(ProgramIdentityTest, MohWithTwoRecordingsFromTheCommandLine)
+{
+    const Recordings& r = Recordings::Get();
+    const Settings s{.target = TargetMoh, .section1 = kSection1, .level1Db = -18, .twoSources = true,
+                     .section2 = kSection2, .level2Db = -10, .delay2 = kDelay, .reduction = 60};
+    RunWizard(wizardDir.path().string() + "/", s, r.speech(), r.music(), ProgramEnvironment(), out / "wizard.wav");
+    if (HasFatalFailure())
+        return;
+    const ToolRun run = RunProgram(SONARIS_CONVERT_PATH,
+                                   {"-t", "moh", "-b", "0.3125", "-e", "3.687625", "-l", "-18", "--mix", r.music(),
+                                    "--mix-begin", "1.000125", "--mix-end", "2.5", "--mix-level", "-10", "-d",
+                                    "0.500125", "-r", "60", r.speech(), "-o", out / "converter.wav"},
+                                   out);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ConverterVersionValue(), 0u);
+    EXPECT_TRUE(ReadFile(out / "converter.wav") == ReadFile(out / "wizard.wav")) << "the files differ";
+}
+
+TEST_F(ProgramIdentityTest, KorFromTheCommandLineDiffersOnlyInTheTime)
+{
+    const Recordings& r = Recordings::Get();
+    const LocalTime before = CurrentLocalTime();
+    const ToolRun run = RunProgram(SONARIS_CONVERT_PATH, {"-t", "kor", "-l", "-12", r.speech(), "-o", out / "c.bin"}, out);
+    ASSERT_EQ(run.status, 0) << run.err;
+    RunWizard(wizardDir.path().string() + "/", Settings{.target = TargetKor, .level1Db = -12}, r.speech(), "",
+              ProgramEnvironment(), out / "w.bin");
+    if (HasFatalFailure())
+        return;
+    const LocalTime after = CurrentLocalTime();
+    Bytes converter = ReadFile(out / "c.bin");
+    Bytes wizard = ReadFile(out / "w.bin");
+    ASSERT_EQ(converter.size(), wizard.size());
+    // Bytes 0 … 5 hold the minute each was written in.
+    auto stamp = [](const LocalTime& t) {
+        return Bytes{static_cast<uint8_t>(t.year - 2000), static_cast<uint8_t>(t.month), static_cast<uint8_t>(t.day),
+                     static_cast<uint8_t>(t.weekday),     static_cast<uint8_t>(t.hour),  static_cast<uint8_t>(t.minute)};
+    };
+    const Bytes time(converter.begin(), converter.begin() + 6);
+    EXPECT_TRUE(time == stamp(before) || time == stamp(after));
+    std::fill(converter.begin(), converter.begin() + 6, 0);
+    std::fill(wizard.begin(), wizard.begin() + 6, 0);
+    EXPECT_TRUE(converter == wizard) << "the files differ beyond the time";
+}
+
+TEST_F(ProgramIdentityTest, AFlacRecordingIsTheWizardsOutputForItsDecodedWave)
+{
+    const Recordings& r = Recordings::Get();
+    const std::string flac = r.SpeechAs("speech-96k.flac", "-b 24 -r 96000");
+    const DecodedSource decoded = PrepareRecording(flac, out / "decoded.wav");
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    ASSERT_TRUE(decoded.resampled);
+    RunWizard(wizardDir.path().string() + "/", Settings{.target = TargetLun}, decoded.path, "", ProgramEnvironment(),
+              out / "wizard.wav");
+    if (HasFatalFailure())
+        return;
+    const ToolRun run = RunProgram(SONARIS_CONVERT_PATH, {"-t", "lun", flac, "-o", out / "converter.wav"}, out);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile(out / "converter.wav") == ReadFile(out / "wizard.wav")) << "the files differ";
+}
+
+} // namespace

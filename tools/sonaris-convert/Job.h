@@ -1,0 +1,48 @@
+#pragma once
+
+// What one conversion is to do: the choices a user makes in the wizard's five
+// steps, with times already turned into byte offsets of the prepared 8 kHz
+// 16-bit mono data (16000 bytes per second).
+
+#include "workflow/ConversionState.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sonaris::convert {
+
+// A section of a prepared source; an unset end is the end of the source,
+// limited to the longest section the target (or channel 1) allows.
+struct Selection {
+    uint32_t begin = 0;
+    std::optional<uint32_t> end;
+};
+
+// Levels are peaks in dB below full scale, −8 … −28 in steps of 2, as the
+// level sliders of step 4 offer them (slider step = dB / 2).
+inline constexpr int LoudestLevelDb = -8;
+inline constexpr int QuietestLevelDb = -28;
+inline constexpr int DefaultLevelDb = -14;
+inline constexpr int DefaultReductionPercent = 100;
+
+struct ChannelSettings {
+    std::string source;
+    Selection selection;
+    int levelDb = DefaultLevelDb;
+};
+
+struct Job {
+    uint32_t target = TargetMoh;
+    ChannelSettings channel1;
+    // Set when a second source is mixed in as channel 2.
+    std::optional<ChannelSettings> channel2;
+    // Delay of channel 2 against channel 1, bytes of prepared data.
+    uint32_t delay2 = 0;
+    // How far channel 1 is lowered while channel 2 sounds, 0 … 100 in tens.
+    int reductionPercent = DefaultReductionPercent;
+    // The file to write.
+    std::string output;
+};
+
+} // namespace sonaris::convert

@@ -1,0 +1,40 @@
+#pragma once
+
+// The stages of one job and how far along it is, for the progress display.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sonaris::convert {
+
+// The name of a preparation phase, from the status text the wizard shows
+// while it runs (10113 + phase number, 10126 for the cut); empty for other
+// status texts.
+std::string_view PhaseName(int statusText);
+
+enum class Stage { Decoding1, Decoding2, Preparing1, Preparing2, Cutting, Mixing, Writing };
+
+// A job's stages with their weights, which turn "this stage, that far" into
+// the share of the whole job done.
+class StagePlan {
+public:
+    StagePlan(bool decode1, bool twoSources, bool decode2);
+    // The share of the job done when `stage` is `within` (0 … 1) done.
+    double ShareAt(Stage stage, double within) const;
+
+private:
+    struct Step {
+        Stage stage;
+        double weight;
+    };
+    std::vector<Step> steps_;
+    double total_ = 0;
+};
+
+// What a running job reports: the share of the job done (0 … 1) and what it
+// is doing, such as "pre-filtering".
+using JobProgress = std::function<void(double share, std::string_view doing)>;
+
+} // namespace sonaris::convert

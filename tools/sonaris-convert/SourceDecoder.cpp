@@ -1,0 +1,287 @@
+#include "SourceDecoder.h"
+
+#include "wave/WaveFile.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace sonaris::convert {
+
+namespace {
+
+constexpr std::array<uint32_t, 8> kChainRates = {8000, 16000, 22050, 24000, 32000, 40000, 44100, 48000};
+constexpr size_t kBlockFrames = 8192;
+constexpr size_t kWaveHeaderSize = 44;
+
+struct SndfileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+struct SoxrDeleter {
+    void operator()(soxr* resampler) const { soxr_delete(resampler); }
+};
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void PutU16(uint8_t* at, uint16_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+void PutU32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A canonical 16-bit PCM WAVE file, written as the samples come; the sizes
+// are filled in at the end.
+class PcmWaveWriter {
+public:
+    PcmWaveWriter(const std::string& path, uint32_t rate, uint16_t channels)
+        : file_(std::fopen(path.c_str(), "wb")), rate_(rate), channels_(channels)
+    {
+        if (file_)
+            WriteHeader(0);
+    }
+
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // Interleaved float samples on the scale ±1.0.
+    bool Write(const float* samples, size_t count)
+    {
+        buffer_.resize(count * 2);
+        for (size_t i = 0; i < count; ++i) {
+            const double scaled = std::clamp(static_cast<double>(samples[i]) * 32768.0, -32768.0, 32767.0);
+            PutU16(&buffer_[2 * i], static_cast<uint16_t>(static_cast<int16_t>(std::lrint(scaled))));
+        }
+        dataBytes_ += buffer_.size();
+        if (dataBytes_ > std::numeric_limits<uint32_t>::max() - kWaveHeaderSize) {
+            tooLong_ = true;
+            return false;
+        }
+        return std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) == buffer_.size();
+    }
+
+    bool tooLong() const { return tooLong_; }
+
+    bool Finish()
+    {
+        const bool ok = std::fseek(file_.get(), 0, SEEK_SET) == 0 && WriteHeader(static_cast<uint32_t>(dataBytes_));
+        return std::fclose(file_.release()) == 0 && ok;
+    }
+
+private:
+    bool WriteHeader(uint32_t dataBytes)
+    {
+        uint8_t header[kWaveHeaderSize];
+        std::memcpy(header, "RIFF", 4);
+        PutU32(header + 4, dataBytes + 36);
+        std::memcpy(header + 8, "WAVEfmt ", 8);
+        PutU32(header + 16, 16);
+        PutU16(header + 20, 1);
+        PutU16(header + 22, channels_);
+        PutU32(header + 24, rate_);
+        PutU32(header + 28, rate_ * channels_ * 2);
+        PutU16(header + 32, static_cast<uint16_t>(channels_ * 2));
+        PutU16(header + 34, 16);
+        std::memcpy(header + 36, "data", 4);
+        PutU32(header + 40, dataBytes);
+        return std::fwrite(header, 1, sizeof header, file_.get()) == sizeof header;
+    }
+
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    uint32_t rate_;
+    uint16_t channels_;
+    uint64_t dataBytes_ = 0;
+    bool tooLong_ = false;
+    std::vector<uint8_t> buffer_;
+};
+
+bool StartsAsRiffWave(const std::string& path)
+{
+    char head[12] = {};
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    return file && std::fread(head, 1, sizeof head, file.get()) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
+           std::memcmp(head + 8, "WAVE", 4) == 0;
+}
+
+// Why a file that libsndfile cannot read is refused: the system's reason when
+// it cannot be opened at all, the wave library's message for a damaged WAVE
+// file, libsndfile's otherwise.
+std::string RefusalReason(const std::string& path, const char* sndfileMessage)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string("cannot open: ") + std::strerror(errno);
+    ::close(fd);
+    if (StartsAsRiffWave(path)) {
+        WaveFile wave;
+        int formatRead = 0;
+        if (!wave.Open(path) || !wave.Analyse(formatRead))
+            return "not a usable WAVE file: " + wave.lastError;
+    }
+    return std::string("not a recording that can be read (libsndfile: ") + sndfileMessage + ")";
+}
+
+// Reads blocks of interleaved float frames, mixed down to mono when there
+// are more than two channels.
+class FrameReader {
+public:
+    FrameReader(SNDFILE* file, int channels) : file_(file), channels_(channels)
+    {
+        block_.resize(kBlockFrames * static_cast<size_t>(channels));
+    }
+    int outputChannels() const { return channels_ > 2 ? 1 : channels_; }
+
+    // Frames read into `frames` (interleaved), 0 at the end.
+    size_t Read(std::vector<float>& frames)
+    {
+        const sf_count_t got = sf_readf_float(file_, block_.data(), static_cast<sf_count_t>(kBlockFrames));
+        const size_t count = got > 0 ? static_cast<size_t>(got) : 0;
+        if (channels_ <= 2) {
+            frames.assign(block_.begin(), block_.begin() + static_cast<long>(count * static_cast<size_t>(channels_)));
+            return count;
+        }
+        frames.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            double sum = 0.0;
+            for (int c = 0; c < channels_; ++c)
+                sum += block_[i * static_cast<size_t>(channels_) + static_cast<size_t>(c)];
+            frames[i] = static_cast<float>(sum / channels_);
+        }
+        return count;
+    }
+
+private:
+    SNDFILE* file_;
+    int channels_;
+    std::vector<float> block_;
+};
+
+} // namespace
+
+bool ChainTakesRate(uint32_t rate)
+{
+    return std::find(kChainRates.begin(), kChainRates.end(), rate) != kChainRates.end();
+}
+
+bool ChainTakesAsIs(const std::string& path)
+{
+    WaveFile wave;
+    int formatRead = 0;
+    return wave.Open(path) && wave.Analyse(formatRead) && (wave.format.channels == 1 || wave.format.channels == 2);
+}
+
+DecodedSource PrepareRecording(const std::string& path, const std::string& decodedPath, const DecodeProgress& progress)
+{
+    DecodedSource result;
+    if (ChainTakesAsIs(path)) {
+        result.path = path;
+        return result;
+    }
+
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open(path.c_str(), SFM_READ, &info));
+    if (!in) {
+        result.error = RefusalReason(path, sf_strerror(nullptr));
+        return result;
+    }
+    result.decoded = true;
+    result.path = decodedPath;
+    result.sourceRate = static_cast<uint32_t>(info.samplerate);
+    result.sourceChannels = static_cast<uint32_t>(info.channels);
+    result.mixedDown = info.channels > 2;
+    if (info.samplerate <= 0 || info.channels <= 0) {
+        result.error = "the recording gives no rate or no channels";
+        return result;
+    }
+
+    FrameReader reader(in.get(), info.channels);
+    const int channels = reader.outputChannels();
+    result.resampled = !ChainTakesRate(result.sourceRate);
+    const uint32_t rate = result.resampled ? ResampleRate : result.sourceRate;
+
+    std::unique_ptr<soxr, SoxrDeleter> resampler;
+    if (result.resampled) {
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+        soxr_error_t error = nullptr;
+        resampler.reset(soxr_create(info.samplerate, rate, static_cast<unsigned>(channels), &error, &io, &quality,
+                                    &runtime));
+        if (!resampler) {
+            result.error = std::string("cannot resample: ") + (error ? error : "soxr failed");
+            return result;
+        }
+    }
+
+    PcmWaveWriter out(decodedPath, rate, static_cast<uint16_t>(channels));
+    if (!out.IsOpen()) {
+        result.error = "cannot write " + decodedPath + ": " + std::strerror(errno);
+        return result;
+    }
+
+    const size_t perFrame = static_cast<size_t>(channels);
+    const double ratio = static_cast<double>(rate) / info.samplerate;
+    std::vector<float> frames;
+    std::vector<float> resampled(static_cast<size_t>(kBlockFrames * ratio + 64) * perFrame);
+    // Hands `count` frames (none: the end, which drains the resampler) on.
+    auto deliver = [&](const float* input, size_t count) {
+        if (!resampler)
+            return out.Write(input, count * perFrame);
+        const size_t capacity = resampled.size() / perFrame;
+        size_t used = 0;
+        do {
+            size_t taken = 0;
+            size_t made = 0;
+            if (soxr_process(resampler.get(), input ? input + used * perFrame : nullptr, count - used, &taken,
+                             resampled.data(), capacity, &made))
+                return false;
+            if (input && taken == 0 && made == 0)
+                return false; // no way forward; never expected of soxr
+            used += taken;
+            if (made > 0 && !out.Write(resampled.data(), made * perFrame))
+                return false;
+            if (!input && made == 0)
+                return true;
+        } while (used < count || !input);
+        return true;
+    };
+
+    sf_count_t done = 0;
+    bool ok = true;
+    while (ok) {
+        const size_t count = reader.Read(frames);
+        if (count == 0)
+            break;
+        ok = deliver(frames.data(), count);
+        done += static_cast<sf_count_t>(count);
+        if (progress && info.frames > 0)
+            progress(std::min(1.0, static_cast<double>(done) / static_cast<double>(info.frames)));
+    }
+    if (ok && sf_error(in.get()) != SF_ERR_NO_ERROR) {
+        result.error = std::string("cannot decode: ") + sf_strerror(in.get());
+        return result;
+    }
+    ok = ok && deliver(nullptr, 0);
+    const bool finished = out.Finish();
+    if (!ok || !finished)
+        result.error = out.tooLong() ? "too long: more than 4 GB as a 16-bit WAVE file"
+                                     : "cannot write " + decodedPath + ": " + std::strerror(errno);
+    return result;
+}
+
+} // namespace sonaris::convert

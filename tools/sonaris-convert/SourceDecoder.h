@@ -1,0 +1,49 @@
+#pragma once
+
+// Recordings that the chain does not take as they are: decoded with
+// libsndfile and, at a rate the chain has no conversion for, resampled with
+// libsoxr to 48000 Hz, into a 16-bit PCM WAVE file that the chain takes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sonaris::convert {
+
+// The rate that recordings at other rates are resampled to.
+inline constexpr uint32_t ResampleRate = 48000;
+
+// Whether the preparation has a way from `rate` to 8000 Hz.
+bool ChainTakesRate(uint32_t rate);
+
+// Whether the wizard takes the file as it is: a WAVE file that the wave
+// library opens and accepts (16-bit PCM at one of the chain's rates) with one
+// or two channels. Such a file goes into the chain untouched.
+bool ChainTakesAsIs(const std::string& path);
+
+struct DecodedSource {
+    // The file that goes into the chain: the recording itself, or the
+    // decoded file.
+    std::string path;
+    bool decoded = false;
+    uint32_t sourceRate = 0;
+    uint32_t sourceChannels = 0;
+    bool resampled = false;
+    bool mixedDown = false;
+    // Why the recording cannot be used; empty when it can.
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Called now and then with the share of the recording decoded, 0 … 1.
+using DecodeProgress = std::function<void(double share)>;
+
+// Passes a recording the chain takes as it is; decodes any other into
+// `decodedPath`: samples as 16-bit PCM rounded to the nearest value (no
+// dither), the rate kept where the chain takes it and otherwise resampled to
+// 48000 Hz (soxr, high quality, one thread: the same bytes on every run), one
+// or two channels kept, more mixed down to mono as their average.
+DecodedSource PrepareRecording(const std::string& path, const std::string& decodedPath,
+                               const DecodeProgress& progress = {});
+
+} // namespace sonaris::convert

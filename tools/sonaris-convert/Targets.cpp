@@ -1,0 +1,49 @@
+#include "Targets.h"
+
+#include "workflow/ConversionState.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+
+namespace sonaris::convert {
+
+namespace {
+
+constexpr TargetInfo kTargets[] = {
+    {TargetMoh, "moh", "MOH", ".wav", "music on hold: 8 kHz A-law WAVE with the program version"},
+    {TargetKor, "kor", "KOR", ".bin", "voice-mail announcement, normal quality (Tessel codec)"},
+    {TargetKorHq, "kor-hq", "KOR_HQ", ".bin", "voice-mail announcement, high quality (16-bit PCM)"},
+    {TargetLun, "lun", "LUN", ".wav", "voice-mail system LUN: 8 kHz A-law WAVE"},
+};
+
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+std::optional<TargetInfo> TargetByName(std::string_view name)
+{
+    for (const TargetInfo& target : kTargets)
+        if (SameLetters(name, target.name) || SameLetters(name, target.label))
+            return target;
+    return std::nullopt;
+}
+
+const TargetInfo& TargetByType(uint32_t type)
+{
+    const size_t index = type >= 1 && type <= std::size(kTargets) ? type - 1 : 0;
+    return kTargets[index];
+}
+
+const TargetInfo* AllTargets(size_t& count)
+{
+    count = std::size(kTargets);
+    return kTargets;
+}
+
+} // namespace sonaris::convert

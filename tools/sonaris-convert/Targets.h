@@ -1,0 +1,26 @@
+#pragma once
+
+// The four kinds of announcement file, as the command line names them.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace sonaris::convert {
+
+struct TargetInfo {
+    uint32_t type;           // the workflow's target type, 1 … 4
+    const char* name;        // on the command line: moh, kor, kor-hq, lun
+    const char* label;       // for people: MOH, KOR, KOR_HQ, LUN
+    const char* extension;   // what the wizard proposes for its output file
+    const char* description;
+};
+
+// The target of a command-line name (any case), or nothing.
+std::optional<TargetInfo> TargetByName(std::string_view name);
+// The target of a workflow type; the types 1 … 4 only.
+const TargetInfo& TargetByType(uint32_t type);
+// All four, in the order of their types.
+const TargetInfo* AllTargets(size_t& count);
+
+} // namespace sonaris::convert

@@ -1,0 +1,254 @@
+#include "WizardDriver.h"
+
+#include "SelectionRules.h"
+
+#include "workflow/HeadlessWizard.h"
+
+#include <fstream>
+#include <optional>
+
+namespace sonaris::convert {
+
+namespace {
+
+// A few library messages say little to someone who only gave a recording.
+std::string Explained(const std::string& message)
+{
+    static const std::pair<const char*, const char*> kHints[] = {
+        {"PCM16 check failed, too short", "too short: at least one second of sound is needed"},
+        {"AdjustLevel: Level too low", "too quiet: the recording is silent or nearly so"},
+    };
+    for (const auto& [start, hint] : kHints)
+        if (message.rfind(start, 0) == 0)
+            return std::string(hint) + " (" + message + ")";
+    return message;
+}
+
+// The headless wizard, telling which preparation phase starts as its status
+// line would show it.
+class ObservedWizard : public HeadlessWizard {
+public:
+    ObservedWizard(ConversionState& state, std::function<void(int)> onStatus)
+        : HeadlessWizard(state), onStatus_(std::move(onStatus))
+    {
+    }
+    void ShowStatus(int number) override
+    {
+        HeadlessWizard::ShowStatus(number);
+        if (onStatus_)
+            onStatus_(number);
+    }
+
+private:
+    std::function<void(int)> onStatus_;
+};
+
+class Driver {
+public:
+    Driver(const std::string& programDir, const Job& job, const OutputEnvironment& environment,
+           const StageProgress& progress)
+        : job_(job), environment_(environment), progress_(progress)
+    {
+        state_.programDir = programDir;
+        logPath_ = programDir + LogFileName;
+        // No sound output: the pages open no player panel.
+        state_.playbackAvailable = 0;
+        state_.lunEnabled = job.target == TargetLun ? 1 : 0;
+    }
+
+    WizardOutcome Run(const std::string& source1, const std::string& source2, const std::string& outputFile)
+    {
+        if (!state_.logFile.Create(logPath_))
+            return Failure("cannot create the log in " + state_.programDir);
+        ObservedWizard wizard(state_, [this](int status) { OnStatus(status); });
+        if (!ChooseTargetAndRecordings(wizard, source1, source2) || !PrepareAndTrim(wizard) ||
+            !SetLevelsAndMix(wizard) || !WriteOutput(wizard, outputFile))
+            return Failure(error_);
+        Report(Stage::Writing, 1, "done");
+        WizardOutcome outcome;
+        outcome.ok = true;
+        outcome.lengthBytes = section1_.length();
+        return outcome;
+    }
+
+private:
+    bool two() const { return job_.channel2.has_value(); }
+    std::string SecondName() const { return "second recording " + job_.channel2->source + ": "; }
+
+    // Steps 1 and 2: the target, and the recordings, each checked at once.
+    bool ChooseTargetAndRecordings(HeadlessWizard& wizard, const std::string& source1, const std::string& source2)
+    {
+        wizard.Start();
+        if (!wizard.step1()->ChooseTarget(job_.target))
+            return Fail("the target cannot be chosen");
+        wizard.Next();
+        two() ? wizard.step2()->SelectTwoSources() : wizard.step2()->SelectOneSource();
+        mark_ = LogLineCount(logPath_);
+        if (!wizard.ChooseSourceFile(1, source1))
+            return Fail(ErrorSince(mark_));
+        mark_ = LogLineCount(logPath_);
+        if (two() && !wizard.ChooseSourceFile(2, source2))
+            return Fail(SecondName() + ErrorSince(mark_));
+        return true;
+    }
+
+    // Step 3, once per recording: the preparation, then the section, set as
+    // the sliders store it; channel 2's section and delay must fit channel 1.
+    bool PrepareAndTrim(HeadlessWizard& wizard)
+    {
+        if (!Prepare(wizard, Stage::Preparing1, ""))
+            return false;
+        std::string why;
+        const auto section1 =
+            ChannelOneSection(job_.channel1.selection, wizard.step3()->preparation.totalBytes, job_.target, why);
+        if (!section1)
+            return Fail(why);
+        section1_ = *section1;
+        state_.selBegin1 = section1_.begin;
+        state_.selEnd1 = section1_.end;
+        if (!two())
+            return true;
+
+        if (!Prepare(wizard, Stage::Preparing2, SecondName()))
+            return false;
+        const auto section2 = ChannelTwoSection(job_.channel2->selection, wizard.step3()->preparation.totalBytes,
+                                                section1_.length(), job_.delay2, why);
+        if (!section2 || !DelayFits(job_.delay2, section1_.length(), section2->length(), why))
+            return Fail(why);
+        state_.selBegin2 = section2->begin;
+        state_.selEnd2 = section2->end;
+        return true;
+    }
+
+    // Leaving step 3 cuts the sections; step 4 takes the levels, the
+    // reduction and the delay (exact to the sample, its limit checked
+    // above); leaving it sets the levels and mixes.
+    bool SetLevelsAndMix(HeadlessWizard& wizard)
+    {
+        mark_ = LogLineCount(logPath_);
+        Report(Stage::Cutting, 0, PhaseName(Status::Cutting));
+        wizard.Next();
+        wizard.RunTimers();
+        // The cut reports a failure only in the log; step 4 opens regardless.
+        if (!FirstLogError(logPath_, mark_).empty() || !wizard.step4() || !wizard.step4()->sectionsOpen)
+            return Fail(ErrorSince(mark_));
+        wizard.step4()->MoveLevel1(LevelStep(job_.channel1.levelDb));
+        if (two()) {
+            wizard.step4()->MoveLevel2(LevelStep(job_.channel2->levelDb));
+            wizard.step4()->ChangeReduction(ReductionEntry(job_.reductionPercent));
+            state_.delay2 = job_.delay2;
+        }
+        Report(Stage::Mixing, 0, two() ? "mixing" : "setting the level");
+        mark_ = LogLineCount(logPath_);
+        wizard.Next();
+        if (state_.step != 5 || !wizard.step5())
+            return Fail(ErrorSince(mark_));
+        return true;
+    }
+
+    // Step 5: the output file, and Ready.
+    bool WriteOutput(HeadlessWizard& wizard, const std::string& outputFile)
+    {
+        Report(Stage::Writing, 0, "writing");
+        wizard.ChooseOutputFile(outputFile);
+        wizard.step5()->environment = environment_;
+        mark_ = LogLineCount(logPath_);
+        wizard.Next();
+        if (state_.outputWritten != 1)
+            return Fail(ErrorSince(mark_));
+        return true;
+    }
+
+    // Into a pass of step 3 and through its preparation.
+    bool Prepare(HeadlessWizard& wizard, Stage stage, const std::string& which)
+    {
+        mark_ = LogLineCount(logPath_);
+        stage_ = stage;
+        Report(stage, 0, "preparing");
+        wizard.Next();
+        wizard.RunTimers();
+        stage_.reset();
+        if (!wizard.step3() || !wizard.step3()->preparation.IsFinished())
+            return Fail(which + ErrorSince(mark_));
+        Report(stage, 1, "prepared");
+        return true;
+    }
+
+    // The status line names each preparation phase as it starts. (The cut
+    // of source 1 also shows a status, on the way into the second pass; the
+    // cut is reported once, before step 4.)
+    void OnStatus(int status)
+    {
+        const std::string_view name = PhaseName(status);
+        if (stage_ && !name.empty() && status != Status::Cutting)
+            Report(*stage_, (status - Status::FirstPhase) / 9.0, name);
+    }
+
+    void Report(Stage stage, double within, std::string_view doing)
+    {
+        if (progress_)
+            progress_(stage, within, doing);
+    }
+
+    std::string ErrorSince(size_t line)
+    {
+        const std::string error = FirstLogError(logPath_, line);
+        return error.empty() ? "the conversion stopped without a message; see the log" : Explained(error);
+    }
+
+    bool Fail(std::string why)
+    {
+        error_ = std::move(why);
+        return false;
+    }
+
+    WizardOutcome Failure(const std::string& error) const
+    {
+        WizardOutcome outcome;
+        outcome.error = error;
+        return outcome;
+    }
+
+    const Job& job_;
+    const OutputEnvironment& environment_;
+    const StageProgress& progress_;
+    ConversionState state_;
+    std::string logPath_;
+    size_t mark_ = 0;
+    std::optional<Stage> stage_;
+    ByteRange section1_;
+    std::string error_;
+};
+
+} // namespace
+
+std::string FirstLogError(const std::string& logPath, size_t first)
+{
+    std::ifstream log(logPath);
+    size_t index = 0;
+    for (std::string line; std::getline(log, line); ++index) {
+        if (index < first)
+            continue;
+        if (const size_t at = line.find(": #"); at != std::string::npos)
+            return line.substr(at + 3);
+    }
+    return {};
+}
+
+size_t LogLineCount(const std::string& logPath)
+{
+    std::ifstream log(logPath);
+    size_t count = 0;
+    for (std::string line; std::getline(log, line);)
+        ++count;
+    return count;
+}
+
+WizardOutcome DriveWizard(const std::string& programDir, const Job& job, const std::string& source1,
+                          const std::string& source2, const std::string& outputFile,
+                          const OutputEnvironment& environment, const StageProgress& progress)
+{
+    return Driver(programDir, job, environment, progress).Run(source1, source2, outputFile);
+}
+
+} // namespace sonaris::convert
