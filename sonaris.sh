@@ -1,7 +1,7 @@
 #!/bin/sh
 # Sets everything up, builds, and then runs Sonaris or its tests.
 #
-#   ./sonaris.sh run [FILE]   build and run the main job (on FILE, or on a demo recording)
+#   ./sonaris.sh run [FILE [TARGET]]  build and run the main job (on FILE, or on a spoken greeting)
 #   ./sonaris.sh test         build and run the whole test suite
 #   ./sonaris.sh bench        build and run the benchmarks
 set -eu
@@ -40,9 +40,10 @@ case "$command" in
     setup
     compile -DSONARIS_BUILD_BENCHMARKS=ON
     "$build/bench/wave_bench" "$@"
+    "$top/bench/convert-bench.sh" "$build"
     ;;
   *)
-    echo "usage: $0 run [FILE] | test | bench" >&2
+    echo "usage: $0 run [FILE [TARGET]] | test | bench" >&2
     exit 2
     ;;
 esac

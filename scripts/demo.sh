@@ -1,58 +1,40 @@
 #!/bin/sh
-# The main job for now: shows what the wave library finds in a recording and
-# runs it through the preparation chain down to an A-law announcement.
+# The main job: turns a recording into a music-on-hold announcement with
+# sonaris-convert, showing what the tools find before and after.
 #
-#   demo.sh BUILD_DIR [FILE]
-# Without FILE a ten-second 44.1 kHz stereo test tone is made and used.
+#   demo.sh BUILD_DIR [RECORDING [TARGET]]
+# Without a recording a short spoken greeting is made with espeak-ng (or a
+# test tone where espeak-ng is missing). TARGET is moh, kor, kor-hq or lun.
 set -eu
 
 build=$1
 shift
-tool="$build/bin/sonaris-wave"
+bin="$build/bin"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sonaris-demo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 if [ $# -gt 0 ]; then
   source=$1
 else
-  source="$work/tone.wav"
-  "$tool" tone "$source" 10 44100 2 1000
+  source="$work/greeting.wav"
+  if command -v espeak-ng >/dev/null 2>&1; then
+    espeak-ng -w "$source" "Welcome to Sonaris. All our lines are busy at the moment. Please hold the line."
+  else
+    "$bin/sonaris-wave" tone "$source" 10 44100 2 1000
+  fi
 fi
+target=${2:-moh}
+case "$target" in
+  kor|kor-hq) extension=bin ;;
+  *) extension=wav ;;
+esac
+result="$build/demo-announcement.$extension"
 
-echo "== $source"
-"$tool" info "$source" || exit 1
-
-# One step of the chain: run the operation, then look at what it wrote.
-step() {
-  operation=$1
-  shift
-  echo "== $operation $*"
-  "$tool" "$operation" "$@"
-}
-
-current="$source"
-next() { current="$work/$1"; }
-
-if "$tool" info "$current" | grep -q CanExtractChunks; then
-  step ExtractChunks "$current" "$work/chunks.wav"; next chunks.wav
-fi
-if "$tool" info "$current" | grep -q CanConvertToMono; then
-  step ConvertToMono "$current" "$work/mono.wav"; next mono.wav
-fi
-step AdjustLevel "$current" "$work/level.wav" 2; next level.wav
-step Filter "$current" "$work/pre.wav" 3600 0 20 0; next pre.wav
-if "$tool" info "$current" | grep -q CanConvertToEven; then
-  step ConvertToEven "$current" "$work/even.wav"; next even.wav
-fi
-if "$tool" info "$current" | grep -q CanConvertTo8kHz; then
-  step ConvertTo8kHz "$current" "$work/8k.wav"; next 8k.wav
-fi
-step Filter "$current" "$work/post.wav" 3200 0 10 0; next post.wav
-step AdjustLevel "$current" "$work/norm.wav" 14; next norm.wav
-step ConvertToALaw "$current" "$work/alaw.wav"; next alaw.wav
-step AddSpecChunk "$current" "$work/announcement.wav" 0x00000001; next announcement.wav
-
-result="$build/demo-announcement.wav"
-cp "$current" "$result"
-echo "== result: $result"
-"$tool" info "$result" || true
+echo "== The recording"
+"$bin/sonaris-wave" info "$source" || true
+echo
+echo "== Converting to $target"
+"$bin/sonaris-convert" --target "$target" "$source" -o "$result"
+echo
+echo "== The announcement"
+"$bin/sonaris-wave" inspect "$result"

@@ -23,6 +23,7 @@ PACKAGES="
   libclang-rt-14-dev
   libfuzzer-14-dev
   valgrind
+  time
 "
 
 missing=""
