@@ -80,7 +80,12 @@ int WaveFile::ConvertToEven(const std::string& dest)
     if (!BeginDestination(dest, m))
         return 0;
     // Whole groups after the first sample; the rest of the body is dropped.
-    const uint32_t groups = dataSize >= 2 ? (dataSize - 2) / kEvenGroupBytes : 0;
+    // The result is 12/11 of the source: near 4 GiB it converts only as far
+    // as the sizes still fit their 32 bits, so the headers state what is written.
+    const uint64_t otherBytes = riffSize >= dataSize ? riffSize - dataSize : 0;
+    const uint64_t room = (UINT32_MAX - otherBytes) / (2 * EvenGroupOut);
+    const auto groups =
+        static_cast<uint32_t>(std::min<uint64_t>(dataSize >= 2 ? (dataSize - 2) / kEvenGroupBytes : 0, room));
     HeaderPlan plan;
     plan.setRiffSize = true;
     plan.riffSize = riffSize - dataSize + 24 * groups;

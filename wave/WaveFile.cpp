@@ -268,8 +268,11 @@ bool WaveFile::CopyHeaders(const OperationMessages& m, const HeaderPlan& plan)
 
     if (!sourceHandle_.Seek(fmtPos))
         return fail("Format chunk positioning failed", m.fmtPositioning);
+    // A header that is no longer the one Open found means the file changed
+    // under the object: writing on would give a wrong header or foreign bytes.
     uint8_t fmtHeader[8];
-    if (sourceHandle_.Read(fmtHeader, sizeof fmtHeader) != 8)
+    if (sourceHandle_.Read(fmtHeader, sizeof fmtHeader) != 8 || !HasId(fmtHeader, "fmt ") ||
+        ReadU32(fmtHeader + 4) != fmtSize)
         return fail("Format chunk corrupted", m.fmtCorrupted);
     if (plan.formatOf18Bytes)
         WriteU32(fmtHeader + 4, WaveFormat::kSize);
@@ -307,7 +310,8 @@ bool WaveFile::CopyHeaders(const OperationMessages& m, const HeaderPlan& plan)
     if (!sourceHandle_.Seek(dataPos))
         return fail("Data chunk positioning failed", m.dataPositioning);
     uint8_t dataHeader[8];
-    if (sourceHandle_.Read(dataHeader, sizeof dataHeader) != 8)
+    if (sourceHandle_.Read(dataHeader, sizeof dataHeader) != 8 || !HasId(dataHeader, "data") ||
+        ReadU32(dataHeader + 4) != dataSize)
         return fail("Data chunk corrupted", m.dataCorrupted);
     if (plan.setDataSize)
         WriteU32(dataHeader + 4, plan.dataSize);

@@ -1,5 +1,7 @@
 #include "Cutting.h"
 
+#include <cstdio>
+
 namespace sonaris {
 
 void CutSelection(Wizard& wizard, bool first)
@@ -16,12 +18,15 @@ void CutSelection(Wizard& wizard, bool first)
     const uint32_t length = end - begin;
     log.Write("Step3", Format("%d ms selected (%d)", static_cast<int>(length / BytesPerMillisecond), first ? 1 : 2));
 
-    if (data) {
-        // A cut that cannot be written shows when step 4 opens it.
-        s.wave.WritePcm16_8kHz_Mono(s.PathOf(first ? TempFile::Cut1 : TempFile::Cut2), data.data(), length);
+    const std::string cut = s.PathOf(first ? TempFile::Cut1 : TempFile::Cut2);
+    if (data && s.wave.WritePcm16_8kHz_Mono(cut, data.data(), length)) {
         log.Write("Step3", "Data preparation passed");
         wizard.ShowStatus(Status::Idle);
     } else {
+        // No cut, and none from an earlier visit either: step 4 must not
+        // go on with a section the user did not select, or with half of one.
+        if (cut != s.wave.fileName)
+            std::remove(cut.c_str());
         log.Error("Step3", s.wave.lastError);
         wizard.ShowStatus(Status::Failure);
     }

@@ -191,12 +191,15 @@ Preparation::Outcome Preparation::RunPhase()
     case 7:
         if (s.targetType != TargetKor) {
             // Only KOR gets the extra filter; the others take the file as it is.
-            // A failed copy shows as a failed Open on the next tick.
+            // A failed copy shows as a failed Open on the next tick: a part
+            // of a copy must not pass for the whole, so it is removed.
             const std::string previous = workFile;
             workFile = s.PathOf(TempFile::Filter);
-            std::error_code ignored;
-            std::filesystem::copy_file(previous, workFile, std::filesystem::copy_options::overwrite_existing,
-                                       ignored);
+            std::error_code error;
+            namespace fs = std::filesystem;
+            if ((!fs::copy_file(previous, workFile, fs::copy_options::overwrite_existing, error) || error) &&
+                fs::is_regular_file(fs::symlink_status(workFile, error)))
+                fs::remove(workFile, error);
             return skipTo(8);
         }
         if (!(ops & CanFilter))

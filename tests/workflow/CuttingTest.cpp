@@ -85,21 +85,23 @@ TEST_F(Cutting, EqualBeginAndEndAreRefusedButStep4OpensAnyway)
     EXPECT_FALSE(wizard.waitCursor);
 }
 
-TEST_F(Cutting, RefusedCutLeavesAnEarlierCutForStep4)
+TEST_F(Cutting, RefusedCutRemovesAnEarlierCutSoStep4CannotUseIt)
 {
+    // A cut left from an earlier visit holds a section the user no longer
+    // selected; converting it would report a wrong announcement as a success.
     PreparedStep3(10 * 16000);
     wizard.SetSelection(1, 4);
     wizard.Next();
-    const Bytes earlier = ReadFile(Path(TempFile::Cut1));
+    ASSERT_TRUE(Exists(TempFile::Cut1));
     wizard.Back();
     wizard.RunTimers();
     wizard.SetSelection(5, 5);
     wizard.Next();
-    EXPECT_EQ(ReadFile(Path(TempFile::Cut1)), earlier);
-    // Step 4 opens what it finds.
-    EXPECT_EQ(wizard.navigationCode(), Nav::Both);
+    EXPECT_FALSE(Exists(TempFile::Cut1));
+    EXPECT_THAT(LogLines(), testing::Contains("Step4 (1): #Open: Cannot open file (2)"));
+    EXPECT_EQ(wizard.navigationCode(), Nav::None);
     ASSERT_NE(wizard.step4(), nullptr);
-    EXPECT_TRUE(wizard.step4()->sectionsOpen);
+    EXPECT_FALSE(wizard.step4()->sectionsOpen);
 }
 
 TEST_F(Cutting, BothSlidersAtZeroWriteAnEmptyDataChunk)
