@@ -68,9 +68,11 @@ void FilterTile(const double* tile, size_t count, const double* h, uint32_t orde
             out[j + k] = SaturateToSample(sums[k]);
     }
     for (; j < count; ++j) {
+        // Taps reach back into the history before the tile.
+        const double* x = tile + j;
         double sum = 0.0;
         for (uint32_t i = 0; i <= order; ++i)
-            sum += tile[j - i] * h[i];
+            sum += x[-static_cast<ptrdiff_t>(i)] * h[i];
         out[j] = SaturateToSample(sum);
     }
 }

@@ -98,7 +98,7 @@ TEST(ConvertToEven, WholeGroupsGiveTwelveSamplesForEleven)
 {
     for (size_t extra : {size_t{0}, size_t{21}}) {
         SCOPED_TRACE(extra);
-        const Bytes body = SampleBytes(Noise(1 + 11000 + extra / 2, 3));
+        const Bytes body = SampleBytes(Noise(1 + 11000 + (extra + 1) / 2, 3));
         Bytes cut(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(2 + 22000 + extra));
         const Bytes out = EvenOf(cut, 22050);
         EXPECT_EQ(GetU32(out, 40), 24000u);
