@@ -1,0 +1,252 @@
+// Every operation of the wave library on whatever Open accepts.
+//
+// Input: a 24-byte parameter block, then the source file. The parameters say
+// whether the source is analysed first, which allowedOps bits are forced on
+// top (so that operations meet headers that Analyse would refuse: any fmt
+// size, data sizes past the end, odd lengths, rates and channel counts no
+// operation was meant for), and the arguments of the operations. Each
+// operation runs on a fresh Open of the source into a destination in a
+// scratch folder; a written destination is then opened and analysed.
+//
+// Besides crashes, sanitizer reports and runaway loops, these promises are
+// checked: the result is 0 or 1, an empty lastError goes with 1 and a message
+// "Operation: what (n)" with 0; a bit-testing operation leaves IsOpen alone;
+// the source is never changed; a destination that names the source is
+// refused; GetData hands out exactly the bytes of the file; ExtractChunks and
+// AddSpecChunk write exactly the documented file; and what an operation
+// reports as written opens again (or is refused only for an empty chunk).
+
+#include "FuzzSupport.h"
+#include "wave/WaveFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace sonaris;
+using namespace sonaris::fuzz;
+
+namespace {
+
+constexpr size_t kParameterBytes = 24;
+// Enough for several blocks of BlockSize; larger inputs only slow the run.
+constexpr size_t kMaxInput = kParameterBytes + 4 * BlockSize + 4096;
+// GetData allocates the whole range it is asked for before it reads, as
+// documented: a data size of 4 GiB asks for 4 GiB. Ranges above this are not
+// requested here, so that the fuzzer's malloc limit stays meaningful.
+constexpr uint32_t kMaxGetData = 1u << 20;
+
+constexpr uint32_t kAllBits = 0x1FF;
+
+struct Parameters {
+    uint32_t forcedBits;
+    bool analyse;
+    bool window;
+    bool destIsSource;
+    bool wholeBody; // GetData(0, 0)
+    int levelIndex;
+    uint32_t f1;
+    uint32_t f2;
+    uint32_t order;
+    uint32_t reduction;
+    uint32_t delay;
+    uint32_t overlayLen;
+    uint32_t from;
+    uint32_t to;
+    uint32_t specValue;
+
+    static Parameters From(const uint8_t* p)
+    {
+        Parameters q{};
+        q.forcedBits = U16At(p) & kAllBits;
+        q.analyse = (p[2] & 1) != 0;
+        q.window = (p[2] & 2) != 0;
+        q.destIsSource = (p[2] & 0x0C) == 0x0C; // one input in four
+        q.wholeBody = (p[2] & 0x10) != 0;
+        q.levelIndex = static_cast<int8_t>(p[3]); // out of range too: the library must clamp it
+        q.f1 = U16At(p + 4);
+        q.f2 = U16At(p + 6);
+        q.order = p[8] % 41; // the chain uses 5, 10 and 20
+        q.reduction = p[9];
+        q.delay = U16At(p + 10);
+        q.overlayLen = U16At(p + 12);
+        q.from = U16At(p + 14);
+        q.to = U16At(p + 16);
+        q.specValue = U32At(p + 18);
+        return q;
+    }
+};
+
+struct Operation {
+    const char* name;
+    uint32_t bit; // 0: tests no bit
+    std::function<int(WaveFile&, const std::string&)> run;
+};
+
+// The source bytes as the file holds them: [at, at + count) cut at the end.
+Bytes Slice(const Bytes& file, uint64_t at, uint64_t count)
+{
+    if (at >= file.size())
+        return {};
+    const uint64_t end = std::min<uint64_t>(file.size(), at + count);
+    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+void Append(Bytes& out, const Bytes& part) { out.insert(out.end(), part.begin(), part.end()); }
+
+void PutU32(Bytes& out, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The documented file of ExtractChunks (and of AddSpecChunk with its chunk
+// between fmt and data): RIFF header with its new size, the fmt chunk and the
+// data header as read, the body as far as the source goes.
+Bytes ExpectedCopy(const Bytes& file, const WaveFile& wave, uint32_t riffSize, const Bytes& extra)
+{
+    Bytes out = Slice(file, 0, 12);
+    PutU32(out, 4, riffSize);
+    Append(out, Slice(file, wave.fmtPos, 8 + uint64_t{wave.fmtSize}));
+    Append(out, extra);
+    Append(out, Slice(file, wave.dataPos, 8));
+    Append(out, Slice(file, uint64_t{wave.dataPos} + 8, wave.dataSize));
+    return out;
+}
+
+// Whether the source headers can all be read again: otherwise the copy fails.
+bool HeadersReadable(const Bytes& file, const WaveFile& wave)
+{
+    return uint64_t{wave.fmtPos} + 8 + wave.fmtSize <= file.size() && uint64_t{wave.dataPos} + 8 <= file.size();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < kParameterBytes || size > kMaxInput)
+        return 0;
+    const Parameters q = Parameters::From(data);
+    const Bytes file(data + kParameterBytes, data + size);
+
+    static MemorySource source;
+    static ScratchFolder scratch;
+    source.Fill(file.data(), file.size());
+    const std::string dest = q.destIsSource ? source.path() : scratch / "out.wav";
+
+    WaveFile wave;
+    if (wave.Open(source.path()) != 1)
+        return 0; // Open on its own is the other target's business
+
+    // The second signal of Mixing: the source bytes over and over.
+    Bytes overlay(q.overlayLen);
+    for (size_t i = 0; i < overlay.size(); ++i)
+        overlay[i] = file[i % file.size()];
+
+    const Operation operations[] = {
+        {"ExtractChunks", CanExtractChunks, [](WaveFile& w, const std::string& d) { return w.ExtractChunks(d); }},
+        {"ConvertToMono", CanConvertToMono, [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }},
+        {"AdjustLevel", CanAdjustLevel,
+         [&](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, q.levelIndex); }},
+        {"ConvertToEven", CanConvertToEven, [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }},
+        {"ConvertTo8kHz", CanConvertTo8kHz, [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }},
+        {"Filter", CanFilter,
+         [&](WaveFile& w, const std::string& d) { return w.Filter(d, q.f1, q.f2, q.order, q.window ? 1 : 0); }},
+        {"Mixing", 0,
+         [&](WaveFile& w, const std::string& d) {
+             return w.Mixing(d, overlay.data(), q.overlayLen, q.reduction, q.delay);
+         }},
+        {"ConvertToALaw", CanConvertToALaw, [](WaveFile& w, const std::string& d) { return w.ConvertToALaw(d); }},
+        {"AddSpecChunk", CanAddSpecChunk,
+         [&](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, q.specValue); }},
+    };
+
+    for (const Operation& op : operations) {
+        FUZZ_CHECK(wave.Open(source.path()) == 1, wave.lastError);
+        if (q.analyse) {
+            int formatRead = 0;
+            wave.Analyse(formatRead);
+        }
+        wave.allowedOps |= q.forcedBits;
+        const uint32_t bitsBefore = wave.allowedOps;
+        std::error_code ignored;
+        std::filesystem::remove(dest == source.path() ? scratch / "out.wav" : dest, ignored);
+
+        wave.lastError = "stale";
+        const int result = op.run(wave, dest);
+        const std::string what = std::string(op.name) + ": " + wave.lastError;
+        FUZZ_CHECK(result == 0 || result == 1, what);
+        FUZZ_CHECK((result == 1) == wave.lastError.empty(), what);
+        if (result == 0)
+            FUZZ_CHECK(IsMessageOf(wave.lastError, op.name), what);
+        FUZZ_CHECK(wave.allowedOps == (op.bit != 0 ? IsOpen : bitsBefore), what);
+        if (q.destIsSource) {
+            FUZZ_CHECK(result == 0, what);
+            continue;
+        }
+        if (result == 0)
+            continue;
+
+        // What was reported as written.
+        const Bytes written = ReadWhole(dest);
+        if (op.bit == CanExtractChunks || op.bit == CanAddSpecChunk) {
+            FUZZ_CHECK(HeadersReadable(file, wave), what);
+            Bytes chunk;
+            uint32_t riffSize = wave.riffSize - 8 * wave.otherChunksCount - wave.otherChunksSize;
+            if (op.bit == CanAddSpecChunk) {
+                chunk = {'R', 'A', 'Z', 'A', 4, 0, 0, 0, 0, 0, 0, 0};
+                PutU32(chunk, 8, q.specValue);
+                riffSize = wave.riffSize + 12;
+            }
+            FUZZ_CHECK(written == ExpectedCopy(file, wave, riffSize, chunk), what + " wrote another file");
+        }
+        WaveFile result2;
+        if (result2.Open(dest) == 1) {
+            int formatRead = 0;
+            result2.Analyse(formatRead);
+        } else {
+            FUZZ_CHECK(result2.lastError == "Open: Empty data or format chunk (8)",
+                       what + " wrote a file that does not open: " + result2.lastError);
+        }
+    }
+
+    // GetData, then WritePcm16_8kHz_Mono of what it gave (or of the raw input).
+    FUZZ_CHECK(wave.Open(source.path()) == 1, wave.lastError);
+    if (q.analyse) {
+        int formatRead = 0;
+        wave.Analyse(formatRead);
+    }
+    wave.allowedOps |= q.forcedBits;
+    const uint32_t from = q.wholeBody ? 0 : q.from;
+    const uint32_t to = q.wholeBody ? 0 : q.to;
+    const uint32_t span = from == 0 && to == 0 ? wave.dataSize : (to > from ? to - from : 0);
+    Bytes pcm(file.begin(), file.end());
+    if (span <= kMaxGetData) {
+        const bool allowed = (wave.allowedOps & CanConvertToALaw) != 0;
+        const DataBuffer buffer = wave.GetData(from, to);
+        const std::string what = "GetData: " + wave.lastError;
+        FUZZ_CHECK(wave.allowedOps == IsOpen, what);
+        FUZZ_CHECK(bool(buffer) == wave.lastError.empty(), what);
+        if (!allowed)
+            FUZZ_CHECK(wave.lastError == "GetData: Illegal function call (1)", what);
+        if (buffer) {
+            FUZZ_CHECK(buffer.size == span, what);
+            const Bytes expected = Slice(file, uint64_t{wave.dataPos} + 8 + from, span);
+            FUZZ_CHECK(expected.size() == span && std::equal(expected.begin(), expected.end(), buffer.data()),
+                       "GetData gave other bytes than the file holds");
+            pcm.assign(buffer.data(), buffer.data() + buffer.size);
+        } else {
+            FUZZ_CHECK(IsMessageOf(wave.lastError, "GetData"), what);
+        }
+    }
+    const int written = wave.WritePcm16_8kHz_Mono(dest, pcm.data(), static_cast<uint32_t>(pcm.size()));
+    const std::string what = "WritePcm16_8kHz_Mono: " + wave.lastError;
+    FUZZ_CHECK((written == 1) == wave.lastError.empty(), what);
+    FUZZ_CHECK(written == (q.destIsSource ? 0 : 1), what);
+    if (written == 1)
+        FUZZ_CHECK(ReadWhole(dest).size() == 44 + pcm.size(), what);
+
+    FUZZ_CHECK(source.Contents() == file, "the source was changed");
+    return 0;
+}
