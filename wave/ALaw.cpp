@@ -1,4 +1,4 @@
-// A-law encoding and the specification chunk that carries the program version.
+// A-law encoding and the RAZA chunk that carries the program version.
 
 #include "ALaw.h"
 #include "Operation.h"

@@ -5,6 +5,7 @@
 // a pipe that takes a destination in without any disk space.
 
 #include "tests/support/WaveAssertions.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/WaveBuilder.h"
 #include "wave/WaveFile.h"
 
@@ -87,32 +88,6 @@ inline Bytes FaultSource(const FaultOperation& op, size_t frames = 20000, uint32
         .Data(Noise(frames * op.channels, op.rate + op.channels + seed, 20000))
         .Build();
 }
-
-// Lowers the largest file this process may write, so that a write beyond
-// `bytes` fails with EFBIG as on a full disk (SIGXFSZ ignored meanwhile),
-// until the guard ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*savedHandler_)(int) = SIG_DFL;
-};
 
 // A pipe whose writing end has a path (/proc/self/fd/N) that an operation can
 // take as its destination. A thread reads everything that arrives and keeps

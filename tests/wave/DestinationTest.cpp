@@ -4,6 +4,7 @@
 // data, write errors, and what stays on disk after a failure.
 
 #include "tests/support/WaveAssertions.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/WaveBuilder.h"
 #include "wave/WaveFile.h"
 
@@ -105,31 +106,6 @@ testing::AssertionResult PrepareSource(WaveFile& wave, const TempPaths& p, const
     WriteFile(p.src, SourceFor(op));
     return OpenAnalysed(wave, p.src);
 }
-
-// Lowers the largest file this process may write, so that writes beyond
-// `bytes` fail (EFBIG) instead of raising SIGXFSZ, until the guard ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*savedHandler_)(int) = SIG_DFL;
-};
 
 std::string IdAt(const Bytes& bytes, size_t at)
 {
