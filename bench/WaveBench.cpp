@@ -152,7 +152,7 @@ void ExtractChunks(benchmark::State& state)
         Bytes list{'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
         file.insert(file.begin() + 12, list.begin(), list.end());
         const uint32_t riff = GetU32(file, 4) + static_cast<uint32_t>(list.size());
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
             file[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
         WriteFile(withList, file);
         return withList;

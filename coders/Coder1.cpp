@@ -2,6 +2,7 @@
 // 16-bit mono PCM WAVE at 8000 Hz and writes the packed code words as text,
 // one signed decimal number per line.
 
+#include "CoderEntry.h"
 #include "CoderInput.h"
 #include "CoderRecord.h"
 #include "Tessel.h"

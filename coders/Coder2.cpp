@@ -1,6 +1,7 @@
 // coder_2: the PPCM16 codec. Reads a 16-bit mono PCM WAVE at 8000 Hz and
 // writes its samples as a canonical 44-byte-header WAVE of the same format.
 
+#include "CoderEntry.h"
 #include "CoderInput.h"
 #include "CoderRecord.h"
 #include "wave/WaveFile.h"

@@ -18,6 +18,10 @@
 #include <system_error>
 #include <vector>
 
+// What libFuzzer (or the replay driver, ReplayMain.cpp) calls with each input;
+// every target defines it.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 namespace sonaris::fuzz {
 
 using Bytes = std::vector<uint8_t>;

@@ -97,7 +97,7 @@ void Append(Bytes& out, const Bytes& part) { out.insert(out.end(), part.begin(),
 
 void PutU32(Bytes& out, size_t at, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
         out[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 

@@ -29,7 +29,7 @@ std::vector<Seed> WaveSeeds(const fs::path& work)
 {
     std::vector<Seed> seeds;
     for (uint32_t rate : kRates)
-        for (uint16_t channels : {1, 2})
+        for (const uint16_t channels : {uint16_t{1}, uint16_t{2}})
             seeds.emplace_back("pcm-" + std::to_string(channels) + "ch-" + std::to_string(rate),
                                PcmFile(channels, rate, Noise(300 * channels, rate + channels, 20000)));
 

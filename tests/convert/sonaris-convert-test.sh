@@ -3,6 +3,9 @@
 # espeak-ng and sox: options, messages, exit codes, outputs, batches, the
 # terminal and an interrupt.
 #   sonaris-convert-test.sh CONVERTER SONARIS-WAVE
+#
+# pass never fails, so "CHECK && pass || fail ..." reads as if-then-else.
+# shellcheck disable=SC2015
 set -u
 
 tool=$1
@@ -54,15 +57,16 @@ lines() {
 
 # no_leftovers FOLDER: no temporary output (".name.XXXXXX") in FOLDER.
 no_leftovers() {
-  if ls -A "$1" | grep -q '^\.'; then
-    fail "temporary files left in $1: $(ls -A "$1" | grep '^\.')"; return
+  hidden=$(find "$1" -mindepth 1 -maxdepth 1 -name '.*')
+  if [ -n "$hidden" ]; then
+    fail "temporary files left in $1: $hidden"; return
   fi
   pass
 }
 
 # work_folders COUNT: how many working folders the runs have left.
 work_folders() {
-  actual=$(ls -A "$TMPDIR" | wc -l)
+  actual=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 | wc -l)
   if [ "$actual" -ne "$1" ]; then
     fail "$actual working folders left, expected $1: $(ls -A "$TMPDIR")"; return
   fi
@@ -163,7 +167,8 @@ expect 1 out "4 recordings: 3 converted, 1 failed"
 expect 1 err "sonaris-convert: $b/d.wav: too quiet"
 lines err 1
 lines out 4
-[ "$(ls "$work/batch-out" | tr '\n' ' ')" = "a.bin b.bin c.bin " ] && pass || fail "batch outputs: $(ls "$work/batch-out")"
+outputs=$(cd "$work/batch-out" && echo *)
+[ "$outputs" = "a.bin b.bin c.bin" ] && pass || fail "batch outputs: $outputs"
 no_leftovers "$work/batch-out"
 work_folders 1
 ls "$TMPDIR"/sonaris-d.*/LogFile.txt >/dev/null 2>&1 && pass || fail "the failed run's log is not kept"
