@@ -105,9 +105,7 @@ void RunOperation(benchmark::State& state, const std::string& path, Operation op
     WaveFile wave;
     for (auto _ : state) {
         int formatRead = 0;
-        wave.Open(path);
-        wave.Analyse(formatRead);
-        if (!operation(wave, dest)) {
+        if (!wave.Open(path) || !wave.Analyse(formatRead) || !operation(wave, dest)) {
             state.SkipWithError(wave.lastError.c_str());
             return;
         }
@@ -171,8 +169,10 @@ void Mixing(benchmark::State& state)
     const std::string path = SourceFile({1, 8000});
     WaveFile overlayFile;
     int formatRead = 0;
-    overlayFile.Open(path);
-    overlayFile.Analyse(formatRead);
+    if (!overlayFile.Open(path) || !overlayFile.Analyse(formatRead)) {
+        state.SkipWithError(overlayFile.lastError.c_str());
+        return;
+    }
     const DataBuffer all = overlayFile.GetData(0, 0);
     const uint32_t overlayLen = all.size / 2 & ~1u;
     RunOperation(state, path, [&](WaveFile& w, const std::string& d) {
@@ -191,7 +191,10 @@ void AddSpecChunk(benchmark::State& state)
     const std::string dest = WorkDir() / "out.wav";
     WaveFile wave;
     for (auto _ : state) {
-        wave.Open(path);
+        if (!wave.Open(path)) {
+            state.SkipWithError(wave.lastError.c_str());
+            return;
+        }
         wave.allowedOps |= CanAddSpecChunk;
         if (!wave.AddSpecChunk(dest, 0x01000000)) {
             state.SkipWithError(wave.lastError.c_str());

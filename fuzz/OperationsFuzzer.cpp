@@ -165,8 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const Operation& op : operations) {
         FUZZ_CHECK(wave.Open(source.path()) == 1, wave.lastError);
         if (q.analyse) {
+            // Analyse may refuse the format; the operation then meets the bits it left.
             int formatRead = 0;
-            wave.Analyse(formatRead);
+            static_cast<void>(wave.Analyse(formatRead));
         }
         wave.allowedOps |= q.forcedBits;
         const uint32_t bitsBefore = wave.allowedOps;
@@ -203,8 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         WaveFile result2;
         if (result2.Open(dest) == 1) {
+            // Only that the result can be analysed without breaking a promise counts.
             int formatRead = 0;
-            result2.Analyse(formatRead);
+            static_cast<void>(result2.Analyse(formatRead));
         } else {
             FUZZ_CHECK(result2.lastError == "Open: Empty data or format chunk (8)",
                        what + " wrote a file that does not open: " + result2.lastError);
@@ -215,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(wave.Open(source.path()) == 1, wave.lastError);
     if (q.analyse) {
         int formatRead = 0;
-        wave.Analyse(formatRead);
+        static_cast<void>(wave.Analyse(formatRead));
     }
     wave.allowedOps |= q.forcedBits;
     const uint32_t from = q.wholeBody ? 0 : q.from;

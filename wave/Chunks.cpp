@@ -10,19 +10,13 @@ namespace sonaris {
 
 namespace {
 
-constexpr WaveFile::OperationMessages kExtractChunks{
-    .name = "ExtractChunks", .requiredBit = CanExtractChunks, .illegalCall = 1, .destIsSource = 2,
-    .destNotCreatable = 3, .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7,
-    .dataPositioning = 8, .dataCorrupted = 9, .writeError = 10};
+constexpr auto kExtractChunks = StandardMessages("ExtractChunks", CanExtractChunks);
 
 constexpr const char* kGetData = "GetData";
 
 // Writes no source headers and requires no bit: only the destination checks
 // and the write error apply.
-constexpr WaveFile::OperationMessages kWritePcm{
-    .name = "WritePcm16_8kHz_Mono", .requiredBit = 0, .illegalCall = 0, .destIsSource = 1,
-    .destNotCreatable = 2, .riffHeader = 0, .fmtPositioning = 0, .fmtCorrupted = 0, .fmtBody = 0,
-    .dataPositioning = 0, .dataCorrupted = 0, .writeError = 3};
+constexpr auto kWritePcm = StandardMessages("WritePcm16_8kHz_Mono", 0, {.copiesHeaders = false});
 
 } // namespace
 

@@ -12,12 +12,11 @@ namespace sonaris {
 
 namespace {
 
-constexpr WaveFile::OperationMessages kFilter{
-    .name = "Filter", .requiredBit = CanFilter, .illegalCall = 1, .destIsSource = 2, .destNotCreatable = 3,
-    .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7, .dataPositioning = 8,
-    .dataCorrupted = 9, .writeError = 12};
+// The allocations after the headers have failures of their own before the
+// write error.
 constexpr int kFilterNoCoefficients = 10;
 constexpr int kFilterNoHistory = 11;
+constexpr auto kFilter = StandardMessages("Filter", CanFilter, {.writeError = kFilterNoHistory + 1});
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;

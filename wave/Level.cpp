@@ -12,17 +12,13 @@ const std::array<uint32_t, 33> LevelTable{
 
 namespace {
 
-constexpr WaveFile::OperationMessages kConvertToMono{
-    .name = "ConvertToMono", .requiredBit = CanConvertToMono, .illegalCall = 1, .destIsSource = 2,
-    .destNotCreatable = 3, .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7,
-    .dataPositioning = 8, .dataCorrupted = 9, .writeError = 10};
+constexpr auto kConvertToMono = StandardMessages("ConvertToMono", CanConvertToMono);
 
-constexpr WaveFile::OperationMessages kAdjustLevel{
-    .name = "AdjustLevel", .requiredBit = CanAdjustLevel, .illegalCall = 1, .destIsSource = 2,
-    .destNotCreatable = 3, .riffHeader = 6, .fmtPositioning = 7, .fmtCorrupted = 8, .fmtBody = 9,
-    .dataPositioning = 10, .dataCorrupted = 11, .writeError = 12};
+// The measurement, before the headers are copied, has failures of its own.
 constexpr int kAdjustLevelMeasurePositioning = 4;
 constexpr int kAdjustLevelTooLow = 5;
+constexpr auto kAdjustLevel =
+    StandardMessages("AdjustLevel", CanAdjustLevel, {.firstHeader = kAdjustLevelTooLow + 1});
 
 // Below this peak distance the signal is taken for silence and not raised.
 constexpr int64_t kMinimumPeak = 768;

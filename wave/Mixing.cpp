@@ -7,10 +7,8 @@ namespace sonaris {
 
 namespace {
 
-constexpr WaveFile::OperationMessages kMixing{
-    .name = "Mixing", .requiredBit = 0, .illegalCall = 0, .destIsSource = 1, .destNotCreatable = 2,
-    .riffHeader = 3, .fmtPositioning = 4, .fmtCorrupted = 5, .fmtBody = 6, .dataPositioning = 7,
-    .dataCorrupted = 8, .writeError = 9};
+// Requires no bit, so its numbers start at the destination.
+constexpr auto kMixing = StandardMessages("Mixing", 0);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared pieces of the writing operations: the block pump of the destination
-// sequence and the conversion of results to 16-bit samples.
+// Shared pieces of the writing operations: the usual numbering of their
+// messages, the block pump of the destination sequence and the conversion of
+// results to 16-bit samples.
 
 #include "WaveFile.h"
 
@@ -11,6 +12,49 @@
 #include <span>
 
 namespace sonaris {
+
+// Where an operation numbers its failures otherwise than StandardMessages
+// does. Zero keeps the usual number.
+struct MessageNumbering {
+    // The number of the first header failure; the other five follow it.
+    int firstHeader = 0;
+    int writeError = 0;
+    // False for an operation that writes no header of its source: it has no
+    // header failures, and its write error follows the destination's.
+    bool copiesHeaders = true;
+};
+
+// The messages of an operation numbered the usual way, one after the other:
+// the illegal call (1, only when the operation requires a bit), the
+// destination that names the source, the destination that cannot be created,
+// the six failures of reading the source's headers again (RIFF header, format
+// positioning, format header, format body, data positioning, data header) and
+// the write error. `numbering` moves the header failures or the write error
+// where the operation has failures of its own before them.
+constexpr WaveFile::OperationMessages StandardMessages(const char* name, uint32_t requiredBit,
+                                                       MessageNumbering numbering = {})
+{
+    WaveFile::OperationMessages m{};
+    m.name = name;
+    m.requiredBit = requiredBit;
+    int next = 1;
+    if (requiredBit != 0)
+        m.illegalCall = next++;
+    m.destIsSource = next++;
+    m.destNotCreatable = next++;
+    if (numbering.copiesHeaders) {
+        if (numbering.firstHeader != 0)
+            next = numbering.firstHeader;
+        m.riffHeader = next++;
+        m.fmtPositioning = next++;
+        m.fmtCorrupted = next++;
+        m.fmtBody = next++;
+        m.dataPositioning = next++;
+        m.dataCorrupted = next++;
+    }
+    m.writeError = numbering.writeError != 0 ? numbering.writeError : next;
+    return m;
+}
 
 template <typename Kernel>
 bool WaveFile::PumpBody(uint64_t bytes, size_t blockLimit, const OperationMessages& m, Kernel&& kernel)

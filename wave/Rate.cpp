@@ -8,17 +8,15 @@ namespace sonaris {
 
 namespace {
 
-constexpr WaveFile::OperationMessages kConvertToEven{
-    .name = "ConvertToEven", .requiredBit = CanConvertToEven, .illegalCall = 1, .destIsSource = 2,
-    .destNotCreatable = 3, .riffHeader = 5, .fmtPositioning = 6, .fmtCorrupted = 7, .fmtBody = 8,
-    .dataPositioning = 9, .dataCorrupted = 10, .writeError = 13};
+// Number 4 is not used; the reading of the body has failures of its own
+// between the header failures and the write error.
 constexpr int kConvertToEvenShortPiece = 11;
 constexpr int kConvertToEvenShortLastPiece = 12;
+constexpr auto kConvertToEven = StandardMessages(
+    "ConvertToEven", CanConvertToEven, {.firstHeader = 5, .writeError = kConvertToEvenShortLastPiece + 1});
 
-constexpr WaveFile::OperationMessages kConvertTo8kHz{
-    .name = "ConvertTo8kHz", .requiredBit = CanConvertTo8kHz, .illegalCall = 1, .destIsSource = 2,
-    .destNotCreatable = 3, .riffHeader = 11, .fmtPositioning = 12, .fmtCorrupted = 13, .fmtBody = 14,
-    .dataPositioning = 15, .dataCorrupted = 16, .writeError = 17};
+// Numbers 4 to 10 are not used.
+constexpr auto kConvertTo8kHz = StandardMessages("ConvertTo8kHz", CanConvertTo8kHz, {.firstHeader = 11});
 
 // The interpolation reads whole groups: 600 groups of 22 bytes per piece.
 constexpr uint32_t kEvenGroupBytes = 2 * EvenGroupIn;

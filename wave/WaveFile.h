@@ -56,25 +56,27 @@ public:
     WaveFile(const WaveFile&) = delete;
     WaveFile& operator=(const WaveFile&) = delete;
 
-    int Open(const std::string& path);
-    int Analyse(int& formatRead);
+    // A result of 0 means the step failed and lastError says why, so every
+    // caller must look at it.
+    [[nodiscard]] int Open(const std::string& path);
+    [[nodiscard]] int Analyse(int& formatRead);
     void Close();
     uint32_t GetDataSize() const { return dataSize; }
 
-    int ExtractChunks(const std::string& dest);
-    DataBuffer GetData(uint32_t from, uint32_t to);
-    int WritePcm16_8kHz_Mono(const std::string& dest, const uint8_t* bytes, uint32_t length);
+    [[nodiscard]] int ExtractChunks(const std::string& dest);
+    [[nodiscard]] DataBuffer GetData(uint32_t from, uint32_t to);
+    [[nodiscard]] int WritePcm16_8kHz_Mono(const std::string& dest, const uint8_t* bytes, uint32_t length);
 
-    int ConvertToMono(const std::string& dest);
-    int AdjustLevel(const std::string& dest, int levelIndex);
-    int ConvertToEven(const std::string& dest);
-    int ConvertTo8kHz(const std::string& dest);
-    int Filter(const std::string& dest, uint32_t f1, uint32_t f2, uint32_t order, int window);
+    [[nodiscard]] int ConvertToMono(const std::string& dest);
+    [[nodiscard]] int AdjustLevel(const std::string& dest, int levelIndex);
+    [[nodiscard]] int ConvertToEven(const std::string& dest);
+    [[nodiscard]] int ConvertTo8kHz(const std::string& dest);
+    [[nodiscard]] int Filter(const std::string& dest, uint32_t f1, uint32_t f2, uint32_t order, int window);
     // `overlay` holds `overlayLen` bytes of 16-bit little-endian samples.
-    int Mixing(const std::string& dest, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
-               uint32_t delay);
-    int ConvertToALaw(const std::string& dest);
-    int AddSpecChunk(const std::string& dest, uint32_t value);
+    [[nodiscard]] int Mixing(const std::string& dest, const uint8_t* overlay, uint32_t overlayLen,
+                             uint32_t reduction, uint32_t delay);
+    [[nodiscard]] int ConvertToALaw(const std::string& dest);
+    [[nodiscard]] int AddSpecChunk(const std::string& dest, uint32_t value);
 
     std::string fileName;
     std::string lastError;
@@ -134,15 +136,15 @@ private:
     // body is pumped through the operation's kernel and FinishDestination
     // closes the file. Every failure closes the destination and keeps what was
     // written.
-    bool BeginDestination(const std::string& dest, const OperationMessages& m);
-    bool CopyHeaders(const OperationMessages& m, const HeaderPlan& plan);
-    bool WriteDestination(const void* bytes, size_t size, const OperationMessages& m);
-    int FinishDestination(const OperationMessages& m);
+    [[nodiscard]] bool BeginDestination(const std::string& dest, const OperationMessages& m);
+    [[nodiscard]] bool CopyHeaders(const OperationMessages& m, const HeaderPlan& plan);
+    [[nodiscard]] bool WriteDestination(const void* bytes, size_t size, const OperationMessages& m);
+    [[nodiscard]] int FinishDestination(const OperationMessages& m);
     int AbandonDestination();
     bool IsSource(const std::string& dest, const FileHandle& candidate) const;
 
     // Positions the source at the start of the data body.
-    bool SeekBody();
+    [[nodiscard]] bool SeekBody();
     // Reads the next block of the data body, at most `limit` bytes and never
     // beyond dataSize; 0 at the end or on an error. The four bytes after the
     // block are zeroed, so an incomplete sample reads its missing bytes as 0.
@@ -151,9 +153,9 @@ private:
     // writes what the kernel returns. The kernel is called with the block in
     // readBuffer and returns the bytes to write.
     template <typename Kernel>
-    bool PumpBody(uint64_t bytes, size_t blockLimit, const OperationMessages& m, Kernel&& kernel);
+    [[nodiscard]] bool PumpBody(uint64_t bytes, size_t blockLimit, const OperationMessages& m, Kernel&& kernel);
     // Copies up to `bytes` bytes of the body unchanged.
-    bool CopyBody(uint64_t bytes, const OperationMessages& m);
+    [[nodiscard]] bool CopyBody(uint64_t bytes, const OperationMessages& m);
 
     int16_t* ReadSamples() { return readBuffer_.get(); }
     int16_t* WriteSamples() { return writeBuffer_.get(); }

@@ -261,8 +261,9 @@ TEST(GetData, RequiresEightKilohertzMonoSource)
         WaveFile wave;
         ASSERT_EQ(wave.Open(dir / "src.wav"), 1);
         int formatRead = 0;
+        // Whatever Analyse says of the format, GetData must refuse the source.
         if (c.analyse)
-            wave.Analyse(formatRead);
+            static_cast<void>(wave.Analyse(formatRead));
         EXPECT_FALSE(wave.GetData(0, 0));
         EXPECT_EQ(wave.lastError, "GetData: Illegal function call (1)");
         EXPECT_EQ(wave.allowedOps, IsOpen);

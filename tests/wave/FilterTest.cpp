@@ -380,7 +380,7 @@ TEST(FilterFailure, RefusesSourceWithoutFilterBit)
         const testing::AssertionResult opened = OpenOnly(wave, path);
         int formatRead = 0;
         if (opened)
-            wave.Analyse(formatRead);
+            static_cast<void>(wave.Analyse(formatRead));
         return opened;
     };
     const struct {
