@@ -15,8 +15,17 @@ PACKAGES="
   libspandsp-dev
   qt6-base-dev
   qt6-multimedia-dev
+  qt6-svg-dev
+  qt6-l10n-tools
+  qt6-translations-l10n
+  fonts-dejavu-core
+  pulseaudio
+  pulseaudio-utils
+  shellcheck
+  clang-format
   libsndfile1-dev
   libsoxr-dev
+  g++-mingw-w64-x86-64
   espeak-ng
   sox
   clang

@@ -4,15 +4,16 @@
 
 namespace sonaris {
 
-uint32_t MaxSelectionLength(uint32_t targetType)
+uint32_t MaxSelectionLength(TargetType targetType)
 {
     switch (targetType) {
-    case TargetMoh: return 1360000;
-    case TargetKor:
-    case TargetKorHq: return 2880000;
-    case TargetLun: return 19200000;
-    default: return 0;
+    case TargetType::Moh: return 1360000;
+    case TargetType::Kor:
+    case TargetType::KorHq: return 2880000;
+    case TargetType::Lun: return 19200000;
+    case TargetType::None: return 0;
     }
+    return 0;
 }
 
 void ConversionState::DeleteTemporaryFiles() const

@@ -11,23 +11,48 @@
 
 namespace sonaris {
 
-class WizardPage;
-class PlayerPanel;
-
-enum TargetType : uint32_t {
-    TargetNone = 0,
-    TargetMoh = 1,
-    TargetKor = 2,
-    TargetKorHq = 3,
-    TargetLun = 4,
+// What the conversion makes. The numbers are those the settings, the log and
+// the pages' radio buttons use.
+enum class TargetType : uint32_t {
+    None = 0,
+    Moh = 1,
+    Kor = 2,
+    KorHq = 3,
+    Lun = 4,
 };
+
+// The steps of the wizard; Written follows Ready on the output step.
+enum class Step : uint32_t {
+    None = 0,
+    Target = 1,
+    Sources = 2,
+    Trim = 3,
+    Levels = 4,
+    Output = 5,
+    Written = 6,
+};
+
+// The number of a step, as the log and the step header show it.
+constexpr int StepNumber(Step step) { return static_cast<int>(step); }
+constexpr uint32_t TargetNumber(TargetType target) { return static_cast<uint32_t>(target); }
+// How tests and diagnostics show them.
+template <typename Stream> Stream& operator<<(Stream& out, Step step)
+{
+    out << "step " << StepNumber(step);
+    return out;
+}
+template <typename Stream> Stream& operator<<(Stream& out, TargetType target)
+{
+    out << "target " << TargetNumber(target);
+    return out;
+}
 
 // Prepared audio is 16-bit mono PCM at 8000 Hz.
 inline constexpr uint32_t BytesPerSecond = 16000;
 inline constexpr uint32_t BytesPerMillisecond = 16;
 
 // Longest selection of a source for the target, in bytes of prepared data.
-uint32_t MaxSelectionLength(uint32_t targetType);
+uint32_t MaxSelectionLength(TargetType targetType);
 
 // The temporary files of a conversion, all in the program directory.
 namespace TempFile {
@@ -64,9 +89,25 @@ struct WindowRect {
     int32_t bottom = 0;
 };
 
+// One of the two sources of a conversion: the file the user chose, its
+// prepared 8 kHz form, the selected section of that (in bytes of prepared
+// data), the level it is mixed at, and the file object on its cut section
+// while the page of the levels step is open.
+struct Channel {
+    std::string sourceFile;
+    std::string preparedFile;
+    uint32_t selBegin = 0;
+    uint32_t selEnd = 0;
+    int32_t level = 0;
+    WaveFile section;
+
+    uint32_t SelectionLength() const { return selEnd - selBegin; }
+};
+
 // The one shared state of the program: where it lives, its log and language,
-// the user's choices so far, the conversion's file object and the open pages.
-// Pages and jobs read and write the members directly.
+// the user's choices so far and the conversion's file object. Pages and jobs
+// read and write the members directly; the windows that show them are the
+// window side's business and are not kept here.
 struct ConversionState {
     std::string programDir; // always ends in a path separator
     std::string browserPath;
@@ -74,35 +115,27 @@ struct ConversionState {
     uint16_t languageId = 0;
     int32_t languageIndex = 0;
     WindowRect windowRect;
-    int32_t lunEnabled = 0;
-    int32_t playbackAvailable = 0;
-    int32_t languageUnset = 0;
+    bool lunEnabled = false;
+    bool playbackAvailable = false;
+    bool languageUnset = false;
     std::optional<TextLibrary> textLibrary;
-    uint32_t step = 1;
-    uint32_t targetType = TargetNone;
+    Step step = Step::Target;
+    TargetType targetType = TargetType::None;
     int32_t sourceCount = 0;
-    std::string sourceFile1;
-    std::string sourceFile2;
+    // The conversion's file object: the source under test, the source being
+    // prepared or cut, and the output's input.
     WaveFile wave;
-    int32_t secondPass = 0;
-    std::string preparedFile1;
-    std::string preparedFile2;
-    uint32_t selBegin1 = 0;
-    uint32_t selEnd1 = 0;
-    uint32_t selBegin2 = 0;
-    uint32_t selEnd2 = 0;
-    int32_t level1 = 0;
-    int32_t level2 = 0;
+    // False in the first pass of the trimming step, true in the second (the
+    // second source of two).
+    bool secondPass = false;
+    std::array<Channel, 2> channels;
     uint32_t delay2 = 0;
     int32_t reduction1 = 0;
-    int32_t outputWritten = 0;
-    WizardPage* stepInfoPage = nullptr;
-    WizardPage* step1Page = nullptr;
-    WizardPage* step2Page = nullptr;
-    WizardPage* step3Page = nullptr;
-    WizardPage* step4Page = nullptr;
-    WizardPage* step5Page = nullptr;
-    PlayerPanel* playerPanel = nullptr;
+    bool outputWritten = false;
+
+    // The channel whose source the trimming step works on in this pass.
+    Channel& currentChannel() { return channels[secondPass ? 1 : 0]; }
+    const Channel& currentChannel() const { return channels[secondPass ? 1 : 0]; }
 
     // programDir followed by the name of a file.
     std::string PathOf(const char* name) const { return programDir + name; }

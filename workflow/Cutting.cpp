@@ -12,8 +12,9 @@ void CutSelection(Wizard& wizard, bool first)
     wizard.ShowStatus(Status::Cutting);
     log.Write("Step3", "Data preparation ...");
 
-    const uint32_t begin = first ? s.selBegin1 : s.selBegin2;
-    const uint32_t end = first ? s.selEnd1 : s.selEnd2;
+    const Channel& channel = s.channels[first ? 0 : 1];
+    const uint32_t begin = channel.selBegin;
+    const uint32_t end = channel.selEnd;
     const DataBuffer data = s.wave.GetData(begin, end);
     const uint32_t length = end - begin;
     log.Write("Step3", Format("%d ms selected (%d)", static_cast<int>(length / BytesPerMillisecond), first ? 1 : 2));

@@ -4,13 +4,47 @@
 
 namespace sonaris {
 
-HeadlessWizard::HeadlessWizard(ConversionState& state) : wizard_(state, *this), sequence_(wizard_, *this) {}
+// A timer that queues its page's tick for RunTimers() instead of waiting.
+class HeadlessWizard::PendingTimer : public Timer {
+public:
+    PendingTimer(HeadlessWizard& owner, int id, std::function<void()> tick)
+        : owner_(owner), id_(id), tick_(std::move(tick))
+    {
+    }
+    ~PendingTimer() override { Stop(); }
+
+    bool Start(int milliseconds) override
+    {
+        owner_.timerStarts.emplace_back(id_, milliseconds);
+        if (std::find(owner_.brokenTimers.begin(), owner_.brokenTimers.end(), id_) != owner_.brokenTimers.end())
+            return false;
+        const bool queued = std::any_of(owner_.pending_.begin(), owner_.pending_.end(),
+                                        [this](const Pending& p) { return p.timer == this; });
+        if (!queued)
+            owner_.pending_.push_back({id_, tick_, this});
+        return true;
+    }
+
+    void Stop() override
+    {
+        std::erase_if(owner_.pending_, [this](const Pending& p) { return p.timer == this; });
+    }
+
+private:
+    HeadlessWizard& owner_;
+    int id_;
+    std::function<void()> tick_;
+};
+
+HeadlessWizard::HeadlessWizard(ConversionState& state, StepJobs& jobs)
+    : wizard_(state, *this), sequence_(wizard_, pages_, jobs)
+{
+}
 
 HeadlessWizard::~HeadlessWizard()
 {
     // Closing the window destroys the open pages without running any job.
-    for (int step = 1; step <= 5; ++step)
-        ClosePage(step);
+    pages_.CloseAll();
 }
 
 void HeadlessWizard::Start()
@@ -18,117 +52,57 @@ void HeadlessWizard::Start()
     wizard_.SetNavigation(Nav::None);
     wizard_.log().Write("StepInfo", "Dialog entered");
     wizard_.ShowStep();
-    OpenPage(1);
+    pages_.OpenPage(Step::Target);
     // The main window's texts: the idle status and the buttons applied again.
     wizard_.ShowStatus(Status::Idle);
     wizard_.SetNavigation(wizard_.navigationCode());
 }
 
-void HeadlessWizard::OpenPage(int step)
+std::unique_ptr<Timer> HeadlessWizard::CreateTimer(int id, std::function<void()> tick)
 {
-    switch (step) {
-    case 1: step1_ = std::make_unique<Step1Page>(wizard_); break;
-    case 2: step2_ = std::make_unique<Step2Page>(wizard_); break;
-    case 3: step3_ = std::make_unique<Step3Page>(wizard_, *this, *this); break;
-    case 4: step4_ = std::make_unique<Step4Page>(wizard_, *this); break;
-    case 5: step5_ = std::make_unique<Step5Page>(wizard_); break;
-    default: break;
-    }
-}
-
-void HeadlessWizard::ClosePage(int step)
-{
-    // A page's timers die with its window.
-    if (step == 3 && step3_)
-        KillTimer(Preparation::TimerId);
-    if (step == 4 && step4_)
-        KillTimer(Step4Page::TimerId);
-    switch (step) {
-    case 1: step1_.reset(); break;
-    case 2: step2_.reset(); break;
-    case 3: step3_.reset(); break;
-    case 4: step4_.reset(); break;
-    case 5: step5_.reset(); break;
-    default: break;
-    }
+    return std::make_unique<PendingTimer>(*this, id, std::move(tick));
 }
 
 void HeadlessWizard::RunTimers()
 {
-    while (!pendingTimers_.empty()) {
-        const int id = pendingTimers_.front();
-        pendingTimers_.erase(pendingTimers_.begin());
-        if (id == Preparation::TimerId && step3_)
-            step3_->OnTimer();
-        else if (id == Step4Page::TimerId && step4_)
-            step4_->OnTimer();
+    while (!pending_.empty()) {
+        const Pending next = pending_.front();
+        pending_.erase(pending_.begin());
+        next.tick();
     }
 }
 
 bool HeadlessWizard::ChooseSourceFile(int source, const std::optional<std::string>& path)
 {
-    if (!step2_)
+    Step2Page* page = step2();
+    if (!page)
         return false;
-    step2_->BeginChooseFile(source);
-    return step2_->EndChooseFile(source, path);
+    page->BeginChooseFile(source);
+    return page->EndChooseFile(source, path);
 }
 
 void HeadlessWizard::SetSelection(uint32_t beginSeconds, uint32_t endSeconds)
 {
-    if (!step3_)
+    Step3Page* page = step3();
+    if (!page)
         return;
     auto show = [this](const SliderSelection& s) {
         beginPosition = s.begin;
         endPosition = s.end;
         selectedSeconds = s.length / BytesPerSecond;
     };
-    show(step3_->MoveBeginSlider(std::min(beginSeconds, sliderRange), endPosition));
-    show(step3_->MoveEndSlider(beginPosition, std::min(endSeconds, sliderRange)));
+    show(page->MoveBeginSlider(std::min(beginSeconds, sliderRange), endPosition));
+    show(page->MoveEndSlider(beginPosition, std::min(endSeconds, sliderRange)));
 }
 
 void HeadlessWizard::ChooseOutputFile(const std::optional<std::string>& path)
 {
-    if (!step5_)
+    Step5Page* page = step5();
+    if (!page)
         return;
-    step5_->BeginChooseOutputFile();
-    step5_->EndChooseOutputFile(path);
+    page->BeginChooseOutputFile();
+    page->EndChooseOutputFile(path);
 }
-
-void HeadlessWizard::CutSelection(bool first)
-{
-    if (step3_)
-        step3_->CutSelection(first);
-}
-
-bool HeadlessWizard::SetLevelChannel1(const std::string& dest)
-{
-    return step4_ && step4_->SetLevelChannel1(dest);
-}
-
-bool HeadlessWizard::SetLevelChannel2(const std::string& dest)
-{
-    return step4_ && step4_->SetLevelChannel2(dest);
-}
-
-bool HeadlessWizard::MixChannels(const std::string& dest) { return step4_ && step4_->MixChannels(dest); }
-
-void HeadlessWizard::GenerateOutput()
-{
-    if (step5_)
-        step5_->GenerateOutput();
-}
-
-int HeadlessWizard::StartTimer(int id, int milliseconds)
-{
-    timerStarts.emplace_back(id, milliseconds);
-    if (std::find(brokenTimers.begin(), brokenTimers.end(), id) != brokenTimers.end())
-        return 0;
-    if (std::find(pendingTimers_.begin(), pendingTimers_.end(), id) == pendingTimers_.end())
-        pendingTimers_.push_back(id);
-    return id;
-}
-
-void HeadlessWizard::KillTimer(int id) { std::erase(pendingTimers_, id); }
 
 void HeadlessWizard::CreatePhaseLists()
 {
@@ -136,7 +110,7 @@ void HeadlessWizard::CreatePhaseLists()
     phaseEntries.clear();
 }
 
-void HeadlessWizard::AddPhaseEntry(int, int phaseText, int) { phaseEntries.push_back(phaseText); }
+void HeadlessWizard::AddPhaseEntry(int, TextId phaseText, TextId) { phaseEntries.push_back(TextNumber(phaseText)); }
 
 void HeadlessWizard::DestroyPhaseLists() { phaseListsShown = false; }
 

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "Step1Page.h"
-#include "Step2Page.h"
-#include "Step3Page.h"
-#include "Step4Page.h"
-#include "Step5Page.h"
-#include "WizardSequence.h"
+#include "WizardPages.h"
 
 #include <functional>
 #include <memory>
@@ -19,33 +14,36 @@ namespace sonaris {
 // driven by calls that stand for the user's clicks. Timers do not wait:
 // RunTimers() fires whatever timer is pending, so a conversion runs back to
 // back. What a window would show is kept for the caller to inspect.
-class HeadlessWizard : public MainWindow, public PageHost, public Timers, public PreparationView {
+class HeadlessWizard : public WizardView, public PageViews, public PreparationView {
 public:
-    explicit HeadlessWizard(ConversionState& state);
+    explicit HeadlessWizard(ConversionState& state) : HeadlessWizard(state, defaultJobs_) {}
+    // With jobs of the caller's instead of the real ones.
+    HeadlessWizard(ConversionState& state, StepJobs& jobs);
     ~HeadlessWizard() override;
 
     // What the main window does when its start picture ends: the buttons,
-    // the step header and the page of step 1.
+    // the step header and the page of the first step.
     void Start();
 
     void Next() { sequence_.StepForward(); }
     void Back() { sequence_.StepBack(); }
-    // Fires pending timers until none is left (the preparation of step 3,
-    // the settling timer of step 4).
+    // Fires pending timers until none is left (the preparation of the
+    // trimming step, the settling timer of the levels step).
     void RunTimers();
 
-    Step1Page* step1() { return step1_.get(); }
-    Step2Page* step2() { return step2_.get(); }
-    Step3Page* step3() { return step3_.get(); }
-    Step4Page* step4() { return step4_.get(); }
-    Step5Page* step5() { return step5_.get(); }
+    Step1Page* step1() { return pages_.step1(); }
+    Step2Page* step2() { return pages_.step2(); }
+    Step3Page* step3() { return pages_.step3(); }
+    Step4Page* step4() { return pages_.step4(); }
+    Step5Page* step5() { return pages_.step5(); }
 
-    // Step 2: picks a file for a source as the file dialog would, or cancels
-    // it with no path.
+    // Sources step: picks a file for a source as the file dialog would, or
+    // cancels it with no path.
     bool ChooseSourceFile(int source, const std::optional<std::string>& path);
-    // Step 3: sets both sliders, in seconds, as a user dragging begin then end.
+    // Trimming step: sets both sliders, in seconds, as a user dragging begin
+    // then end.
     void SetSelection(uint32_t beginSeconds, uint32_t endSeconds);
-    // Step 5: chooses the output file.
+    // Output step: chooses the output file.
     void ChooseOutputFile(const std::optional<std::string>& path);
 
     Wizard& wizard() { return wizard_; }
@@ -53,7 +51,7 @@ public:
 
     // What the window side would show.
     NavigationButtons buttons;
-    int status = 0;
+    TextId status = Status::Empty;
     int stepTitle = 0;
     bool waitCursor = false;
     bool playerPanelOpen = false;
@@ -66,38 +64,34 @@ public:
     uint32_t beginPosition = 0;
     uint32_t endPosition = 0;
     uint32_t selectedSeconds = 0;
-    // Timers that failed to start, by number: StartTimer then returns 0.
+    // Timers that fail to start, by number.
     std::vector<int> brokenTimers;
     int closeButtonText = 0;
+    // The panel the pages see while one is open; none when not set.
+    PlayerPanel* panel = nullptr;
 
-    // MainWindow
+    // WizardView
     void ShowButtons(const NavigationButtons& shown) override { buttons = shown; }
-    void ShowStatus(int number) override { status = number; }
-    void ShowStepTitle(int number) override { stepTitle = number; }
+    void ShowStatus(TextId text) override { status = text; }
+    void ShowStepTitle(TextId text) override { stepTitle = TextNumber(text); }
     void SetWaitCursor(bool wait) override { waitCursor = wait; }
-    void ShowWarningBox(int number) override { warningBoxes.push_back(number); }
-    void ShowLimitBox(int number, int maximum) override { limitBoxes.emplace_back(number, maximum); }
-    void ShowCloseButton(int number) override { closeButtonText = number; }
+    void ShowWarningBox(TextId text) override { warningBoxes.push_back(TextNumber(text)); }
+    void ShowLimitBox(TextId text, int maximum) override { limitBoxes.emplace_back(TextNumber(text), maximum); }
+    void ShowCloseButton(TextId text) override { closeButtonText = TextNumber(text); }
     void OpenPlayerPanel() override { playerPanelOpen = true; }
     void ClosePlayerPanel() override { playerPanelOpen = false; }
+    PlayerPanel* playerPanel() override { return playerPanelOpen ? panel : nullptr; }
 
-    // PageHost
-    void OpenPage(int step) override;
-    void ClosePage(int step) override;
-    void ActivatePage(int) override {}
-    void CutSelection(bool first) override;
-    bool SetLevelChannel1(const std::string& dest) override;
-    bool SetLevelChannel2(const std::string& dest) override;
-    bool MixChannels(const std::string& dest) override;
-    void GenerateOutput() override;
-
-    // Timers
-    int StartTimer(int id, int milliseconds) override;
-    void KillTimer(int id) override;
+    // PageViews
+    void CreatePageView(Step) override {}
+    void DestroyPageView(Step) override {}
+    void ActivatePageView(Step) override {}
+    PreparationView& preparationView() override { return *this; }
+    std::unique_ptr<Timer> CreateTimer(int id, std::function<void()> tick) override;
 
     // PreparationView
     void CreatePhaseLists() override;
-    void AddPhaseEntry(int index, int phaseText, int resultText) override;
+    void AddPhaseEntry(int index, TextId phaseText, TextId resultText) override;
     void DestroyPhaseLists() override;
     void SetUpTrimmingView(uint32_t seconds, uint32_t spacing, uint32_t begin, uint32_t end,
                            uint32_t selected) override;
@@ -106,14 +100,17 @@ public:
     std::vector<std::pair<int, int>> timerStarts;
 
 private:
+    class PendingTimer;
+    struct Pending {
+        int id;
+        std::function<void()> tick;
+        const PendingTimer* timer;
+    };
     Wizard wizard_;
+    StepJobs defaultJobs_;
+    WizardPages pages_{wizard_, *this};
     WizardSequence sequence_;
-    std::unique_ptr<Step1Page> step1_;
-    std::unique_ptr<Step2Page> step2_;
-    std::unique_ptr<Step3Page> step3_;
-    std::unique_ptr<Step4Page> step4_;
-    std::unique_ptr<Step5Page> step5_;
-    std::vector<int> pendingTimers_;
+    std::vector<Pending> pending_;
 };
 
 } // namespace sonaris

@@ -21,12 +21,14 @@ bool SetLevel(Wizard& wizard, WaveFile& wave, int32_t level, int channel, const 
 
 bool SetLevelChannel1(Wizard& wizard, const std::string& dest)
 {
-    return SetLevel(wizard, wizard.state.wave, wizard.state.level1, 1, dest);
+    Channel& channel = wizard.state.channels[0];
+    return SetLevel(wizard, channel.section, channel.level, 1, dest);
 }
 
-bool SetLevelChannel2(Wizard& wizard, WaveFile& channel2Wave, const std::string& dest)
+bool SetLevelChannel2(Wizard& wizard, const std::string& dest)
 {
-    return SetLevel(wizard, channel2Wave, wizard.state.level2, 2, dest);
+    Channel& channel = wizard.state.channels[1];
+    return SetLevel(wizard, channel.section, channel.level, 2, dest);
 }
 
 bool MixChannels(Wizard& wizard, const std::string& dest)

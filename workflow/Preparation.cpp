@@ -8,7 +8,7 @@ namespace sonaris {
 namespace {
 
 constexpr const char* kPrefix = "Step3";
-constexpr int kPassedText = 10127;
+constexpr TextId kPassedText{10127};
 
 uint32_t TickSpacing(uint32_t seconds)
 {
@@ -24,15 +24,17 @@ uint32_t TickSpacing(uint32_t seconds)
 bool Preparation::InSecondPass() const
 {
     const ConversionState& s = wizard_.state;
-    return s.sourceCount == 2 && s.secondPass == 1;
+    return s.sourceCount == 2 && s.secondPass;
 }
+
+Channel& Preparation::PassChannel() { return wizard_.state.channels[InSecondPass() ? 1 : 0]; }
 
 bool Preparation::ArmTimer(int milliseconds)
 {
-    const int given = timers_.StartTimer(TimerId, milliseconds);
-    if (given == TimerId)
+    if (timer_->Start(milliseconds))
         return true;
-    wizard_.log().Error(kPrefix, Format("Error when starting timer %d, phase %d", given, phase));
+    // The line names the timer number the system gave, which is none.
+    wizard_.log().Error(kPrefix, Format("Error when starting timer %d, phase %d", 0, phase));
     wizard_.ShowStatus(Status::Failure);
     return false;
 }
@@ -41,27 +43,21 @@ void Preparation::Start()
 {
     ConversionState& s = wizard_.state;
     maxSelection = MaxSelectionLength(s.targetType);
-    bool prepared = false;
+    Channel& channel = PassChannel();
+    sourceFile = channel.sourceFile;
+    selBegin = channel.selBegin;
+    selEnd = channel.selEnd;
+    selLength = selEnd - selBegin;
     if (InSecondPass()) {
-        sourceFile = s.sourceFile2;
-        selBegin = s.selBegin2;
-        selEnd = s.selEnd2;
-        selLength = selEnd - selBegin;
         // The second source can be no longer than the first one's selection.
-        maxSelection = s.selEnd1 - s.selBegin1;
+        maxSelection = s.channels[0].SelectionLength();
         if (selLength > maxSelection) {
             selLength = maxSelection;
             selEnd = selBegin + maxSelection;
-            s.selEnd2 = selEnd;
+            channel.selEnd = selEnd;
         }
-        prepared = !s.preparedFile2.empty();
-    } else {
-        sourceFile = s.sourceFile1;
-        selBegin = s.selBegin1;
-        selEnd = s.selEnd1;
-        selLength = selEnd - selBegin;
-        prepared = !s.preparedFile1.empty();
     }
+    const bool prepared = !channel.preparedFile.empty();
 
     if (prepared) {
         workFile = s.PathOf(InSecondPass() ? TempFile::Res2 : TempFile::Res1);
@@ -72,19 +68,15 @@ void Preparation::Start()
     }
 
     wizard_.SetNavigation(Nav::None);
-    const int given = timers_.StartTimer(TimerId, PhaseDelayMs);
-    if (given != TimerId) {
-        wizard_.log().Error(kPrefix, Format("Error when starting timer %d, phase %d", given, phase));
-        wizard_.ShowStatus(Status::Failure);
-    } else {
+    if (ArmTimer(PhaseDelayMs)) {
         wizard_.ShowStatus(Status::Empty);
         listCount = 0;
         if (phase == 0)
             view_.CreatePhaseLists();
     }
 
-    s.level1 = -7;
-    s.level2 = -7;
+    s.channels[0].level = -7;
+    s.channels[1].level = -7;
     s.delay2 = 0;
     s.reduction1 = 100;
 }
@@ -93,7 +85,7 @@ void Preparation::Tick()
 {
     if (phase == Finished)
         return;
-    timers_.KillTimer(TimerId);
+    timer_->Stop();
     wizard_.window.SetWaitCursor(true);
 
     WaveFile& wave = wizard_.state.wave;
@@ -127,7 +119,7 @@ Preparation::Outcome Preparation::RunOperation(const char* logName, const char* 
                                                int (*operation)(WaveFile&, const std::string&))
 {
     ConversionState& s = wizard_.state;
-    const int label = Status::FirstPhase + phase;
+    const TextId label = Text(TextNumber(Status::FirstPhase) + phase);
     wizard_.ShowStatus(label);
     wizard_.log().Write(kPrefix, std::string(logName) + " ...");
     workFile = s.PathOf(outputName);
@@ -136,7 +128,7 @@ Preparation::Outcome Preparation::RunOperation(const char* logName, const char* 
 
     wizard_.log().Write(kPrefix, std::string(logName) + " passed");
     if (phase == 8)
-        (InSecondPass() ? s.preparedFile2 : s.preparedFile1) = workFile;
+        PassChannel().preparedFile = workFile;
     view_.AddPhaseEntry(listCount, label, kPassedText);
     ++listCount;
     ++phase;
@@ -189,7 +181,7 @@ Preparation::Outcome Preparation::RunPhase()
         return RunOperation("Post Filtering", TempFile::PostFilter,
                             [](WaveFile& w, const std::string& out) { return w.Filter(out, 3200, 0, 10, 0); });
     case 7:
-        if (s.targetType != TargetKor) {
+        if (s.targetType != TargetType::Kor) {
             // Only KOR gets the extra filter; the others take the file as it is.
             // A failed copy shows as a failed Open on the next tick: a part
             // of a copy must not pass for the whole, so it is removed.
@@ -209,7 +201,7 @@ Preparation::Outcome Preparation::RunPhase()
     case 8:
         if (!(ops & CanAdjustLevel))
             return Fail("Level flag expected, but not set.");
-        return RunOperation("Normalise level", s.secondPass != 0 ? TempFile::Res2 : TempFile::Res1,
+        return RunOperation("Normalise level", s.secondPass ? TempFile::Res2 : TempFile::Res1,
                             [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, 14); });
     case FinalPhase:
         if (!(ops & CanConvertToALaw))
@@ -225,7 +217,7 @@ Preparation::Outcome Preparation::FinishPreparation()
     ConversionState& s = wizard_.state;
     view_.DestroyPhaseLists();
     totalBytes = s.wave.GetDataSize();
-    uint32_t& stateEnd = InSecondPass() ? s.selEnd2 : s.selEnd1;
+    uint32_t& stateEnd = PassChannel().selEnd;
     if (totalBytes < stateEnd) {
         selLength = totalBytes;
         selEnd = totalBytes;

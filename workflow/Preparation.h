@@ -3,19 +3,10 @@
 #include "Wizard.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace sonaris {
-
-// Window timers by number, as the pages start and stop them.
-class Timers {
-public:
-    virtual ~Timers() = default;
-    // Starts timer `id` with the period; returns the number the system gave,
-    // which is `id` on success.
-    virtual int StartTimer(int id, int milliseconds) = 0;
-    virtual void KillTimer(int id) = 0;
-};
 
 // What the data preparation asks of the page of step 3.
 class PreparationView {
@@ -24,7 +15,7 @@ public:
     virtual void CreatePhaseLists() = 0;
     // Adds text `phaseText` to the left list and `resultText` to the right
     // list, both at `index`.
-    virtual void AddPhaseEntry(int index, int phaseText, int resultText) = 0;
+    virtual void AddPhaseEntry(int index, TextId phaseText, TextId resultText) = 0;
     virtual void DestroyPhaseLists() = 0;
     // Shows the two sliders with the range 0 … `seconds`, their tick spacing
     // and positions, and the total and selected durations in seconds.
@@ -33,7 +24,7 @@ public:
 };
 
 // Turns the source of the current pass of step 3, one phase per tick of the
-// one-shot timer 7, into the prepared 8 kHz mono file (_temp_res1.wav or
+// page's one-shot timer (number 7), into the prepared 8 kHz mono file (_temp_res1.wav or
 // _temp_res2.wav), then sets up the trimming view. The timer only paces the
 // phases for the window; a caller without a window may tick back to back.
 class Preparation {
@@ -44,14 +35,14 @@ public:
     static constexpr int Finished = 10;
     static constexpr int FinalPhase = 9;
 
-    Preparation(Wizard& wizard, PreparationView& view, Timers& timers)
-        : wizard_(wizard), view_(view), timers_(timers)
+    Preparation(Wizard& wizard, PreparationView& view, std::unique_ptr<Timer> timer)
+        : wizard_(wizard), view_(view), timer_(std::move(timer))
     {
     }
 
-    // Run once when the page of step 3 opens.
+    // Run once when the page of the trimming step opens.
     void Start();
-    // Run on each expiry of timer 7.
+    // Run on each expiry of the timer.
     void Tick();
 
     bool IsFinished() const { return phase == Finished; }
@@ -75,12 +66,14 @@ private:
     Outcome Fail(const std::string& text);
     Outcome FinishPreparation();
     bool InSecondPass() const;
-    // Arms timer 7 for the next phase; false (logged) when it cannot be started.
+    // The channel of the source this pass prepares.
+    Channel& PassChannel();
+    // Arms the timer for the next phase; false (logged) when it cannot be started.
     bool ArmTimer(int milliseconds);
 
     Wizard& wizard_;
     PreparationView& view_;
-    Timers& timers_;
+    std::unique_ptr<Timer> timer_;
 };
 
 } // namespace sonaris

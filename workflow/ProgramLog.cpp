@@ -23,22 +23,15 @@ std::string Format(const char* format, ...)
     return text;
 }
 
-ProgramLog::~ProgramLog() { Close(); }
+ProgramLog::~ProgramLog() = default;
 
 bool ProgramLog::Create(const std::string& path)
 {
-    Close();
-    file_ = std::fopen(path.c_str(), "w");
+    file_.reset(std::fopen(path.c_str(), "w"));
     return file_ != nullptr;
 }
 
-void ProgramLog::Close()
-{
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-}
+void ProgramLog::Close() { file_.reset(); }
 
 void ProgramLog::Write(std::string_view prefix, std::string_view text)
 {
@@ -46,9 +39,12 @@ void ProgramLog::Write(std::string_view prefix, std::string_view text)
         return;
     std::string line;
     line.reserve(prefix.size() + text.size() + 3);
-    line.append(prefix).append(": ").append(text).push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    line.append(prefix).append(": ").append(text);
+    if (listener_)
+        listener_(line);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), file_.get());
+    std::fflush(file_.get());
 }
 
 void ProgramLog::Error(std::string_view prefix, std::string_view text)

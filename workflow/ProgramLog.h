@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,8 +30,17 @@ public:
     void Write(std::string_view prefix, std::string_view text);
     void Error(std::string_view prefix, std::string_view text);
 
+    // Hears every line as it is written (without its line break), so that a
+    // caller learns why a job failed without reading the file again.
+    using Listener = std::function<void(std::string_view line)>;
+    void SetListener(Listener listener) { listener_ = std::move(listener); }
+
 private:
-    std::FILE* file_ = nullptr;
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+    Listener listener_;
 };
 
 } // namespace sonaris

@@ -44,7 +44,7 @@ public:
         if (!OpenSettings(1) || !ChooseLanguage() || !LoadTextLibrary())
             return false;
         ReadWindowAndLun();
-        state_.playbackAvailable = system_.AudioOutputCount() > 0 ? 1 : 0;
+        state_.playbackAvailable = system_.AudioOutputCount() > 0;
         const std::optional<std::string> browser = system_.BrowserPath();
         if (!browser) {
             log_.Error(kPrefix, "Unable to access registry (3)");
@@ -101,7 +101,7 @@ private:
         const std::optional<uint32_t> stored = settings_.Read("Language");
         if (stored && LanguageRow(*stored) < 7) {
             state_.languageId = static_cast<uint16_t>(*stored);
-            state_.languageUnset = 0;
+            state_.languageUnset = false;
         } else {
             // The user's own language when there are texts for it, else English.
             const uint16_t user = system_.UserLanguageId();
@@ -110,7 +110,7 @@ private:
                 log_.Error(kPrefix, Format("Unable to write into registry (%d)", stored ? 1 : 2));
                 return false;
             }
-            state_.languageUnset = stored ? 0 : 1;
+            state_.languageUnset = !stored;
         }
         log_.Write(kPrefix, Format("Selected language: %04X", state_.languageId));
         return true;
@@ -134,7 +134,7 @@ private:
     {
         state_.windowRect.top = static_cast<int32_t>(settings_.Read("Top").value_or(0));
         state_.windowRect.left = static_cast<int32_t>(settings_.Read("Left").value_or(0));
-        state_.lunEnabled = settings_.Read("Lun").value_or(0) != 0 ? 1 : 0;
+        state_.lunEnabled = settings_.Read("Lun").value_or(0) != 0;
     }
 
     void StoreSettings()

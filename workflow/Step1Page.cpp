@@ -9,13 +9,12 @@ constexpr const char* kPrefix = "Step1";
 Step1Page::Step1Page(Wizard& wizard) : wizard_(wizard)
 {
     ConversionState& s = wizard_.state;
-    s.step1Page = this;
     wizard_.log().Write(kPrefix, "Dialog entered");
-    const bool chosen = s.targetType >= TargetMoh && s.targetType <= TargetLun;
+    const bool chosen = s.targetType != TargetType::None;
     wizard_.SetNavigation(chosen ? Nav::NextOnly : Nav::None);
     s.sourceCount = 0;
-    s.sourceFile1.clear();
-    s.sourceFile2.clear();
+    for (Channel& channel : s.channels)
+        channel.sourceFile.clear();
     s.wave.Close();
     wizard_.ShowStatus(Status::Idle);
 }
@@ -23,15 +22,21 @@ Step1Page::Step1Page(Wizard& wizard) : wizard_(wizard)
 Step1Page::~Step1Page()
 {
     wizard_.log().Write(kPrefix, "Dialog closed");
-    wizard_.state.step1Page = nullptr;
 }
 
-bool Step1Page::ChooseTarget(uint32_t target)
+bool Step1Page::ChooseTarget(TargetType target)
 {
-    static const char* const kLines[] = {"", "MOH selected", "KOR selected", "KOR_HQ selected", "LUN selected"};
-    if (target < TargetMoh || target > TargetLun || (target == TargetLun && !wizard_.state.lunEnabled))
+    const char* line = nullptr;
+    switch (target) {
+    case TargetType::Moh: line = "MOH selected"; break;
+    case TargetType::Kor: line = "KOR selected"; break;
+    case TargetType::KorHq: line = "KOR_HQ selected"; break;
+    case TargetType::Lun: line = wizard_.state.lunEnabled ? "LUN selected" : nullptr; break;
+    case TargetType::None: break;
+    }
+    if (!line)
         return false;
-    wizard_.log().Write(kPrefix, kLines[target]);
+    wizard_.log().Write(kPrefix, line);
     wizard_.state.targetType = target;
     wizard_.SetNavigation(Nav::NextOnly);
     return true;

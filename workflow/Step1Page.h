@@ -13,7 +13,7 @@ public:
 
     // The user picks a target; LUN only when it is enabled. False when the
     // choice is not offered.
-    bool ChooseTarget(uint32_t target);
+    bool ChooseTarget(TargetType target);
 
 private:
     Wizard& wizard_;

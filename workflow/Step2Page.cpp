@@ -11,34 +11,33 @@ constexpr const char* kPrefix = "Step2";
 Step2Page::Step2Page(Wizard& wizard) : wizard_(wizard)
 {
     ConversionState& s = wizard_.state;
-    s.step2Page = this;
     wizard_.log().Write(kPrefix, "Dialog entered");
     // Sources accepted before are trusted without a new test.
     if (s.sourceCount == 1) {
-        shownFile1 = s.sourceFile1;
+        shownFile1 = s.channels[0].sourceFile;
         wizard_.SetNavigation(Nav::Both);
         sourceOk1 = true;
     } else if (s.sourceCount == 2) {
-        shownFile1 = s.sourceFile1;
-        shownFile2 = s.sourceFile2;
+        shownFile1 = s.channels[0].sourceFile;
+        shownFile2 = s.channels[1].sourceFile;
         wizard_.SetNavigation(Nav::Both);
         sourceOk1 = sourceOk2 = true;
     } else {
         wizard_.SetNavigation(Nav::BackOnly);
     }
     // A new visit prepares the sources again from their start.
-    s.secondPass = 0;
-    s.preparedFile1.clear();
-    s.preparedFile2.clear();
-    s.selBegin1 = s.selBegin2 = 0;
-    s.selEnd1 = s.selEnd2 = MaxSelectionLength(s.targetType);
+    s.secondPass = false;
+    for (Channel& channel : s.channels) {
+        channel.preparedFile.clear();
+        channel.selBegin = 0;
+        channel.selEnd = MaxSelectionLength(s.targetType);
+    }
     wizard_.ShowStatus(Status::Idle);
 }
 
 Step2Page::~Step2Page()
 {
     wizard_.log().Write(kPrefix, "Dialog closed");
-    wizard_.state.step2Page = nullptr;
 }
 
 void Step2Page::SelectOneSource()
@@ -46,7 +45,7 @@ void Step2Page::SelectOneSource()
     ConversionState& s = wizard_.state;
     wizard_.log().Write(kPrefix, "Single source selected");
     shownFile2.clear();
-    s.sourceFile2.clear();
+    s.channels[1].sourceFile.clear();
     if (!shownFile1.empty() && sourceOk1)
         wizard_.SetNavigation(Nav::Both);
     s.sourceCount = 1;
@@ -63,11 +62,11 @@ void Step2Page::SelectTwoSources()
 void Step2Page::BeginChooseFile(int source)
 {
     ConversionState& s = wizard_.state;
-    (source == 1 ? shownFile1 : shownFile2).clear();
-    (source == 1 ? s.sourceFile1 : s.sourceFile2).clear();
+    ShownFile(source).clear();
+    s.channels[source == 1 ? 0 : 1].sourceFile.clear();
     wizard_.SetNavigation(Nav::None);
     wizard_.ShowStatus(Status::Empty);
-    (source == 1 ? sourceOk1 : sourceOk2) = false;
+    SourceOk(source) = false;
 }
 
 bool Step2Page::EndChooseFile(int source, const std::optional<std::string>& path)
@@ -79,18 +78,19 @@ bool Step2Page::EndChooseFile(int source, const std::optional<std::string>& path
         return false;
     }
     wizard_.ShowStatus(Status::Testing);
-    (source == 1 ? s.sourceFile1 : s.sourceFile2) = *path;
-    (source == 1 ? shownFile1 : shownFile2) = *path;
+    s.channels[source == 1 ? 0 : 1].sourceFile = *path;
+    ShownFile(source) = *path;
     wizard_.log().Write(kPrefix, Format("Loading %s (%d)", path->c_str(), source));
 
     if (!CheckSource(wizard_, *path)) {
         wizard_.SetNavigation(Nav::BackOnly);
         wizard_.ShowStatus(Status::Refused);
-        wizard_.window.ShowWarningBox(10103);
+        wizard_.window.ShowWarningBox(Texts::RefusedSourceBox);
         return false;
     }
-    (source == 1 ? sourceOk1 : sourceOk2) = true;
-    const bool otherReady = source == 1 ? (!shownFile2.empty() && sourceOk2) : (!shownFile1.empty() && sourceOk1);
+    SourceOk(source) = true;
+    const int other = source == 1 ? 2 : 1;
+    const bool otherReady = !ShownFile(other).empty() && SourceOk(other);
     const bool complete = (s.sourceCount == 1 && source == 1) || (s.sourceCount == 2 && otherReady);
     wizard_.SetNavigation(complete ? Nav::Both : Nav::BackOnly);
     wizard_.ShowStatus(Status::Idle);

@@ -29,6 +29,10 @@ public:
     bool sourceOk1 = false;
     bool sourceOk2 = false;
 
+    // The fields of source 1 or 2.
+    std::string& ShownFile(int source) { return source == 1 ? shownFile1 : shownFile2; }
+    bool& SourceOk(int source) { return source == 1 ? sourceOk1 : sourceOk2; }
+
 private:
     Wizard& wizard_;
 };

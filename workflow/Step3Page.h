@@ -2,6 +2,8 @@
 
 #include "Preparation.h"
 
+#include <memory>
+
 namespace sonaris {
 
 // Positions of the begin and end sliders, in seconds of prepared data, and
@@ -16,10 +18,10 @@ struct SliderSelection {
 // begin and an end slider in whole seconds, never longer than the pass allows.
 class Step3Page : public WizardPage {
 public:
-    Step3Page(Wizard& wizard, PreparationView& view, Timers& timers);
+    Step3Page(Wizard& wizard, PreparationView& view, std::unique_ptr<Timer> timer);
     ~Step3Page() override;
 
-    // A tick of timer 7.
+    // A tick of the preparation's timer.
     void OnTimer() { preparation.Tick(); }
 
     // The begin slider moved to `begin` while the end slider stands at `end`:
@@ -27,8 +29,6 @@ public:
     SliderSelection MoveBeginSlider(uint32_t begin, uint32_t end);
     // The end slider moved: the begin follows in the same way.
     SliderSelection MoveEndSlider(uint32_t begin, uint32_t end);
-
-    void CutSelection(bool first);
 
     Preparation preparation;
 

@@ -1,7 +1,5 @@
 #include "Step4Page.h"
 
-#include "MixingJob.h"
-
 #include <algorithm>
 
 namespace sonaris {
@@ -10,26 +8,27 @@ namespace {
 constexpr const char* kPrefix = "Step4";
 }
 
-Step4Page::Step4Page(Wizard& wizard, Timers& timers) : wizard_(wizard), timers_(timers)
+Step4Page::Step4Page(Wizard& wizard, std::unique_ptr<Timer> timer) : wizard_(wizard), timer_(std::move(timer))
 {
     ConversionState& s = wizard_.state;
-    s.step4Page = this;
+    Channel& channel1 = s.channels[0];
+    Channel& channel2 = s.channels[1];
     wizard_.log().Write(kPrefix, "Dialog entered");
-    levelPos1 = s.level1;
-    levelPos2 = s.level2;
-    duration1Seconds = (s.selEnd1 - s.selBegin1) / BytesPerSecond;
+    levelPos1 = channel1.level;
+    levelPos2 = channel2.level;
+    duration1Seconds = channel1.SelectionLength() / BytesPerSecond;
 
     // The sections are opened, not analysed: the level jobs set their bit themselves.
-    if (!s.wave.Open(s.PathOf(TempFile::Cut1))) {
-        wizard_.log().Error("Step4 (1)", s.wave.lastError);
+    if (!channel1.section.Open(s.PathOf(TempFile::Cut1))) {
+        wizard_.log().Error("Step4 (1)", channel1.section.lastError);
         wizard_.ShowStatus(Status::Failure);
         wizard_.SetNavigation(Nav::None);
         return;
     }
     if (s.sourceCount == 2) {
-        duration2Seconds = (s.selEnd2 - s.selBegin2) / BytesPerSecond;
-        if (!channel2Wave.Open(s.PathOf(TempFile::Cut2))) {
-            wizard_.log().Error("Step4 (2)", channel2Wave.lastError);
+        duration2Seconds = channel2.SelectionLength() / BytesPerSecond;
+        if (!channel2.section.Open(s.PathOf(TempFile::Cut2))) {
+            wizard_.log().Error("Step4 (2)", channel2.section.lastError);
             wizard_.ShowStatus(Status::Failure);
             wizard_.SetNavigation(Nav::None);
             return;
@@ -42,20 +41,22 @@ Step4Page::Step4Page(Wizard& wizard, Timers& timers) : wizard_(wizard), timers_(
         wizard_.window.ClosePlayerPanel();
         wizard_.window.OpenPlayerPanel();
     }
-    timers_.StartTimer(TimerId, TimerDelayMs);
+    // The settling tick only enables the buttons again; without it they
+    // are enabled already.
+    (void)timer_->Start(TimerDelayMs);
 }
 
 Step4Page::~Step4Page()
 {
     wizard_.log().Write(kPrefix, "Dialog closed");
-    channel2Wave.Close();
+    for (Channel& channel : wizard_.state.channels)
+        channel.section.Close();
     wizard_.window.ClosePlayerPanel();
-    wizard_.state.step4Page = nullptr;
 }
 
 void Step4Page::OnTimer()
 {
-    timers_.KillTimer(TimerId);
+    timer_->Stop();
     wizard_.SetNavigation(Nav::Both);
 }
 
@@ -63,14 +64,14 @@ void Step4Page::MoveLevel1(int32_t position)
 {
     wizard_.StopPreview();
     levelPos1 = std::clamp(position, LowestLevel, HighestLevel);
-    wizard_.state.level1 = levelPos1;
+    wizard_.state.channels[0].level = levelPos1;
 }
 
 void Step4Page::MoveLevel2(int32_t position)
 {
     wizard_.StopPreview();
     levelPos2 = std::clamp(position, LowestLevel, HighestLevel);
-    wizard_.state.level2 = levelPos2;
+    wizard_.state.channels[1].level = levelPos2;
 }
 
 bool Step4Page::ChangeDelay(int32_t seconds)
@@ -79,11 +80,11 @@ bool Step4Page::ChangeDelay(int32_t seconds)
     wizard_.StopPreview();
     if (seconds < 0 || seconds > LongestDelaySeconds)
         return false;
-    const int32_t longest = static_cast<int32_t>((s.selEnd1 - s.selBegin1) / BytesPerSecond) -
-                            static_cast<int32_t>((s.selEnd2 - s.selBegin2) / BytesPerSecond);
+    const int32_t longest = static_cast<int32_t>(s.channels[0].SelectionLength() / BytesPerSecond) -
+                            static_cast<int32_t>(s.channels[1].SelectionLength() / BytesPerSecond);
     if (seconds > longest) {
         delaySeconds = static_cast<int32_t>(s.delay2 / BytesPerSecond);
-        wizard_.window.ShowLimitBox(10149, longest);
+        wizard_.window.ShowLimitBox(Texts::DelayLimitBox, longest);
         return false;
     }
     delaySeconds = seconds;
@@ -97,14 +98,5 @@ void Step4Page::ChangeReduction(int index)
     wizard_.StopPreview();
     wizard_.state.reduction1 = index >= 0 && index <= 10 ? 10 * index : 100;
 }
-
-bool Step4Page::SetLevelChannel1(const std::string& dest) { return sonaris::SetLevelChannel1(wizard_, dest); }
-
-bool Step4Page::SetLevelChannel2(const std::string& dest)
-{
-    return sonaris::SetLevelChannel2(wizard_, channel2Wave, dest);
-}
-
-bool Step4Page::MixChannels(const std::string& dest) { return sonaris::MixChannels(wizard_, dest); }
 
 } // namespace sonaris

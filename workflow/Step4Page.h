@@ -1,13 +1,14 @@
 #pragma once
 
-#include "Preparation.h"
+#include "Wizard.h"
 
+#include <memory>
 #include <string>
 
 namespace sonaris {
 
-// Step 4: the level of each channel, the delay of channel 2 and how far
-// channel 1 is lowered under it. The page keeps the two selected sections
+// The levels step: the level of each channel, the delay of channel 2 and how
+// far channel 1 is lowered under it. The page keeps the two selected sections
 // open for the mixing jobs, which run when the user leaves it or previews.
 class Step4Page : public WizardPage {
 public:
@@ -17,7 +18,7 @@ public:
     static constexpr int HighestLevel = -4;
     static constexpr int LongestDelaySeconds = 1200;
 
-    Step4Page(Wizard& wizard, Timers& timers);
+    Step4Page(Wizard& wizard, std::unique_ptr<Timer> timer);
     ~Step4Page() override;
 
     void OnTimer();
@@ -32,10 +33,6 @@ public:
     // Entry 0 … 10 of the reduction list: 0 % … 100 %.
     void ChangeReduction(int index);
 
-    bool SetLevelChannel1(const std::string& dest);
-    bool SetLevelChannel2(const std::string& dest);
-    bool MixChannels(const std::string& dest);
-
     int32_t levelPos1 = 0;
     int32_t levelPos2 = 0;
     int32_t delaySeconds = 0;
@@ -43,11 +40,10 @@ public:
     uint32_t duration2Seconds = 0;
     // The sections opened; false after a failure, which locks the wizard.
     bool sectionsOpen = false;
-    WaveFile channel2Wave;
 
 private:
     Wizard& wizard_;
-    Timers& timers_;
+    std::unique_ptr<Timer> timer_;
 };
 
 } // namespace sonaris

@@ -8,18 +8,16 @@ constexpr const char* kPrefix = "Step5";
 
 Step5Page::Step5Page(Wizard& wizard) : wizard_(wizard)
 {
-    wizard_.state.step5Page = this;
     wizard_.log().Write(kPrefix, "Dialog entered");
     wizard_.window.ClosePlayerPanel();
-    wizard_.state.outputWritten = 0;
-    wizard_.window.ShowCloseButton(10005);
+    wizard_.state.outputWritten = false;
+    wizard_.window.ShowCloseButton(Texts::CloseButton);
     wizard_.SetNavigation(Nav::ReadyBack);
 }
 
 Step5Page::~Step5Page()
 {
     wizard_.log().Write(kPrefix, "Dialog closed");
-    wizard_.state.step5Page = nullptr;
 }
 
 void Step5Page::BeginChooseOutputFile()

@@ -19,9 +19,6 @@ public:
     // It has closed with a path, or without one when cancelled.
     void EndChooseOutputFile(const std::optional<std::string>& path);
 
-    // Ready: writes the output file (once; the wizard then stays locked).
-    void GenerateOutput() { sonaris::GenerateOutput(wizard_, *this, environment); }
-
     std::string outputFile;
     // Text number of the result shown after a success; 0 before.
     int resultText = 0;

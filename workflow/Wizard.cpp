@@ -40,29 +40,31 @@ void Wizard::SetNavigation(uint32_t code)
     window.ShowButtons(NavigationButtons::For(code));
 }
 
-int StepTitleText(const ConversionState& state)
+int StepTitleIndex(const ConversionState& state)
 {
-    uint32_t index = state.step;
-    if (index >= 6)
-        return 0;
+    const int index = StepNumber(state.step);
     if (index == 3 && state.sourceCount == 2)
-        index = state.secondPass == 1 ? 8 : 7;
-    else if (index == 4 && state.sourceCount == 1)
-        index = 9;
-    return 10064 + static_cast<int>(index);
+        return state.secondPass ? 8 : 7;
+    if (index == 4 && state.sourceCount == 1)
+        return 9;
+    return index;
 }
 
 void Wizard::ShowStep()
 {
-    log().Write("StepInfo", Format("Step %d requested", static_cast<int>(state.step)));
-    if (const int title = StepTitleText(state))
-        window.ShowStepTitle(title);
+    log().Write("StepInfo", Format("Step %d requested", StepNumber(state.step)));
+    titleIndex_ = StepNumber(state.step);
+    if (titleIndex_ >= 6)
+        return;
+    titleIndex_ = StepTitleIndex(state);
+    window.ShowStepTitle(StepTitle(titleIndex_));
 }
 
 void Wizard::StopPreview()
 {
-    if (state.playerPanel && state.playerPanel->playState() != PlayerPanel::Idle)
-        state.playerPanel->StopPlayback(false);
+    PlayerPanel* panel = window.playerPanel();
+    if (panel && panel->playState() != PlayerPanel::Idle)
+        panel->StopPlayback(false);
 }
 
 } // namespace sonaris

@@ -1,8 +1,39 @@
 #include "WizardSequence.h"
 
+#include "Cutting.h"
+#include "MixingJob.h"
+#include "Step5Page.h"
+
 namespace sonaris {
 
-void WizardSequence::Move(uint32_t newStep)
+void StepJobs::CutSelection(Wizard& wizard, bool first) { sonaris::CutSelection(wizard, first); }
+
+bool StepJobs::SetLevelChannel1(Wizard& wizard, const std::string& dest)
+{
+    return sonaris::SetLevelChannel1(wizard, dest);
+}
+
+bool StepJobs::SetLevelChannel2(Wizard& wizard, const std::string& dest)
+{
+    return sonaris::SetLevelChannel2(wizard, dest);
+}
+
+bool StepJobs::MixChannels(Wizard& wizard, const std::string& dest) { return sonaris::MixChannels(wizard, dest); }
+
+void StepJobs::GenerateOutput(Wizard& wizard, Step5Page* page)
+{
+    if (page)
+        sonaris::GenerateOutput(wizard, *page, page->environment);
+}
+
+namespace {
+
+Step Following(Step step) { return static_cast<Step>(StepNumber(step) + 1); }
+Step Preceding(Step step) { return static_cast<Step>(StepNumber(step) - 1); }
+
+} // namespace
+
+void WizardSequence::Move(Step newStep)
 {
     wizard_.state.step = newStep;
     wizard_.ShowStep();
@@ -12,68 +43,70 @@ void WizardSequence::Move(uint32_t newStep)
 void WizardSequence::StepForward()
 {
     ConversionState& s = wizard_.state;
-    const uint32_t oldStep = s.step;
-    if (oldStep == 0 || oldStep >= 6) {
-        wizard_.log().Error("Dialog", Format("Error when stepping forward (%d)", static_cast<int>(oldStep)));
+    const Step oldStep = s.step;
+    if (oldStep == Step::None || oldStep >= Step::Written) {
+        wizard_.log().Error("Dialog", Format("Error when stepping forward (%d)", StepNumber(oldStep)));
         return;
     }
 
-    bool firstSource = true; // the source that leaving step 3 cuts
-    bool nextPass = false;   // from the first pass of step 3 to the second
-    if (oldStep == 2) {
-        s.secondPass = 0;
-    } else if (oldStep == 3 && s.sourceCount == 2) {
-        if (s.secondPass == 0) {
-            s.secondPass = 1;
+    bool firstSource = true; // the source that leaving the trimming step cuts
+    bool nextPass = false;   // from the first pass of the trimming step to the second
+    if (oldStep == Step::Sources) {
+        s.secondPass = false;
+    } else if (oldStep == Step::Trim && s.sourceCount == 2) {
+        if (!s.secondPass) {
+            s.secondPass = true;
             nextPass = true;
         } else {
             firstSource = false;
         }
     }
 
-    const uint32_t newStep = nextPass ? 3 : oldStep + 1;
+    const Step newStep = nextPass ? Step::Trim : Following(oldStep);
     Move(newStep);
 
-    int opened = 0;
+    Step opened = Step::None;
     switch (newStep) {
-    case 2:
-        pages_.ClosePage(1);
-        pages_.OpenPage(opened = 2);
+    case Step::Sources:
+        pages_.ClosePage(Step::Target);
+        pages_.OpenPage(opened = Step::Sources);
         break;
-    case 3:
+    case Step::Trim:
         if (nextPass) {
-            pages_.CutSelection(true);
-            pages_.ClosePage(3);
+            jobs_.CutSelection(wizard_, true);
+            pages_.ClosePage(Step::Trim);
         } else {
-            pages_.ClosePage(2);
+            pages_.ClosePage(Step::Sources);
         }
-        pages_.OpenPage(opened = 3);
+        pages_.OpenPage(opened = Step::Trim);
         break;
-    case 4:
+    case Step::Levels:
         wizard_.window.ClosePlayerPanel();
-        pages_.CutSelection(firstSource);
-        pages_.ClosePage(3);
-        pages_.OpenPage(opened = 4);
+        jobs_.CutSelection(wizard_, firstSource);
+        pages_.ClosePage(Step::Trim);
+        pages_.OpenPage(opened = Step::Levels);
         break;
-    case 5:
+    case Step::Output:
         wizard_.window.ClosePlayerPanel();
         if (!LeaveStep4()) {
-            // The move is abandoned: the page of step 4 stays, and what the
-            // failing job put on the status line and the buttons stays too.
-            s.step = 4;
+            // The move is abandoned: the page of the levels step stays, and
+            // what the failing job put on the status line and the buttons
+            // stays too.
+            s.step = Step::Levels;
             wizard_.ShowStep();
             return;
         }
-        pages_.ClosePage(4);
-        pages_.OpenPage(opened = 5);
+        pages_.ClosePage(Step::Levels);
+        pages_.OpenPage(opened = Step::Output);
         break;
-    case 6:
-        pages_.GenerateOutput();
+    case Step::Written:
+        jobs_.GenerateOutput(wizard_, pages_.outputPage());
         break;
-    default:
+    case Step::None:
+    case Step::Target:
         break;
     }
-    if (opened != 0)
+    if (opened != Step::None)
         pages_.ActivatePage(opened);
 }
 
@@ -81,35 +114,35 @@ bool WizardSequence::LeaveStep4()
 {
     const ConversionState& s = wizard_.state;
     if (s.sourceCount == 2)
-        return pages_.SetLevelChannel1(s.PathOf(TempFile::Vol1)) && pages_.SetLevelChannel2(s.PathOf(TempFile::Vol2)) &&
-               pages_.MixChannels(s.PathOf(TempFile::Mix));
-    return pages_.SetLevelChannel1(s.PathOf(TempFile::Mix));
+        return jobs_.SetLevelChannel1(wizard_, s.PathOf(TempFile::Vol1)) &&
+               jobs_.SetLevelChannel2(wizard_, s.PathOf(TempFile::Vol2)) &&
+               jobs_.MixChannels(wizard_, s.PathOf(TempFile::Mix));
+    return jobs_.SetLevelChannel1(wizard_, s.PathOf(TempFile::Mix));
 }
 
 void WizardSequence::StepBack()
 {
     ConversionState& s = wizard_.state;
-    const uint32_t oldStep = s.step;
-    if (oldStep <= 1 || oldStep >= 6) {
-        wizard_.log().Error("Dialog", Format("Error when stepping back (%d)", static_cast<int>(oldStep)));
+    const Step oldStep = s.step;
+    if (oldStep <= Step::Target || oldStep >= Step::Written) {
+        wizard_.log().Error("Dialog", Format("Error when stepping back (%d)", StepNumber(oldStep)));
         return;
     }
 
-    bool previousPass = false; // from the second pass of step 3 to the first
-    if (oldStep == 4) {
-        s.secondPass = s.sourceCount == 2 ? 1 : 0;
-    } else if (oldStep == 3 && s.sourceCount == 2 && s.secondPass == 1) {
-        s.secondPass = 0;
+    bool previousPass = false; // from the second pass of the trimming step to the first
+    if (oldStep == Step::Levels) {
+        s.secondPass = s.sourceCount == 2;
+    } else if (oldStep == Step::Trim && s.sourceCount == 2 && s.secondPass) {
+        s.secondPass = false;
         previousPass = true;
     }
 
-    const uint32_t newStep = previousPass ? 3 : oldStep - 1;
+    const Step newStep = previousPass ? Step::Trim : Preceding(oldStep);
     Move(newStep);
 
-    // The old page always closes before the new one opens.
-    pages_.ClosePage(previousPass ? 3 : static_cast<int>(oldStep));
-    pages_.OpenPage(static_cast<int>(newStep));
-    pages_.ActivatePage(static_cast<int>(newStep));
+    pages_.ClosePage(previousPass ? Step::Trim : oldStep);
+    pages_.OpenPage(newStep);
+    pages_.ActivatePage(newStep);
 }
 
 } // namespace sonaris

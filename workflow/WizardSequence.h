@@ -6,45 +6,57 @@
 
 namespace sonaris {
 
-// The pages as the step machine sees them: opened and closed by step number
-// (1 to 5), and the page operations that run on the way forward.
+class Step5Page;
+
+// The pages as the step machine sees them: opened, closed and shown by step.
+// The old page always closes before the new one opens.
 class PageHost {
 public:
     virtual ~PageHost() = default;
     // Creates the page of `step`; it initialises itself and sets its navigation code.
-    virtual void OpenPage(int step) = 0;
-    // Destroys the open page of `step`; pages of steps 3 and 4 close the player panel too.
-    virtual void ClosePage(int step) = 0;
+    virtual void OpenPage(Step step) = 0;
+    // Destroys the open page of `step`; pages of the trimming and levels steps
+    // close the player panel too.
+    virtual void ClosePage(Step step) = 0;
     // Makes the page of `step` the active window and shows it.
-    virtual void ActivatePage(int step) = 0;
+    virtual void ActivatePage(Step step) = 0;
+    // The open page of the output step, or none.
+    virtual Step5Page* outputPage() = 0;
+};
 
-    // Operations of the open page of step 3.
-    virtual void CutSelection(bool first) = 0;
-    // Operations of the open page of step 4.
-    virtual bool SetLevelChannel1(const std::string& dest) = 0;
-    virtual bool SetLevelChannel2(const std::string& dest) = 0;
-    virtual bool MixChannels(const std::string& dest) = 0;
-    // Operation of the open page of step 5.
-    virtual void GenerateOutput() = 0;
+// The jobs that run on the way forward. The defaults run the real ones;
+// tests replace them to record what runs when.
+class StepJobs {
+public:
+    virtual ~StepJobs() = default;
+    // Leaving the trimming step: the selection of the pass's source.
+    virtual void CutSelection(Wizard& wizard, bool first);
+    // Leaving the levels step, and before each preview there.
+    virtual bool SetLevelChannel1(Wizard& wizard, const std::string& dest);
+    virtual bool SetLevelChannel2(Wizard& wizard, const std::string& dest);
+    virtual bool MixChannels(Wizard& wizard, const std::string& dest);
+    // Ready on the output step, with its open page (nothing without one).
+    virtual void GenerateOutput(Wizard& wizard, Step5Page* page);
 };
 
 // The step machine behind Back and Next/Ready: which page follows which,
-// which jobs run on the way forward, and the two passes of step 3 with two
-// sources.
+// which jobs run on the way forward, and the two passes of the trimming step
+// with two sources.
 class WizardSequence {
 public:
-    WizardSequence(Wizard& wizard, PageHost& pages) : wizard_(wizard), pages_(pages) {}
+    WizardSequence(Wizard& wizard, PageHost& pages, StepJobs& jobs) : wizard_(wizard), pages_(pages), jobs_(jobs) {}
 
     void StepForward();
     void StepBack();
 
 private:
-    // Runs the jobs that leave step 4; false when one of them failed.
+    // Runs the jobs that leave the levels step; false when one of them failed.
     bool LeaveStep4();
-    void Move(uint32_t newStep);
+    void Move(Step newStep);
 
     Wizard& wizard_;
     PageHost& pages_;
+    StepJobs& jobs_;
 };
 
 } // namespace sonaris

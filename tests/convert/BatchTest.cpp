@@ -46,7 +46,7 @@ public:
 
 class BatchTest : public ::testing::Test {
 protected:
-    Job JobOf(uint32_t target, const std::string& source, const std::string& output) const
+    Job JobOf(TargetType target, const std::string& source, const std::string& output) const
     {
         Job job;
         job.target = target;
@@ -65,11 +65,11 @@ TEST_F(BatchTest, OneBadRecordingDoesNotStopTheOthers)
     WaveBuilder().Pcm(1, 8000).Data(std::vector<int16_t>(16000, 0)).WriteTo(in / "silent.wav");
     WriteFile(in / "notes.wav", Bytes{'x'});
     const std::vector<Job> jobs = {
-        JobOf(TargetMoh, r.speech(), out / "speech.wav"),
-        JobOf(TargetMoh, in / "silent.wav", out / "silent.wav"),
-        JobOf(TargetMoh, r.music(), out / "music.wav"),
-        JobOf(TargetMoh, in / "notes.wav", out / "notes.wav"),
-        JobOf(TargetMoh, r.SpeechAs("speech.flac"), out / "speech-flac.wav"),
+        JobOf(TargetType::Moh, r.speech(), out / "speech.wav"),
+        JobOf(TargetType::Moh, in / "silent.wav", out / "silent.wav"),
+        JobOf(TargetType::Moh, r.music(), out / "music.wav"),
+        JobOf(TargetType::Moh, in / "notes.wav", out / "notes.wav"),
+        JobOf(TargetType::Moh, r.SpeechAs("speech.flac"), out / "speech-flac.wav"),
     };
     Recorder recorder;
     const BatchOutcome outcome = RunBatch(jobs, 3, TestSettings(work.path().string()), &recorder);
@@ -100,9 +100,9 @@ TEST_F(BatchTest, InParallelTheBytesAreThoseOfOneAtATime)
 {
     const Recordings& r = Recordings::Get();
     std::vector<Job> jobs = {
-        JobOf(TargetMoh, r.speech(), "speech.wav"),        JobOf(TargetKor, r.music(), "music.bin"),
-        JobOf(TargetKorHq, r.speech(), "speech.bin"),      JobOf(TargetLun, r.SpeechAs("speech.ogg"), "ogg.wav"),
-        JobOf(TargetKor, r.SpeechAs("speech.flac"), "flac.bin"),
+        JobOf(TargetType::Moh, r.speech(), "speech.wav"),        JobOf(TargetType::Kor, r.music(), "music.bin"),
+        JobOf(TargetType::KorHq, r.speech(), "speech.bin"),      JobOf(TargetType::Lun, r.SpeechAs("speech.ogg"), "ogg.wav"),
+        JobOf(TargetType::Kor, r.SpeechAs("speech.flac"), "flac.bin"),
     };
     jobs[2].channel2 = SecondChannel(r.music(), {}, -10);
     jobs[2].delay2 = 16000;
@@ -129,9 +129,9 @@ TEST_F(BatchTest, EveryRunHasAPrivateWorkingFolder)
 {
     const Recordings& r = Recordings::Get();
     const std::vector<Job> jobs = {
-        JobOf(TargetMoh, r.speech(), out / "a.wav"),
-        JobOf(TargetMoh, r.music(), out / "b.wav"),
-        JobOf(TargetMoh, r.SpeechAs("speech.flac"), out / "c.wav"),
+        JobOf(TargetType::Moh, r.speech(), out / "a.wav"),
+        JobOf(TargetType::Moh, r.music(), out / "b.wav"),
+        JobOf(TargetType::Moh, r.SpeechAs("speech.flac"), out / "c.wav"),
     };
     RunSettings settings = TestSettings(work.path().string());
     settings.keepWork = true;
@@ -166,7 +166,7 @@ TEST_F(BatchTest, AFailedRunLeavesAnEarlierOutputAlone)
     WaveBuilder().Pcm(1, 8000).Data(std::vector<int16_t>(16000, 0)).WriteTo(in / "silent.wav");
     WriteFile(out / "silent.wav", Bytes{'o', 'l', 'd'});
     const BatchOutcome outcome =
-        RunBatch({JobOf(TargetLun, in / "silent.wav", out / "silent.wav")}, 1, TestSettings(work.path().string()));
+        RunBatch({JobOf(TargetType::Lun, in / "silent.wav", out / "silent.wav")}, 1, TestSettings(work.path().string()));
     EXPECT_EQ(outcome.failed, 1u);
     EXPECT_EQ(ReadFile(out / "silent.wav"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(Entries(out.path()), std::vector<std::string>{"silent.wav"});
@@ -175,7 +175,7 @@ TEST_F(BatchTest, AFailedRunLeavesAnEarlierOutputAlone)
 TEST_F(BatchTest, ASuccessfulRunReplacesAnEarlierOutput)
 {
     WriteFile(out / "speech.wav", Bytes{'o', 'l', 'd'});
-    const BatchOutcome outcome = RunBatch({JobOf(TargetLun, Recordings::Get().speech(), out / "speech.wav")}, 1,
+    const BatchOutcome outcome = RunBatch({JobOf(TargetType::Lun, Recordings::Get().speech(), out / "speech.wav")}, 1,
                                           TestSettings(work.path().string()));
     ASSERT_EQ(outcome.converted, 1u);
     const Bytes file = ReadFile(out / "speech.wav");
@@ -186,9 +186,9 @@ TEST_F(BatchTest, ASuccessfulRunReplacesAnEarlierOutput)
 TEST_F(BatchTest, ProgressOnlyGrowsAndEndsComplete)
 {
     const Recordings& r = Recordings::Get();
-    Job two = JobOf(TargetKor, r.SpeechAs("speech.flac"), out / "two.bin");
+    Job two = JobOf(TargetType::Kor, r.SpeechAs("speech.flac"), out / "two.bin");
     two.channel2 = SecondChannel(r.SpeechAs("speech-11k.aiff", "-r 11025"));
-    const std::vector<Job> jobs = {JobOf(TargetMoh, r.music(), out / "one.wav"), two};
+    const std::vector<Job> jobs = {JobOf(TargetType::Moh, r.music(), out / "one.wav"), two};
     Recorder recorder;
     ASSERT_EQ(RunBatch(jobs, 2, TestSettings(work.path().string()), &recorder).converted, 2u);
     for (const auto& [index, shares] : recorder.shares) {

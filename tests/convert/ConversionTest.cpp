@@ -23,7 +23,7 @@ protected:
             job.output = out / "result.out";
         return RunJob(job, TestSettings(work.path().string()));
     }
-    static Job JobOf(uint32_t target, const std::string& source)
+    static Job JobOf(TargetType target, const std::string& source)
     {
         Job job;
         job.target = target;
@@ -46,7 +46,7 @@ void ExpectSpeechLength(uint32_t lengthBytes)
 
 TEST_F(ConversionTest, MohIsAnALawWaveCarryingTheVersion)
 {
-    const JobResult result = Convert(JobOf(TargetMoh, Recordings::Get().speech()));
+    const JobResult result = Convert(JobOf(TargetType::Moh, Recordings::Get().speech()));
     ASSERT_TRUE(result.ok) << result.error;
     ExpectSpeechLength(result.lengthBytes);
     const Bytes file = Output();
@@ -66,7 +66,7 @@ TEST_F(ConversionTest, MohIsAnALawWaveCarryingTheVersion)
 
 TEST_F(ConversionTest, LunIsAnALawWaveWithoutTheVersion)
 {
-    const JobResult result = Convert(JobOf(TargetLun, Recordings::Get().speech()));
+    const JobResult result = Convert(JobOf(TargetType::Lun, Recordings::Get().speech()));
     ASSERT_TRUE(result.ok) << result.error;
     const Bytes file = Output();
     EXPECT_EQ(GetU16(ChunkBody(file, "fmt "), 0), 6u);
@@ -87,7 +87,7 @@ void ExpectKorHeader(const Bytes& file, const char* codec)
 
 TEST_F(ConversionTest, KorIsTheHeaderAndTesselWords)
 {
-    const JobResult result = Convert(JobOf(TargetKor, Recordings::Get().speech()));
+    const JobResult result = Convert(JobOf(TargetType::Kor, Recordings::Get().speech()));
     ASSERT_TRUE(result.ok) << result.error;
     ExpectSpeechLength(result.lengthBytes);
     const Bytes file = Output();
@@ -99,7 +99,7 @@ TEST_F(ConversionTest, KorIsTheHeaderAndTesselWords)
 
 TEST_F(ConversionTest, KorHqIsTheHeaderAnd16BitSamples)
 {
-    const JobResult result = Convert(JobOf(TargetKorHq, Recordings::Get().speech()));
+    const JobResult result = Convert(JobOf(TargetType::KorHq, Recordings::Get().speech()));
     ASSERT_TRUE(result.ok) << result.error;
     const Bytes file = Output();
     ExpectKorHeader(file, "PPCM_16");
@@ -111,7 +111,7 @@ TEST_F(ConversionTest, TheLevelIsThePeakAsked)
 {
     for (int level : {-8, -12, -20, -28}) {
         SCOPED_TRACE(level);
-        Job job = JobOf(TargetKorHq, Recordings::Get().music());
+        Job job = JobOf(TargetType::KorHq, Recordings::Get().music());
         job.channel1.levelDb = level;
         const JobResult result = Convert(job);
         ASSERT_TRUE(result.ok) << result.error;
@@ -122,7 +122,7 @@ TEST_F(ConversionTest, TheLevelIsThePeakAsked)
 
 TEST_F(ConversionTest, ASectionExactToTheSample)
 {
-    Job job = JobOf(TargetLun, Recordings::Get().music());
+    Job job = JobOf(TargetType::Lun, Recordings::Get().music());
     job.channel1.selection = {24000, 52002}; // 1.5 s … 3.250125 s
     const JobResult result = Convert(job);
     ASSERT_TRUE(result.ok) << result.error;
@@ -134,14 +134,14 @@ TEST_F(ConversionTest, ALongRecordingIsLimitedAsTheWizardLimitsIt)
 {
     const std::string tone = Recordings::Get().Tone("long.wav", 8000, 1, 100, 440);
     struct Case {
-        uint32_t target;
+        TargetType target;
         Selection selection;
         uint32_t length;
     } cases[] = {
-        {TargetMoh, {}, 85 * 16000},
-        {TargetMoh, {20 * 16000, std::nullopt}, 80 * 16000},
-        {TargetKor, {}, 100 * 16000},
-        {TargetLun, {}, 100 * 16000},
+        {TargetType::Moh, {}, 85 * 16000},
+        {TargetType::Moh, {20 * 16000, std::nullopt}, 80 * 16000},
+        {TargetType::Kor, {}, 100 * 16000},
+        {TargetType::Lun, {}, 100 * 16000},
     };
     for (const Case& c : cases) {
         Job job = JobOf(c.target, tone);
@@ -159,7 +159,7 @@ TEST_F(ConversionTest, RecordingsInOtherFormatsGoThroughLibsndfile)
                                       r.SpeechAs("speech-24bit-32k.wav", "-b 24 -r 32000"),
                                       r.SpeechAs("speech-11k.aiff", "-r 11025")}) {
         SCOPED_TRACE(source);
-        const JobResult result = Convert(JobOf(TargetMoh, source));
+        const JobResult result = Convert(JobOf(TargetType::Moh, source));
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_TRUE(result.decoded1);
         EXPECT_NE(result.chainSource1, source);
@@ -181,7 +181,7 @@ TEST_P(MixTest, ChannelTwoStartsAtTheDelayOverAReducedChannelOne)
 {
     const Recordings& r = Recordings::Get();
     // 48000 Hz: no 12/11 step, so the tones keep their pitch exactly.
-    Job job = JobOf(TargetKorHq, r.Tone("low.wav", 48000, 2, 6, 300));
+    Job job = JobOf(TargetType::KorHq, r.Tone("low.wav", 48000, 2, 6, 300));
     job.channel1.levelDb = -14;
     job.channel2 = SecondChannel(r.Tone("high.wav", 16000, 1, 3, 1010), {8000, 8000 + 32000}, -20);
     job.delay2 = 35752; // 2.2345 s: sample 17876
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Reductions, MixTest,
 TEST_F(ConversionTest, SpeechOverMusicForEveryTarget)
 {
     const Recordings& r = Recordings::Get();
-    for (uint32_t target : {TargetMoh, TargetKor, TargetKorHq, TargetLun}) {
+    for (TargetType target : {TargetType::Moh, TargetType::Kor, TargetType::KorHq, TargetType::Lun}) {
         SCOPED_TRACE(target);
         Job job = JobOf(target, r.music());
         job.channel1.levelDb = -20;
@@ -255,14 +255,14 @@ TEST_F(ConversionTest, ARefusedJobSaysWhyAndLeavesNoOutput)
     const Refused cases[] = {
         {"a section outside the recording",
          [&] {
-             Job job = JobOf(TargetMoh, speech);
+             Job job = JobOf(TargetType::Moh, speech);
              job.channel1.selection = {30 * 16000, std::nullopt};
              return job;
          },
          "the section begins at 30 s, but the prepared recording is only ", true},
         {"a delay that does not fit",
          [&] {
-             Job job = JobOf(TargetLun, speech);
+             Job job = JobOf(TargetType::Lun, speech);
              job.channel2 = SecondChannel(music, {0, 2 * 16000});
              job.delay2 = 5 * 16000;
              return job;
@@ -271,21 +271,21 @@ TEST_F(ConversionTest, ARefusedJobSaysWhyAndLeavesNoOutput)
          true},
         {"a second section longer than the first",
          [&] {
-             Job job = JobOf(TargetLun, speech);
+             Job job = JobOf(TargetType::Lun, speech);
              job.channel2 = SecondChannel(music, {0, 10 * 16000});
              return job;
          },
          "the section of the second recording is 10 s long, longer than channel 1's section of ", true},
-        {"a silent recording", [&] { return JobOf(TargetMoh, out / "silent.wav"); },
+        {"a silent recording", [&] { return JobOf(TargetType::Moh, out / "silent.wav"); },
          "too quiet: the recording is silent or nearly so (AdjustLevel: Level too low (5))", true},
-        {"half a second", [&] { return JobOf(TargetKor, out / "short.wav"); },
+        {"half a second", [&] { return JobOf(TargetType::Kor, out / "short.wav"); },
          "too short: at least one second of sound is needed (PCM16 check failed, too short)", true},
-        {"a text file", [&] { return JobOf(TargetMoh, out / "text.wav"); }, "not a recording that can be read", false},
-        {"a missing file", [&] { return JobOf(TargetMoh, out / "missing.wav"); },
+        {"a text file", [&] { return JobOf(TargetType::Moh, out / "text.wav"); }, "not a recording that can be read", false},
+        {"a missing file", [&] { return JobOf(TargetType::Moh, out / "missing.wav"); },
          "cannot open: No such file or directory", false},
         {"a missing second recording",
          [&] {
-             Job job = JobOf(TargetMoh, speech);
+             Job job = JobOf(TargetType::Moh, speech);
              job.channel2 = SecondChannel(out / "missing2.wav");
              return job;
          },
@@ -315,7 +315,7 @@ TEST_F(ConversionTest, AMissingCoderFailsWithTheWorkflowsMessage)
 {
     RunSettings settings = TestSettings(work.path().string());
     settings.environment.coderDir = out.path().string() + "/";
-    Job job = JobOf(TargetKor, Recordings::Get().speech());
+    Job job = JobOf(TargetType::Kor, Recordings::Get().speech());
     job.output = out / "result.bin";
     const JobResult result = RunJob(job, settings);
     EXPECT_FALSE(result.ok);

@@ -15,7 +15,7 @@ using namespace sonaris::test;
 namespace {
 
 struct Settings {
-    uint32_t target = TargetMoh;
+    TargetType target = TargetType::Moh;
     // Sections in bytes of prepared data; unset: the sliders as they start.
     std::optional<std::pair<uint32_t, uint32_t>> section1 = std::nullopt;
     int level1Db = -14;
@@ -36,7 +36,7 @@ void RunWizard(const std::string& programDir, const Settings& s, const std::stri
     state.programDir = programDir;
     ASSERT_TRUE(state.logFile.Create(programDir + "LogFile.txt"));
     state.playbackAvailable = 0;
-    state.lunEnabled = s.target == TargetLun;
+    state.lunEnabled = s.target == TargetType::Lun;
     HeadlessWizard wizard(state);
     wizard.Start();
     ASSERT_TRUE(wizard.step1()->ChooseTarget(s.target));
@@ -53,16 +53,16 @@ void RunWizard(const std::string& programDir, const Settings& s, const std::stri
     wizard.RunTimers();
     ASSERT_TRUE(wizard.step3()->preparation.IsFinished());
     if (s.section1) {
-        state.selBegin1 = s.section1->first;
-        state.selEnd1 = s.section1->second;
+        state.channels[0].selBegin = s.section1->first;
+        state.channels[0].selEnd = s.section1->second;
     }
     wizard.Next();
     if (s.twoSources) {
         wizard.RunTimers();
         ASSERT_TRUE(wizard.step3()->preparation.IsFinished());
         if (s.section2) {
-            state.selBegin2 = s.section2->first;
-            state.selEnd2 = s.section2->second;
+            state.channels[1].selBegin = s.section2->first;
+            state.channels[1].selEnd = s.section2->second;
         }
         wizard.Next();
     }
@@ -75,7 +75,7 @@ void RunWizard(const std::string& programDir, const Settings& s, const std::stri
         state.delay2 = s.delay2;
     }
     wizard.Next();
-    ASSERT_EQ(state.step, 5u);
+    ASSERT_EQ(state.step, Step::Output);
     wizard.ChooseOutputFile(output);
     wizard.step5()->environment = environment;
     wizard.Next();
@@ -113,26 +113,26 @@ constexpr std::pair<uint32_t, uint32_t> kSection2{16002, 40000};  // 1.000125 s 
 constexpr uint32_t kDelay = 8002;                                  // 0.500125 s
 
 const IdentityCase kCases[] = {
-    {"MohAsTheSlidersStart", {.target = TargetMoh}},
-    {"KorAsTheSlidersStart", {.target = TargetKor}},
-    {"KorHqAsTheSlidersStart", {.target = TargetKorHq}},
-    {"LunAsTheSlidersStart", {.target = TargetLun}},
-    {"MohSection", {.target = TargetMoh, .section1 = kSection1, .level1Db = -20}},
-    {"KorSection", {.target = TargetKor, .section1 = kSection1, .level1Db = -8}},
-    {"KorHqSection", {.target = TargetKorHq, .section1 = kSection1, .level1Db = -28}},
-    {"LunSection", {.target = TargetLun, .section1 = kSection1, .level1Db = -10}},
-    {"MohTwoAsTheSlidersStart", {.target = TargetMoh, .twoSources = true}},
+    {"MohAsTheSlidersStart", {.target = TargetType::Moh}},
+    {"KorAsTheSlidersStart", {.target = TargetType::Kor}},
+    {"KorHqAsTheSlidersStart", {.target = TargetType::KorHq}},
+    {"LunAsTheSlidersStart", {.target = TargetType::Lun}},
+    {"MohSection", {.target = TargetType::Moh, .section1 = kSection1, .level1Db = -20}},
+    {"KorSection", {.target = TargetType::Kor, .section1 = kSection1, .level1Db = -8}},
+    {"KorHqSection", {.target = TargetType::KorHq, .section1 = kSection1, .level1Db = -28}},
+    {"LunSection", {.target = TargetType::Lun, .section1 = kSection1, .level1Db = -10}},
+    {"MohTwoAsTheSlidersStart", {.target = TargetType::Moh, .twoSources = true}},
     {"MohTwo",
-     {.target = TargetMoh, .section1 = kSection1, .level1Db = -16, .twoSources = true, .section2 = kSection2,
+     {.target = TargetType::Moh, .section1 = kSection1, .level1Db = -16, .twoSources = true, .section2 = kSection2,
       .level2Db = -10, .delay2 = kDelay, .reduction = 70}},
     {"KorTwo",
-     {.target = TargetKor, .section1 = kSection1, .level1Db = -14, .twoSources = true, .section2 = kSection2,
+     {.target = TargetType::Kor, .section1 = kSection1, .level1Db = -14, .twoSources = true, .section2 = kSection2,
       .level2Db = -12, .delay2 = kDelay, .reduction = 0}},
     {"KorHqTwo",
-     {.target = TargetKorHq, .section1 = kSection1, .level1Db = -22, .twoSources = true, .section2 = kSection2,
+     {.target = TargetType::KorHq, .section1 = kSection1, .level1Db = -22, .twoSources = true, .section2 = kSection2,
       .level2Db = -8, .delay2 = kDelay, .reduction = 100}},
     {"LunTwo",
-     {.target = TargetLun, .section1 = kSection1, .level1Db = -12, .twoSources = true, .section2 = kSection2,
+     {.target = TargetType::Lun, .section1 = kSection1, .level1Db = -12, .twoSources = true, .section2 = kSection2,
       .level2Db = -18, .delay2 = 0, .reduction = 40}},
 };
 
@@ -184,7 +184,7 @@ protected:
 TEST_F(ProgramIdentityTest, MohWithTwoRecordingsFromTheCommandLine)
 {
     const Recordings& r = Recordings::Get();
-    const Settings s{.target = TargetMoh, .section1 = kSection1, .level1Db = -18, .twoSources = true,
+    const Settings s{.target = TargetType::Moh, .section1 = kSection1, .level1Db = -18, .twoSources = true,
                      .section2 = kSection2, .level2Db = -10, .delay2 = kDelay, .reduction = 60};
     RunWizard(wizardDir.path().string() + "/", s, r.speech(), r.music(), ProgramEnvironment(), out / "wizard.wav");
     if (HasFatalFailure())
@@ -205,7 +205,7 @@ TEST_F(ProgramIdentityTest, KorFromTheCommandLineDiffersOnlyInTheTime)
     const LocalTime before = CurrentLocalTime();
     const ToolRun run = RunProgram(SONARIS_CONVERT_PATH, {"-t", "kor", "-l", "-12", r.speech(), "-o", out / "c.bin"}, out);
     ASSERT_EQ(run.status, 0) << run.err;
-    RunWizard(wizardDir.path().string() + "/", Settings{.target = TargetKor, .level1Db = -12}, r.speech(), "",
+    RunWizard(wizardDir.path().string() + "/", Settings{.target = TargetType::Kor, .level1Db = -12}, r.speech(), "",
               ProgramEnvironment(), out / "w.bin");
     if (HasFatalFailure())
         return;
@@ -232,7 +232,7 @@ TEST_F(ProgramIdentityTest, AFlacRecordingIsTheWizardsOutputForItsDecodedWave)
     const DecodedSource decoded = PrepareRecording(flac, out / "decoded.wav");
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     ASSERT_TRUE(decoded.resampled);
-    RunWizard(wizardDir.path().string() + "/", Settings{.target = TargetLun}, decoded.path, "", ProgramEnvironment(),
+    RunWizard(wizardDir.path().string() + "/", Settings{.target = TargetType::Lun}, decoded.path, "", ProgramEnvironment(),
               out / "wizard.wav");
     if (HasFatalFailure())
         return;

@@ -16,7 +16,7 @@ namespace {
 
 class JobPlanTest : public ::testing::Test {
 protected:
-    Options With(std::vector<std::string> sources, std::string output, uint32_t target = TargetMoh)
+    Options With(std::vector<std::string> sources, std::string output, TargetType target = TargetType::Moh)
     {
         Options options;
         options.sources = std::move(sources);
@@ -42,19 +42,19 @@ protected:
 
 TEST_F(JobPlanTest, OneRecordingToTheNamedFile)
 {
-    const JobPlan plan = PlanJobs(With({Touch("a.wav")}, dir / "greeting.bin", TargetKor));
+    const JobPlan plan = PlanJobs(With({Touch("a.wav")}, dir / "greeting.bin", TargetType::Kor));
     ASSERT_TRUE(plan.ok()) << plan.error;
     EXPECT_FALSE(plan.outputIsFolder);
     ASSERT_EQ(plan.jobs.size(), 1u);
     EXPECT_EQ(plan.jobs[0].output, dir / "greeting.bin");
-    EXPECT_EQ(plan.jobs[0].target, TargetKor);
+    EXPECT_EQ(plan.jobs[0].target, TargetType::Kor);
 }
 
 TEST_F(JobPlanTest, OneRecordingIntoAFolderGetsTheTargetsExtension)
 {
     std::filesystem::create_directory(dir / "out");
     const std::pair<uint32_t, const char*> cases[] = {
-        {TargetMoh, "a.wav"}, {TargetKor, "a.bin"}, {TargetKorHq, "a.bin"}, {TargetLun, "a.wav"}};
+        {TargetType::Moh, "a.wav"}, {TargetType::Kor, "a.bin"}, {TargetType::KorHq, "a.bin"}, {TargetType::Lun, "a.wav"}};
     for (const auto& [target, name] : cases) {
         for (const std::string& output : {dir / "out", dir / "out/", dir / "new/"}) {
             const JobPlan plan = PlanJobs(With({Touch("in/a.flac")}, output, target));
@@ -76,7 +76,7 @@ TEST_F(JobPlanTest, AFolderGivesItsRecordingsInOrderAndSkipsTheRest)
     Touch("in/.hidden.wav");
     Touch("in/sub/d.wav");
     const std::string single = Touch("e.ogg");
-    const JobPlan plan = PlanJobs(With({dir / "in", single}, dir / "out", TargetKorHq));
+    const JobPlan plan = PlanJobs(With({dir / "in", single}, dir / "out", TargetType::KorHq));
     ASSERT_TRUE(plan.ok()) << plan.error;
     EXPECT_TRUE(plan.outputIsFolder);
     EXPECT_EQ(SourcesAndOutputs(plan), (std::vector<std::pair<std::string, std::string>>{
@@ -89,7 +89,7 @@ TEST_F(JobPlanTest, AFolderGivesItsRecordingsInOrderAndSkipsTheRest)
 
 TEST_F(JobPlanTest, EveryJobCarriesTheSharedSettings)
 {
-    Options options = With({Touch("a.wav"), Touch("b.wav")}, dir / "out", TargetLun);
+    Options options = With({Touch("a.wav"), Touch("b.wav")}, dir / "out", TargetType::Lun);
     options.settings.channel1.levelDb = -20;
     options.settings.channel1.selection = {16000, 64000};
     options.settings.channel2 = SecondChannel(Touch("jingle.wav"), {0, std::nullopt}, -10);
@@ -99,7 +99,7 @@ TEST_F(JobPlanTest, EveryJobCarriesTheSharedSettings)
     ASSERT_TRUE(plan.ok()) << plan.error;
     ASSERT_EQ(plan.jobs.size(), 2u);
     for (const Job& job : plan.jobs) {
-        EXPECT_EQ(job.target, TargetLun);
+        EXPECT_EQ(job.target, TargetType::Lun);
         EXPECT_EQ(job.channel1.levelDb, -20);
         EXPECT_EQ(job.channel1.selection.begin, 16000u);
         EXPECT_EQ(job.channel1.selection.end, 64000u);

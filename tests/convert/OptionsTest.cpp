@@ -27,7 +27,7 @@ TEST(Options, DefaultsAreThoseOfTheWizard)
     EXPECT_EQ(o.action, Options::Action::Convert);
     EXPECT_EQ(o.sources, std::vector<std::string>{"in.wav"});
     EXPECT_EQ(o.output, "out.wav");
-    EXPECT_EQ(o.settings.target, TargetMoh);
+    EXPECT_EQ(o.settings.target, TargetType::Moh);
     EXPECT_EQ(o.settings.channel1.selection.begin, 0u);
     EXPECT_FALSE(o.settings.channel1.selection.end);
     EXPECT_EQ(o.settings.channel1.levelDb, -14);
@@ -53,7 +53,7 @@ TEST(Options, EveryChoiceInLongAndShortForms)
     for (const ParsedOptions* parsed : {&longForm, &shortForm}) {
         ASSERT_TRUE(parsed->ok()) << parsed->error;
         const Options& o = parsed->options;
-        EXPECT_EQ(o.settings.target, TargetKorHq);
+        EXPECT_EQ(o.settings.target, TargetType::KorHq);
         EXPECT_EQ(o.settings.channel1.selection.begin, 24000u);
         EXPECT_EQ(o.settings.channel1.selection.end, 320000u);
         EXPECT_EQ(o.settings.channel1.levelDb, -20);
@@ -76,8 +76,8 @@ TEST(Options, EveryChoiceInLongAndShortForms)
 TEST(Options, TargetsByNameInAnyCase)
 {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"moh", TargetMoh}, {"MOH", TargetMoh},     {"kor", TargetKor},
-        {"kor-hq", TargetKorHq}, {"kor_hq", TargetKorHq}, {"lun", TargetLun},
+        {"moh", TargetType::Moh}, {"MOH", TargetType::Moh},     {"kor", TargetType::Kor},
+        {"kor-hq", TargetType::KorHq}, {"kor_hq", TargetType::KorHq}, {"lun", TargetType::Lun},
     };
     for (const auto& [name, type] : cases) {
         const ParsedOptions parsed = Parse({"-t", name, "a.wav", "-o", "b"});

@@ -124,7 +124,7 @@ TEST(JobProgress, TheRealPhasesOfAConversionInOrder)
     TempDir work;
     TempDir out;
     Job job;
-    job.target = TargetKor;
+    job.target = TargetType::Kor;
     job.channel1.source = Recordings::Get().music();
     job.output = out / "music.bin";
     std::vector<std::string> doing;
@@ -175,7 +175,7 @@ protected:
         jobs[0].output = "out/a.wav";
         jobs[1].channel1.source = "in/b.flac";
         jobs[1].output = "out/b.bin";
-        jobs[1].target = TargetKor;
+        jobs[1].target = TargetType::Kor;
         ok.ok = true;
         ok.lengthBytes = 48096;
         failed.error = "too quiet";
@@ -249,7 +249,7 @@ TEST(ConsoleLines, NameTheFilesTheTargetAndTheLength)
     job.channel1.source = "speech.wav";
     job.channel2 = SecondChannel("music.flac");
     job.output = "mix.wav";
-    job.target = TargetLun;
+    job.target = TargetType::Lun;
     JobResult result;
     result.ok = true;
     result.lengthBytes = 1360000;

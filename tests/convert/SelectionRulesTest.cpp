@@ -16,7 +16,7 @@ constexpr uint32_t S = 16000; // bytes per second
 
 struct SectionCase {
     const char* name;
-    uint32_t target;
+    TargetType target;
     Selection selection;
     uint32_t total;
     uint32_t begin;
@@ -26,17 +26,17 @@ struct SectionCase {
 TEST(ChannelOneSection, StartsAsTheSlidersDoAndTakesExactEnds)
 {
     const SectionCase cases[] = {
-        {"whole short recording", TargetMoh, {}, 30 * S + 96, 0, 30 * S + 96},
-        {"MOH limit", TargetMoh, {}, 200 * S, 0, 85 * S},
-        {"KOR limit", TargetKor, {}, 200 * S, 0, 180 * S},
-        {"KOR_HQ limit", TargetKorHq, {}, 200 * S, 0, 180 * S},
-        {"LUN takes it all", TargetLun, {}, 200 * S, 0, 200 * S},
-        {"LUN limit", TargetLun, {}, 1300 * S, 0, 1200 * S},
-        {"begin only: limit after it", TargetMoh, {20 * S, std::nullopt}, 200 * S, 20 * S, 105 * S},
-        {"begin only: to the end", TargetMoh, {150 * S, std::nullopt}, 200 * S, 150 * S, 200 * S},
-        {"exact to the sample", TargetKor, {2, 48098}, 60 * S, 2, 48098},
-        {"end past the recording", TargetKor, {S, 90 * S}, 10 * S + 2, S, 10 * S + 2},
-        {"exactly the longest", TargetMoh, {S, 86 * S}, 100 * S, S, 86 * S},
+        {"whole short recording", TargetType::Moh, {}, 30 * S + 96, 0, 30 * S + 96},
+        {"MOH limit", TargetType::Moh, {}, 200 * S, 0, 85 * S},
+        {"KOR limit", TargetType::Kor, {}, 200 * S, 0, 180 * S},
+        {"KOR_HQ limit", TargetType::KorHq, {}, 200 * S, 0, 180 * S},
+        {"LUN takes it all", TargetType::Lun, {}, 200 * S, 0, 200 * S},
+        {"LUN limit", TargetType::Lun, {}, 1300 * S, 0, 1200 * S},
+        {"begin only: limit after it", TargetType::Moh, {20 * S, std::nullopt}, 200 * S, 20 * S, 105 * S},
+        {"begin only: to the end", TargetType::Moh, {150 * S, std::nullopt}, 200 * S, 150 * S, 200 * S},
+        {"exact to the sample", TargetType::Kor, {2, 48098}, 60 * S, 2, 48098},
+        {"end past the recording", TargetType::Kor, {S, 90 * S}, 10 * S + 2, S, 10 * S + 2},
+        {"exactly the longest", TargetType::Moh, {S, 86 * S}, 100 * S, S, 86 * S},
     };
     for (const SectionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,13 +52,13 @@ TEST(ChannelOneSection, StartsAsTheSlidersDoAndTakesExactEnds)
 TEST(ChannelOneSection, RefusesASectionOutsideTheRecordingOrTooLong)
 {
     std::string error;
-    EXPECT_FALSE(ChannelOneSection({12 * S, std::nullopt}, 10 * S, TargetMoh, error));
+    EXPECT_FALSE(ChannelOneSection({12 * S, std::nullopt}, 10 * S, TargetType::Moh, error));
     EXPECT_EQ(error, "the section begins at 12 s, but the prepared recording is only 10 s long");
-    EXPECT_FALSE(ChannelOneSection({10 * S, 11 * S}, 10 * S, TargetMoh, error));
+    EXPECT_FALSE(ChannelOneSection({10 * S, 11 * S}, 10 * S, TargetType::Moh, error));
     EXPECT_THAT(error, HasSubstr("begins at 10 s"));
-    EXPECT_FALSE(ChannelOneSection({0, 85 * S + 2}, 100 * S, TargetMoh, error));
+    EXPECT_FALSE(ChannelOneSection({0, 85 * S + 2}, 100 * S, TargetType::Moh, error));
     EXPECT_EQ(error, "the section from 0 s to 85.000125 s is 85.000125 s long, but a MOH file holds at most 85 s");
-    EXPECT_FALSE(ChannelOneSection({0, 181 * S}, 200 * S, TargetKorHq, error));
+    EXPECT_FALSE(ChannelOneSection({0, 181 * S}, 200 * S, TargetType::KorHq, error));
     EXPECT_THAT(error, HasSubstr("a KOR_HQ file holds at most 180 s"));
 }
 

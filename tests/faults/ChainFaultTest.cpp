@@ -36,7 +36,7 @@ Bytes FullChainSource()
 // One conversion of its own, driven phase by phase.
 struct ChainRun {
     // Through steps 1 and 2 with `source` and into step 3; no phase has run.
-    void EnterStep3(uint32_t target, const Bytes& source)
+    void EnterStep3(TargetType target, const Bytes& source)
     {
         sourceBytes = source;
         WriteFile(run.Path("source.wav"), source);
@@ -81,7 +81,7 @@ struct ChainRun {
 
 struct ChainFile {
     const char* file;
-    uint32_t target;
+    TargetType target;
 };
 
 TEST(Chain, MissingFileOfTheChainStopsThePreparation)
@@ -89,10 +89,10 @@ TEST(Chain, MissingFileOfTheChainStopsThePreparation)
     // Each file is removed after the phase that wrote it, before the next
     // tick opens it.
     const ChainFile cases[] = {
-        {TempFile::Chunk, TargetMoh},  {TempFile::Mono, TargetMoh},       {TempFile::Level, TargetMoh},
-        {TempFile::PreFilter, TargetMoh}, {TempFile::Freq1, TargetMoh},   {TempFile::Freq, TargetMoh},
-        {TempFile::PostFilter, TargetMoh}, {TempFile::Filter, TargetMoh}, {TempFile::Filter, TargetKor},
-        {TempFile::Res1, TargetMoh},
+        {TempFile::Chunk, TargetType::Moh},  {TempFile::Mono, TargetType::Moh},       {TempFile::Level, TargetType::Moh},
+        {TempFile::PreFilter, TargetType::Moh}, {TempFile::Freq1, TargetType::Moh},   {TempFile::Freq, TargetType::Moh},
+        {TempFile::PostFilter, TargetType::Moh}, {TempFile::Filter, TargetType::Moh}, {TempFile::Filter, TargetType::Kor},
+        {TempFile::Res1, TargetType::Moh},
     };
     for (const ChainFile& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << ", target " << c.target);
@@ -107,25 +107,25 @@ TEST(Chain, MissingFileOfTheChainStopsThePreparation)
 
 struct FolderInTheWay {
     const char* file;
-    uint32_t target;
+    TargetType target;
     const char* line;
 };
 
 TEST(Chain, FolderInPlaceOfAFileOfTheChainStopsThePreparation)
 {
     const FolderInTheWay cases[] = {
-        {TempFile::Chunk, TargetMoh, "Step3: #ExtractChunks: Cannot open destination file (3)"},
-        {TempFile::Mono, TargetMoh, "Step3: #ConvertToMono: Cannot open destination file (3)"},
-        {TempFile::Level, TargetMoh, "Step3: #AdjustLevel: Cannot open destination file (3)"},
-        {TempFile::PreFilter, TargetMoh, "Step3: #Filter: Cannot open destination file (3)"},
-        {TempFile::Freq1, TargetMoh, "Step3: #ConvertToEven: Cannot open destination file (3)"},
-        {TempFile::Freq, TargetMoh, "Step3: #ConvertTo8kHz: Cannot open destination file (3)"},
-        {TempFile::PostFilter, TargetMoh, "Step3: #Filter: Cannot open destination file (3)"},
-        {TempFile::Filter, TargetKor, "Step3: #Filter: Cannot open destination file (3)"},
+        {TempFile::Chunk, TargetType::Moh, "Step3: #ExtractChunks: Cannot open destination file (3)"},
+        {TempFile::Mono, TargetType::Moh, "Step3: #ConvertToMono: Cannot open destination file (3)"},
+        {TempFile::Level, TargetType::Moh, "Step3: #AdjustLevel: Cannot open destination file (3)"},
+        {TempFile::PreFilter, TargetType::Moh, "Step3: #Filter: Cannot open destination file (3)"},
+        {TempFile::Freq1, TargetType::Moh, "Step3: #ConvertToEven: Cannot open destination file (3)"},
+        {TempFile::Freq, TargetType::Moh, "Step3: #ConvertTo8kHz: Cannot open destination file (3)"},
+        {TempFile::PostFilter, TargetType::Moh, "Step3: #Filter: Cannot open destination file (3)"},
+        {TempFile::Filter, TargetType::Kor, "Step3: #Filter: Cannot open destination file (3)"},
         // The copy of the other targets fails quietly; the next tick's Open
         // then meets the folder.
-        {TempFile::Filter, TargetMoh, "Step3: #Open: Illegal RIFF header format (3)"},
-        {TempFile::Res1, TargetMoh, "Step3: #AdjustLevel: Cannot open destination file (3)"},
+        {TempFile::Filter, TargetType::Moh, "Step3: #Open: Illegal RIFF header format (3)"},
+        {TempFile::Res1, TargetType::Moh, "Step3: #AdjustLevel: Cannot open destination file (3)"},
     };
     for (const FolderInTheWay& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << ", target " << c.target);
@@ -135,7 +135,7 @@ TEST(Chain, FolderInPlaceOfAFileOfTheChainStopsThePreparation)
         fresh.run.wizard.RunTimers();
         fresh.ExpectStoppedWith(c.line);
         EXPECT_TRUE(fs::is_directory(fresh.run.Path(c.file))) << "the folder is left as it was";
-        EXPECT_TRUE(fresh.run.state.preparedFile1.empty());
+        EXPECT_TRUE(fresh.run.state.channels[0].preparedFile.empty());
     }
 }
 
@@ -146,7 +146,7 @@ TEST(Chain, MissingFolderOfTheChainStopsThePreparation)
     ChainRun fresh;
     fresh.sourceBytes = FullChainSource();
     WriteFile(fresh.run.Path("source.wav"), fresh.sourceBytes);
-    ASSERT_TRUE(fresh.run.ToStep2WithSource(TargetMoh, fresh.run.Path("source.wav")));
+    ASSERT_TRUE(fresh.run.ToStep2WithSource(TargetType::Moh, fresh.run.Path("source.wav")));
     const std::string folder = fresh.run.state.programDir;
     const std::string gone = fresh.run.Path("gone/");
     fresh.run.state.programDir = gone;
@@ -155,12 +155,12 @@ TEST(Chain, MissingFolderOfTheChainStopsThePreparation)
     fresh.run.state.programDir = folder; // where the log is
     fresh.ExpectStoppedWith("Step3: #ExtractChunks: Cannot open destination file (3)");
     EXPECT_FALSE(fs::exists(gone));
-    EXPECT_TRUE(fresh.run.state.preparedFile1.empty());
+    EXPECT_TRUE(fresh.run.state.channels[0].preparedFile.empty());
 }
 
 struct FullPhase {
     int phase;
-    uint32_t target;
+    TargetType target;
     const char* line; // empty: a failure in any words
 };
 
@@ -169,16 +169,16 @@ TEST(Chain, DiskFullWhileAPhaseWritesStopsThePreparation)
     // The disk is full only while the phase runs; whatever it leaves behind
     // must not be taken for its result.
     const FullPhase cases[] = {
-        {0, TargetMoh, "Step3: #ExtractChunks: Error while writing destination file (10)"},
-        {1, TargetMoh, "Step3: #ConvertToMono: Error while writing destination file (10)"},
-        {2, TargetMoh, "Step3: #AdjustLevel: Error while writing destination file (12)"},
-        {3, TargetMoh, "Step3: #Filter: Error while writing destination file (12)"},
-        {4, TargetMoh, "Step3: #ConvertToEven: Error while writing destination file (13)"},
-        {5, TargetMoh, "Step3: #ConvertTo8kHz: Error while writing destination file (17)"},
-        {6, TargetMoh, "Step3: #Filter: Error while writing destination file (12)"},
-        {7, TargetKor, "Step3: #Filter: Error while writing destination file (12)"},
-        {7, TargetMoh, ""}, // the copy that stands in for the extra filter
-        {8, TargetMoh, "Step3: #AdjustLevel: Error while writing destination file (12)"},
+        {0, TargetType::Moh, "Step3: #ExtractChunks: Error while writing destination file (10)"},
+        {1, TargetType::Moh, "Step3: #ConvertToMono: Error while writing destination file (10)"},
+        {2, TargetType::Moh, "Step3: #AdjustLevel: Error while writing destination file (12)"},
+        {3, TargetType::Moh, "Step3: #Filter: Error while writing destination file (12)"},
+        {4, TargetType::Moh, "Step3: #ConvertToEven: Error while writing destination file (13)"},
+        {5, TargetType::Moh, "Step3: #ConvertTo8kHz: Error while writing destination file (17)"},
+        {6, TargetType::Moh, "Step3: #Filter: Error while writing destination file (12)"},
+        {7, TargetType::Kor, "Step3: #Filter: Error while writing destination file (12)"},
+        {7, TargetType::Moh, ""}, // the copy that stands in for the extra filter
+        {8, TargetType::Moh, "Step3: #AdjustLevel: Error while writing destination file (12)"},
     };
     for (const FullPhase& c : cases) {
         SCOPED_TRACE(testing::Message() << "phase " << c.phase << ", target " << c.target);
@@ -197,7 +197,7 @@ TEST(Chain, DiskFullWhileAPhaseWritesStopsThePreparation)
             EXPECT_THAT(fresh.run.LogLines(), testing::Contains(testing::StartsWith("Step3: #")));
             EXPECT_EQ(fresh.run.wizard.status, Status::Failure);
         }
-        EXPECT_TRUE(fresh.run.state.preparedFile1.empty());
+        EXPECT_TRUE(fresh.run.state.channels[0].preparedFile.empty());
         EXPECT_EQ(ReadFile(fresh.run.Path("source.wav")), fresh.sourceBytes);
     }
 }
@@ -208,9 +208,9 @@ TEST(Chain, DiskFullWhileAPhaseWritesStopsThePreparation)
 // step 5, until Ready has run or the buttons stop the way.
 void GoOnToTheEnd(Session& run, const std::string& output)
 {
-    for (int press = 0; press < 8 && run.state.step < 6; ++press) {
+    for (int press = 0; press < 8 && run.state.step < Step::Written; ++press) {
         run.wizard.RunTimers();
-        if (run.state.step == 5 && run.wizard.step5() != nullptr)
+        if (run.state.step == Step::Output && run.wizard.step5() != nullptr)
             run.wizard.ChooseOutputFile(output);
         if (!run.wizard.buttons.forwardEnabled)
             return;
@@ -242,7 +242,7 @@ TEST(ChainToOutput, FailedCutNeverEndsInASuccess)
         Session run;
         const Bytes source = PcmFile(1, 8000, Tone(10.0, 8000, 1));
         WriteFile(run.Path("source.wav"), source);
-        ASSERT_TRUE(run.ToStep2WithSource(TargetMoh, run.Path("source.wav")));
+        ASSERT_TRUE(run.ToStep2WithSource(TargetType::Moh, run.Path("source.wav")));
         run.wizard.Next();
         run.wizard.RunTimers();
         ASSERT_TRUE(run.wizard.step3()->preparation.IsFinished());
@@ -250,7 +250,7 @@ TEST(ChainToOutput, FailedCutNeverEndsInASuccess)
         if (c.fault == CutFault::Refused) {
             run.wizard.Next(); // the earlier visit of step 4
             run.wizard.RunTimers();
-            ASSERT_EQ(run.state.step, 4u);
+            ASSERT_EQ(run.state.step, Step::Levels);
             run.wizard.Back();
             run.wizard.RunTimers();
             run.wizard.SetSelection(5, 5);
@@ -284,7 +284,7 @@ TEST(ChainToOutput, DataSizeOfFourGiBEndsInAFailureAtTheCut)
     const Bytes source =
         WaveBuilder().Pcm(1, 8000).DataBytes(SampleBytes(Tone(2.0, 8000, 1)), 0xFFFFFFFF).Build();
     WriteFile(run.Path("source.wav"), source);
-    ASSERT_TRUE(run.ToStep2WithSource(TargetMoh, run.Path("source.wav")));
+    ASSERT_TRUE(run.ToStep2WithSource(TargetType::Moh, run.Path("source.wav")));
     run.wizard.Next();
     run.wizard.RunTimers();
     ASSERT_TRUE(run.wizard.step3()->preparation.IsFinished());

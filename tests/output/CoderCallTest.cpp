@@ -22,7 +22,7 @@ namespace {
 TEST_F(OutputTest, Coder1ParametersComeFromInformationFieldsAndPaths)
 {
     InstallCoder(Fake("fake_records_1"), "coder_1.dll");
-    PrepareStep5(TargetKor, Tone(0.2, 8000, 1), Path("kor.bin"));
+    PrepareStep5(TargetType::Kor, Tone(0.2, 8000, 1), Path("kor.bin"));
     ExpectSuccess(Ready(), 10162);
     EXPECT_THAT(FakeCalls(), ElementsAre("information", "encode",
                                          "sampleRate 4400, input " + Path(TempFile::Mix) + ", output " +
@@ -35,7 +35,7 @@ TEST_F(OutputTest, Coder2ParametersComeFromInformationFieldsAndPaths)
 {
     InstallCoder(Fake("fake_records_2"), "coder_2.dll");
     const auto samples = Noise(3001, 4);
-    PrepareStep5(TargetKorHq, samples, Path("korhq.bin"));
+    PrepareStep5(TargetType::KorHq, samples, Path("korhq.bin"));
     ExpectSuccess(Ready(), 10163);
     EXPECT_THAT(FakeCalls(), ElementsAre("information", "encode",
                                          "sampleRate 4400, bitsPerSample 4800, input " + Path(TempFile::Mix) +
@@ -66,7 +66,7 @@ protected:
 TEST_F(LongPathTest, CoderReceivesTheFullPaths)
 {
     InstallCoder(Fake("fake_records_1"), "coder_1.dll");
-    PrepareStep5(TargetKor, Tone(0.2, 8000, 1), Path("kor.bin"));
+    PrepareStep5(TargetType::Kor, Tone(0.2, 8000, 1), Path("kor.bin"));
     ExpectSuccess(Ready(), 10162);
     EXPECT_THAT(FakeCalls(), ElementsAre("information", "encode",
                                          "sampleRate 4400, input " + Path(TempFile::Mix) + ", output " +
@@ -78,12 +78,12 @@ TEST_F(LongPathTest, RealCodersSucceed)
     InstallCoder(CODER_1_PATH, "coder_1.dll");
     InstallCoder(CODER_2_PATH, "coder_2.dll");
     const auto samples = Tone(0.5, 8000, 1);
-    PrepareStep5(TargetKor, samples, Path("kor.bin"));
+    PrepareStep5(TargetType::Kor, samples, Path("kor.bin"));
     ExpectSuccess(Ready(), 10162);
     EXPECT_EQ(ReadFile(Path("kor.bin")).size(), 200 + 2 * ((samples.size() + 3) / 4));
 
     wizard.ClosePage(5);
-    PrepareStep5(TargetKorHq, samples, Path("korhq.bin"));
+    PrepareStep5(TargetType::KorHq, samples, Path("korhq.bin"));
     ExpectSuccess(Ready(), 10163);
     EXPECT_EQ(SamplesOf(ReadFile(Path("korhq.bin")), 200), samples);
 }
@@ -109,7 +109,7 @@ protected:
     void ExpectMohWith(const std::function<uint32_t()>& version, const Bytes& expected)
     {
         const auto samples = Tone(0.3, 8000, 1, 300.0);
-        PrepareStep5(TargetMoh, samples, Path("moh.wav"));
+        PrepareStep5(TargetType::Moh, samples, Path("moh.wav"));
         if (version)
             wizard.step5()->environment.versionValue = version;
 

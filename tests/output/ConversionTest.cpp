@@ -11,25 +11,25 @@ namespace {
 
 struct Conversion {
     const char* name;
-    uint32_t target;
+    TargetType target;
     const char* output;
     int resultText;
 };
 
 const Conversion kConversions[] = {
-    {"Moh", TargetMoh, "music.wav", 10161},
-    {"Kor", TargetKor, "announcement.bin", 10162},
-    {"KorHq", TargetKorHq, "announcement.bin", 10163},
-    {"Lun", TargetLun, "greeting.wav", 10164},
+    {"Moh", TargetType::Moh, "music.wav", 10161},
+    {"Kor", TargetType::Kor, "announcement.bin", 10162},
+    {"KorHq", TargetType::KorHq, "announcement.bin", 10163},
+    {"Lun", TargetType::Lun, "greeting.wav", 10164},
 };
 
 class ConversionTest : public OutputTest, public ::testing::WithParamInterface<Conversion> {
 protected:
     // Steps 1 to 4 with one stereo 44.1 kHz source, as a user clicks through
     // them, ending on step 5 with the output file chosen.
-    void ClickToStep5(uint32_t target, const std::string& output)
+    void ClickToStep5(TargetType target, const std::string& output)
     {
-        if (target == TargetLun)
+        if (target == TargetType::Lun)
             state.lunEnabled = 1;
         const std::string source = WriteSource("source.wav", 2, 44100, 3.0);
         wizard.Start();
@@ -43,7 +43,7 @@ protected:
         wizard.Next();
         wizard.RunTimers();
         wizard.Next();
-        ASSERT_EQ(state.step, 5u);
+        ASSERT_EQ(state.step, Step::Output);
         ASSERT_NE(wizard.step5(), nullptr);
         wizard.ChooseOutputFile(output);
         ASSERT_EQ(wizard.navigationCode(), Nav::ReadyBoth);
@@ -60,9 +60,9 @@ Bytes TimeBytes(const LocalTime& t)
 TEST_P(ConversionTest, WritesTheOutputAndRemovesEveryTemporaryFile)
 {
     const Conversion& c = GetParam();
-    if (c.target == TargetKor)
+    if (c.target == TargetType::Kor)
         InstallCoder(CODER_1_PATH, "coder_1.dll");
-    if (c.target == TargetKorHq)
+    if (c.target == TargetType::KorHq)
         InstallCoder(CODER_2_PATH, "coder_2.dll");
     ClickToStep5(c.target, Path(c.output));
     if (HasFatalFailure())
@@ -84,11 +84,11 @@ TEST_P(ConversionTest, WritesTheOutputAndRemovesEveryTemporaryFile)
     const Bytes out = ReadFile(Path(c.output));
     ASSERT_GE(out.size(), 46u);
     switch (c.target) {
-    case TargetMoh:
-    case TargetLun: {
+    case TargetType::Moh:
+    case TargetType::Lun: {
         // A-law WAVE: an 18-byte format chunk, for MOH the "RAZA" chunk of
         // this unversioned test program, then one byte per sample.
-        const size_t data = c.target == TargetMoh ? 50 : 38;
+        const size_t data = c.target == TargetType::Moh ? 50 : 38;
         ASSERT_EQ(out.size(), data + 8 + n);
         EXPECT_EQ(std::string(out.begin(), out.begin() + 4), "RIFF");
         EXPECT_EQ(GetU32(out, 4), out.size() - 8);
@@ -98,7 +98,7 @@ TEST_P(ConversionTest, WritesTheOutputAndRemovesEveryTemporaryFile)
         EXPECT_EQ(GetU16(out, 22), 1u);
         EXPECT_EQ(GetU32(out, 24), 8000u);
         EXPECT_EQ(GetU16(out, 34), 8u);
-        if (c.target == TargetMoh) {
+        if (c.target == TargetType::Moh) {
             EXPECT_THAT(Bytes(out.begin() + 38, out.begin() + 50),
                         ElementsAreArray(Bytes{'R', 'A', 'Z', 'A', 4, 0, 0, 0, 0, 0, 0, 0}));
         }
@@ -106,9 +106,9 @@ TEST_P(ConversionTest, WritesTheOutputAndRemovesEveryTemporaryFile)
         EXPECT_EQ(GetU32(out, data + 4), n);
         break;
     }
-    case TargetKor:
-    case TargetKorHq: {
-        const bool hq = c.target == TargetKorHq;
+    case TargetType::Kor:
+    case TargetType::KorHq: {
+        const bool hq = c.target == TargetType::KorHq;
         ASSERT_EQ(out.size(), 200 + (hq ? 2 * n : 2 * ((n + 3) / 4)));
         // The header carries the time the job ran.
         const Bytes time(out.begin(), out.begin() + 6);

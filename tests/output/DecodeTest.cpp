@@ -31,12 +31,12 @@ class RoundTripTest : public OutputTest {
 protected:
     // Converts `samples` for `target` with the real coder, decodes the file
     // and returns the decoded samples.
-    std::vector<int16_t> RoundTrip(uint32_t target, const std::vector<int16_t>& samples)
+    std::vector<int16_t> RoundTrip(TargetType target, const std::vector<int16_t>& samples)
     {
-        InstallCoder(target == TargetKor ? CODER_1_PATH : CODER_2_PATH,
-                     target == TargetKor ? "coder_1.dll" : "coder_2.dll");
+        InstallCoder(target == TargetType::Kor ? CODER_1_PATH : CODER_2_PATH,
+                     target == TargetType::Kor ? "coder_1.dll" : "coder_2.dll");
         PrepareStep5(target, samples, Path("out.bin"));
-        ExpectSuccess(Ready(), target == TargetKor ? 10162 : 10163);
+        ExpectSuccess(Ready(), target == TargetType::Kor ? 10162 : 10163);
         EXPECT_EQ(Decode(Path("out.bin"), Path("decoded.wav"), Path("decode.txt")), 0);
         return SamplesOf(WaveDataBody(ReadFile(Path("decoded.wav"))));
     }
@@ -45,7 +45,7 @@ protected:
 TEST_F(RoundTripTest, KorSpeechReachesEighteenDecibels)
 {
     const auto samples = SpeechSignal(3 * 8000);
-    const auto decoded = RoundTrip(TargetKor, samples);
+    const auto decoded = RoundTrip(TargetType::Kor, samples);
     // Four codes per word; the last word is padded.
     EXPECT_EQ(decoded.size(), (samples.size() + 3) / 4 * 4);
     const double snr = SignalToNoiseDb(samples, decoded);
@@ -58,7 +58,7 @@ TEST_F(RoundTripTest, KorOddLengthKeepsEverySample)
 {
     // 8001 samples: the last word holds one code and three of padding.
     const auto samples = SpeechSignal(8001);
-    const auto decoded = RoundTrip(TargetKor, samples);
+    const auto decoded = RoundTrip(TargetType::Kor, samples);
     EXPECT_EQ(decoded.size(), 8004u);
     EXPECT_GE(SignalToNoiseDb(samples, decoded), 18.0);
 }
@@ -66,7 +66,7 @@ TEST_F(RoundTripTest, KorOddLengthKeepsEverySample)
 TEST_F(RoundTripTest, KorHqGivesIdenticalSamples)
 {
     const auto samples = SpeechSignal(2 * 8000);
-    const auto decoded = RoundTrip(TargetKorHq, samples);
+    const auto decoded = RoundTrip(TargetType::KorHq, samples);
     EXPECT_EQ(decoded, samples);
     const double snr = decoded == samples ? INFINITY : SignalToNoiseDb(samples, decoded);
     std::printf("KOR_HQ round trip through coder_2 and decode: %s\n",
@@ -76,7 +76,7 @@ TEST_F(RoundTripTest, KorHqGivesIdenticalSamples)
 TEST_F(RoundTripTest, KorHqFullScaleNoiseGivesIdenticalSamples)
 {
     const auto samples = Noise(4000, 9);
-    EXPECT_EQ(RoundTrip(TargetKorHq, samples), samples);
+    EXPECT_EQ(RoundTrip(TargetType::KorHq, samples), samples);
 }
 
 TEST_F(OutputTest, DecodeRefusesFilesThatAreNoKorFiles)

@@ -58,7 +58,7 @@ TEST_P(KorTextTest, WritesHeaderThenOneWordPerNumber)
 {
     const TextCase& c = GetParam();
     InstallCoder(Fake(c.fake), "coder_1.dll");
-    PrepareStep5(TargetKor, Tone(0.2, 8000, 1), Path("kor.bin"));
+    PrepareStep5(TargetType::Kor, Tone(0.2, 8000, 1), Path("kor.bin"));
     ExpectSuccess(Ready(), 10162);
     const Bytes kor = ReadFile(Path("kor.bin"));
     ASSERT_EQ(kor.size(), 200 + 2 * c.words.size());
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Output, KorTextTest, ::testing::ValuesIn(kTextCases),
 TEST_F(OutputTest, KorTextWordsAreLittleEndian)
 {
     InstallCoder(Fake("fake_text_numbers"), "coder_1.dll");
-    PrepareStep5(TargetKor, Tone(0.2, 8000, 1), Path("kor.bin"));
+    PrepareStep5(TargetType::Kor, Tone(0.2, 8000, 1), Path("kor.bin"));
     Ready();
     const Bytes kor = ReadFile(Path("kor.bin"));
     EXPECT_THAT(Bytes(kor.begin() + 200, kor.end()), ElementsAre(0x0C, 0x00, 0xFF, 0xFF, 0x0C, 0x00));

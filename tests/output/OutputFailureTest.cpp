@@ -17,7 +17,7 @@ std::vector<int16_t> ShortMix() { return Tone(0.5, 8000, 1); }
 
 struct CoderFailure {
     const char* name;
-    uint32_t target;
+    TargetType target;
     const char* library; // a fake's name, "real_coder_1"/"real_coder_2", "garbage", or nullptr for none
     const char* line;
     std::vector<std::string> calls;
@@ -25,27 +25,27 @@ struct CoderFailure {
 };
 
 const CoderFailure kCoderFailures[] = {
-    {"KorWithoutCoder", TargetKor, nullptr, "Step5: #Unable to load Tessel Coder DLL", {}, nullptr},
-    {"KorHqWithoutCoder", TargetKorHq, nullptr, "Step5: #Unable to load PPCM16 Coder DLL", {}, nullptr},
-    {"KorCoderNoLibrary", TargetKor, "garbage", "Step5: #Unable to load Tessel Coder DLL", {}, nullptr},
-    {"KorHqCoderNoLibrary", TargetKorHq, "garbage", "Step5: #Unable to load PPCM16 Coder DLL", {}, nullptr},
-    {"KorEntryMissing", TargetKor, "fake_no_entry", "Step5: #Unable to get Tessel Coder function", {}, nullptr},
-    {"KorHqEntryMissing", TargetKorHq, "fake_no_entry", "Step5: #Unable to get PPCM16 Coder function", {}, nullptr},
+    {"KorWithoutCoder", TargetType::Kor, nullptr, "Step5: #Unable to load Tessel Coder DLL", {}, nullptr},
+    {"KorHqWithoutCoder", TargetType::KorHq, nullptr, "Step5: #Unable to load PPCM16 Coder DLL", {}, nullptr},
+    {"KorCoderNoLibrary", TargetType::Kor, "garbage", "Step5: #Unable to load Tessel Coder DLL", {}, nullptr},
+    {"KorHqCoderNoLibrary", TargetType::KorHq, "garbage", "Step5: #Unable to load PPCM16 Coder DLL", {}, nullptr},
+    {"KorEntryMissing", TargetType::Kor, "fake_no_entry", "Step5: #Unable to get Tessel Coder function", {}, nullptr},
+    {"KorHqEntryMissing", TargetType::KorHq, "fake_no_entry", "Step5: #Unable to get PPCM16 Coder function", {}, nullptr},
     // Each route looks for its own entry: a coder_2 installed as coder_1 has none.
-    {"KorWithCoder2Entry", TargetKor, "fake_records_2", "Step5: #Unable to get Tessel Coder function", {}, nullptr},
-    {"KorHqWithCoder1Entry", TargetKorHq, "real_coder_1", "Step5: #Unable to get PPCM16 Coder function", {},
+    {"KorWithCoder2Entry", TargetType::Kor, "fake_records_2", "Step5: #Unable to get Tessel Coder function", {}, nullptr},
+    {"KorHqWithCoder1Entry", TargetType::KorHq, "real_coder_1", "Step5: #Unable to get PPCM16 Coder function", {},
      nullptr},
-    {"KorInformationFails", TargetKor, "fake_info_fails_1", "Step5: #Unable to get Tessel Coder info (rc)",
+    {"KorInformationFails", TargetType::Kor, "fake_info_fails_1", "Step5: #Unable to get Tessel Coder info (rc)",
      {"information"}, nullptr},
-    {"KorHqInformationFails", TargetKorHq, "fake_info_fails_2", "Step5: #Unable to get PPCM16 Coder info (-7)",
+    {"KorHqInformationFails", TargetType::KorHq, "fake_info_fails_2", "Step5: #Unable to get PPCM16 Coder info (-7)",
      {"information"}, nullptr},
-    {"KorEncodingFails", TargetKor, "fake_encode_fails_1", "Step5: #Tessel generation failed (-3)",
+    {"KorEncodingFails", TargetType::Kor, "fake_encode_fails_1", "Step5: #Tessel generation failed (-3)",
      {"information", "encode"}, nullptr},
-    {"KorHqEncodingFails", TargetKorHq, "fake_encode_fails_2", "Step5: #PPCM16 generation failed (-3)",
+    {"KorHqEncodingFails", TargetType::KorHq, "fake_encode_fails_2", "Step5: #PPCM16 generation failed (-3)",
      {"information", "encode"}, nullptr},
-    {"KorHqCoderWrites16kHz", TargetKorHq, "fake_writes_16khz", "Step5: #GetData: Illegal function call (1)",
+    {"KorHqCoderWrites16kHz", TargetType::KorHq, "fake_writes_16khz", "Step5: #GetData: Illegal function call (1)",
      {"information", "encode"}, TempFile::EncWav},
-    {"KorHqCoderWritesNothing", TargetKorHq, "fake_writes_nothing_2", "Step5: #Open: Cannot open file (2)",
+    {"KorHqCoderWritesNothing", TargetType::KorHq, "fake_writes_nothing_2", "Step5: #Open: Cannot open file (2)",
      {"information", "encode"}, nullptr},
 };
 
@@ -54,7 +54,7 @@ class CoderFailureTest : public OutputTest, public ::testing::WithParamInterface
 TEST_P(CoderFailureTest, LogsOneLineAndKeepsTheTemporaryFiles)
 {
     const CoderFailure& c = GetParam();
-    const char* name = c.target == TargetKor ? "coder_1.dll" : "coder_2.dll";
+    const char* name = c.target == TargetType::Kor ? "coder_1.dll" : "coder_2.dll";
     if (c.library && std::string(c.library) == "garbage")
         WriteFile(Path(name), Bytes(4096, 0x5A));
     else if (c.library && std::string(c.library) == "real_coder_1")
@@ -83,15 +83,15 @@ INSTANTIATE_TEST_SUITE_P(Output, CoderFailureTest, ::testing::ValuesIn(kCoderFai
 
 struct Blocked {
     const char* name;
-    uint32_t target;
+    TargetType target;
     const char* fake;
     const char* output;
     const char* line;
 };
 
 const Blocked kBlocked[] = {
-    {"Tessel", TargetKor, "fake_records_1", TempFile::EncText, "Step5: #Tessel outfile access violation"},
-    {"Ppcm16", TargetKorHq, "fake_records_2", TempFile::EncWav, "Step5: #PPCM16 outfile access violation"},
+    {"Tessel", TargetType::Kor, "fake_records_1", TempFile::EncText, "Step5: #Tessel outfile access violation"},
+    {"Ppcm16", TargetType::KorHq, "fake_records_2", TempFile::EncWav, "Step5: #PPCM16 outfile access violation"},
 };
 
 class BlockedOutputTest : public OutputTest, public ::testing::WithParamInterface<Blocked> {};
@@ -101,7 +101,7 @@ class BlockedOutputTest : public OutputTest, public ::testing::WithParamInterfac
 TEST_P(BlockedOutputTest, StopsBeforeEncoding)
 {
     const Blocked& c = GetParam();
-    InstallCoder(Fake(c.fake), c.target == TargetKor ? "coder_1.dll" : "coder_2.dll");
+    InstallCoder(Fake(c.fake), c.target == TargetType::Kor ? "coder_1.dll" : "coder_2.dll");
     MakeNonEmptyFolder(c.output);
     PrepareStep5(c.target, ShortMix(), Path("out.bin"));
     ExpectFailure(Ready(), c.line);
@@ -119,7 +119,7 @@ TEST_F(OutputTest, StaleTesselOutputIsRemovedBeforeEncoding)
 {
     InstallCoder(Fake("fake_writes_nothing_1"), "coder_1.dll");
     WriteFile(Path(TempFile::EncText), Bytes{'1', ' ', '2', '\n'});
-    PrepareStep5(TargetKor, ShortMix(), Path("out.bin"));
+    PrepareStep5(TargetType::Kor, ShortMix(), Path("out.bin"));
     ExpectFailure(Ready(), "Step5: #Failed to open files for TESSEL encoding");
     EXPECT_THAT(FakeCalls(), ElementsAre("information", "encode"));
     EXPECT_FALSE(Exists(TempFile::EncText));
@@ -133,7 +133,7 @@ TEST_F(OutputTest, StalePpcm16OutputIsRemovedBeforeEncoding)
 {
     InstallCoder(Fake("fake_writes_nothing_2"), "coder_2.dll");
     WaveBuilder().Pcm(1, 8000).Data(Tone(0.1, 8000, 1)).WriteTo(Path(TempFile::EncWav));
-    PrepareStep5(TargetKorHq, ShortMix(), Path("out.bin"));
+    PrepareStep5(TargetType::KorHq, ShortMix(), Path("out.bin"));
     ExpectFailure(Ready(), "Step5: #Open: Cannot open file (2)");
     EXPECT_FALSE(Exists(TempFile::EncWav));
     EXPECT_FALSE(Exists("out.bin"));
@@ -144,7 +144,7 @@ TEST_F(OutputTest, StalePpcm16OutputIsRemovedBeforeEncoding)
 TEST_F(OutputTest, KorOutputInMissingFolderFailsToOpen)
 {
     InstallCoder(CODER_1_PATH, "coder_1.dll");
-    PrepareStep5(TargetKor, ShortMix(), Path("missing/out.bin"));
+    PrepareStep5(TargetType::Kor, ShortMix(), Path("missing/out.bin"));
     ExpectFailure(Ready(), "Step5: #Failed to open files for TESSEL encoding");
     EXPECT_TRUE(Exists(TempFile::EncText));
 }
@@ -152,22 +152,22 @@ TEST_F(OutputTest, KorOutputInMissingFolderFailsToOpen)
 TEST_F(OutputTest, KorHqOutputInMissingFolderFailsToOpen)
 {
     InstallCoder(CODER_2_PATH, "coder_2.dll");
-    PrepareStep5(TargetKorHq, ShortMix(), Path("missing/out.bin"));
+    PrepareStep5(TargetType::KorHq, ShortMix(), Path("missing/out.bin"));
     ExpectFailure(Ready(), "Step5: #Failed to open files for encoding");
     EXPECT_TRUE(Exists(TempFile::EncWav));
 }
 
 struct WriteFailure {
     const char* name;
-    uint32_t target;
+    TargetType target;
     const char* coder; // a fake's name, or nullptr for the real coder
     const char* kept;
 };
 
 const WriteFailure kWriteFailures[] = {
-    {"TesselWords", TargetKor, nullptr, TempFile::EncText},
-    {"TesselHeaderAlone", TargetKor, "fake_text_empty", TempFile::EncText},
-    {"Ppcm16Samples", TargetKorHq, nullptr, TempFile::EncWav},
+    {"TesselWords", TargetType::Kor, nullptr, TempFile::EncText},
+    {"TesselHeaderAlone", TargetType::Kor, "fake_text_empty", TempFile::EncText},
+    {"Ppcm16Samples", TargetType::KorHq, nullptr, TempFile::EncWav},
 };
 
 class WriteFailureTest : public OutputTest, public ::testing::WithParamInterface<WriteFailure> {};
@@ -177,8 +177,8 @@ class WriteFailureTest : public OutputTest, public ::testing::WithParamInterface
 TEST_P(WriteFailureTest, IsNotReportedAsSuccess)
 {
     const WriteFailure& c = GetParam();
-    const char* name = c.target == TargetKor ? "coder_1.dll" : "coder_2.dll";
-    InstallCoder(c.coder ? Fake(c.coder) : std::string(c.target == TargetKor ? CODER_1_PATH : CODER_2_PATH), name);
+    const char* name = c.target == TargetType::Kor ? "coder_1.dll" : "coder_2.dll";
+    InstallCoder(c.coder ? Fake(c.coder) : std::string(c.target == TargetType::Kor ? CODER_1_PATH : CODER_2_PATH), name);
     PrepareStep5(c.target, ShortMix(), "/dev/full");
     ExpectFailure(Ready(), "Step5: #Error while writing /dev/full");
     EXPECT_TRUE(Exists(c.kept)) << c.kept;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Output, WriteFailureTest, ::testing::ValuesIn(kWriteFai
 
 struct ALawFailure {
     const char* name;
-    uint32_t target;
+    TargetType target;
     // What replaces the mix: nothing (removed) or a file of another form.
     enum Mix { Good, Missing, Rate16k, Stereo, FormatTooLong, NotRiff } mix;
     const char* output;  // relative to the program directory unless absolute
@@ -204,27 +204,27 @@ struct ALawFailure {
 };
 
 const ALawFailure kALawFailures[] = {
-    {"MohWithoutMix", TargetMoh, ALawFailure::Missing, "out.wav", false, "Step5: #Open: Cannot open file (2)", false},
-    {"LunWithoutMix", TargetLun, ALawFailure::Missing, "out.wav", false, "Step5: #Open: Cannot open file (2)", false},
-    {"MohMixNotRiff", TargetMoh, ALawFailure::NotRiff, "out.wav", false, "Step5: #Open: Illegal RIFF header format (3)",
+    {"MohWithoutMix", TargetType::Moh, ALawFailure::Missing, "out.wav", false, "Step5: #Open: Cannot open file (2)", false},
+    {"LunWithoutMix", TargetType::Lun, ALawFailure::Missing, "out.wav", false, "Step5: #Open: Cannot open file (2)", false},
+    {"MohMixNotRiff", TargetType::Moh, ALawFailure::NotRiff, "out.wav", false, "Step5: #Open: Illegal RIFF header format (3)",
      false},
     // The format cannot be read at all: the message of the analysis.
-    {"LunMixFormatTooLong", TargetLun, ALawFailure::FormatTooLong, "out.wav", false,
+    {"LunMixFormatTooLong", TargetType::Lun, ALawFailure::FormatTooLong, "out.wav", false,
      "Step5: #Analyse: Format chunk too long (3)", false},
     // A format that the analysis refuses: the A-law conversion refuses it next.
-    {"MohMix16k", TargetMoh, ALawFailure::Rate16k, "out.wav", false, "Step5: #ConvertToALaw: Illegal function call (1)",
+    {"MohMix16k", TargetType::Moh, ALawFailure::Rate16k, "out.wav", false, "Step5: #ConvertToALaw: Illegal function call (1)",
      false},
-    {"LunMixStereo", TargetLun, ALawFailure::Stereo, "out.wav", false,
+    {"LunMixStereo", TargetType::Lun, ALawFailure::Stereo, "out.wav", false,
      "Step5: #ConvertToALaw: Illegal function call (1)", false},
-    {"LunOutputInMissingFolder", TargetLun, ALawFailure::Good, "missing/out.wav", false,
+    {"LunOutputInMissingFolder", TargetType::Lun, ALawFailure::Good, "missing/out.wav", false,
      "Step5: #ConvertToALaw: Cannot open destination file (3)", false},
-    {"MohALawNotCreatable", TargetMoh, ALawFailure::Good, "out.wav", true,
+    {"MohALawNotCreatable", TargetType::Moh, ALawFailure::Good, "out.wav", true,
      "Step5: #ConvertToALaw: Cannot open destination file (3)", false},
-    {"MohOutputInMissingFolder", TargetMoh, ALawFailure::Good, "missing/out.wav", false,
+    {"MohOutputInMissingFolder", TargetType::Moh, ALawFailure::Good, "missing/out.wav", false,
      "Step5: #AddSpecChunk: Cannot open destination file (3)", true},
-    {"MohOutputFull", TargetMoh, ALawFailure::Good, "/dev/full", false,
+    {"MohOutputFull", TargetType::Moh, ALawFailure::Good, "/dev/full", false,
      "Step5: #AddSpecChunk: Error while writing destination file (10)", true},
-    {"LunOutputFull", TargetLun, ALawFailure::Good, "/dev/full", false,
+    {"LunOutputFull", TargetType::Lun, ALawFailure::Good, "/dev/full", false,
      "Step5: #ConvertToALaw: Error while writing destination file (10)", false},
 };
 
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Output, ALawFailureTest, ::testing::ValuesIn(kALawFailu
 TEST_F(OutputTest, FailureIsFinal)
 {
     InstallCoder(Fake("fake_encode_fails_1"), "coder_1.dll");
-    PrepareStep5(TargetKor, ShortMix(), Path("out.bin"));
+    PrepareStep5(TargetType::Kor, ShortMix(), Path("out.bin"));
     ExpectFailure(Ready(), "Step5: #Tessel generation failed (-3)");
     const size_t before = LogLines().size();
     wizard.Next();
@@ -284,7 +284,7 @@ TEST_F(OutputTest, FailureIsFinal)
     EXPECT_THAT(LogFrom(before),
                 ElementsAre("Dialog: #Error when stepping forward (6)", "Dialog: #Error when stepping back (6)"));
     EXPECT_THAT(FakeCalls(), ElementsAre("information", "encode"));
-    EXPECT_EQ(state.step, 6u);
+    EXPECT_EQ(state.step, Step::Written);
 }
 
 } // namespace

@@ -23,12 +23,12 @@ protected:
 
     // Puts `samples` as _temp_mix.wav and opens step 5 for `target` with
     // `output` chosen; Ready is then one Next() away.
-    void PrepareStep5(uint32_t target, const std::vector<int16_t>& samples, const std::string& output)
+    void PrepareStep5(TargetType target, const std::vector<int16_t>& samples, const std::string& output)
     {
         WaveBuilder().Pcm(1, 8000).Data(samples).WriteTo(Path(TempFile::Mix));
         state.targetType = target;
         state.sourceCount = 1;
-        state.step = 5;
+        state.step = Step::Output;
         wizard.OpenPage(5);
         wizard.step5()->environment.clock = [] { return kClock; };
         wizard.ChooseOutputFile(output);

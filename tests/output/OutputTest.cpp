@@ -47,7 +47,7 @@ double SnrDb(const std::vector<int16_t>& reference, const std::vector<int16_t>& 
 TEST_F(OutputTest, MohIsLunWithTheVersionChunk)
 {
     const auto samples = Tone(2.0, 8000, 1);
-    PrepareStep5(TargetMoh, samples, Path("moh.wav"));
+    PrepareStep5(TargetType::Moh, samples, Path("moh.wav"));
     wizard.step5()->environment.versionValue = [] { return 0x05040302u; };
     wizard.Next();
     const Bytes moh = ReadFile(Path("moh.wav"));
@@ -67,8 +67,8 @@ TEST_F(OutputTest, MohIsLunWithTheVersionChunk)
     lunState.programDir = state.programDir;
     HeadlessWizard lun{lunState};
     WaveBuilder().Pcm(1, 8000).Data(samples).WriteTo(Path(TempFile::Mix));
-    lunState.targetType = TargetLun;
-    lunState.step = 5;
+    lunState.targetType = TargetType::Lun;
+    lunState.step = Step::Output;
     lun.OpenPage(5);
     lun.ChooseOutputFile(Path("lun.wav"));
     lun.Next();
@@ -80,7 +80,7 @@ TEST_F(OutputTest, KorCarriesHeaderAndTesselWords)
 {
     InstallCoder(CODER_1_PATH, "coder_1.dll");
     const auto samples = SpeechLike(1.0);
-    PrepareStep5(TargetKor, samples, Path("kor.bin"));
+    PrepareStep5(TargetType::Kor, samples, Path("kor.bin"));
     wizard.Next();
     ASSERT_EQ(LogLines().back(), "Step5: Success");
     const Bytes kor = ReadFile(Path("kor.bin"));
@@ -97,7 +97,7 @@ TEST_F(OutputTest, KorHqCarriesTheSamplesUnchanged)
 {
     InstallCoder(CODER_2_PATH, "coder_2.dll");
     const auto samples = SpeechLike(1.0);
-    PrepareStep5(TargetKorHq, samples, Path("korhq.bin"));
+    PrepareStep5(TargetType::KorHq, samples, Path("korhq.bin"));
     wizard.Next();
     ASSERT_EQ(LogLines().back(), "Step5: Success");
     const Bytes kor = ReadFile(Path("korhq.bin"));

@@ -46,19 +46,19 @@ TEST_F(TemporaryFiles, DeleteRemovesEveryOneAndNothingElse)
 
 TEST_F(TemporaryFiles, DeleteWithNoneThereIsSilentAndChangesNoMember)
 {
-    state.step = 6;
-    state.targetType = TargetKor;
-    state.preparedFile1 = Path(TempFile::Res1);
-    state.selEnd1 = 320000;
+    state.step = Step::Written;
+    state.targetType = TargetType::Kor;
+    state.channels[0].preparedFile = Path(TempFile::Res1);
+    state.channels[0].selEnd = 320000;
     state.outputWritten = 1;
 
     state.DeleteTemporaryFiles();
 
     EXPECT_TRUE(LogLines().empty());
-    EXPECT_EQ(state.step, 6u);
-    EXPECT_EQ(state.targetType, TargetKor);
-    EXPECT_EQ(state.preparedFile1, Path(TempFile::Res1));
-    EXPECT_EQ(state.selEnd1, 320000u);
+    EXPECT_EQ(state.step, Step::Written);
+    EXPECT_EQ(state.targetType, TargetType::Kor);
+    EXPECT_EQ(state.channels[0].preparedFile, Path(TempFile::Res1));
+    EXPECT_EQ(state.channels[0].selEnd, 320000u);
     EXPECT_EQ(state.outputWritten, 1);
 }
 
@@ -71,24 +71,22 @@ TEST_F(TemporaryFiles, SpectraFileAloneIsRemoved)
 
 TEST(MaxSelection, LongestSelectionPerTarget)
 {
-    EXPECT_EQ(MaxSelectionLength(TargetMoh), 1360000u);
-    EXPECT_EQ(MaxSelectionLength(TargetKor), 2880000u);
-    EXPECT_EQ(MaxSelectionLength(TargetKorHq), 2880000u);
-    EXPECT_EQ(MaxSelectionLength(TargetLun), 19200000u);
+    EXPECT_EQ(MaxSelectionLength(TargetType::Moh), 1360000u);
+    EXPECT_EQ(MaxSelectionLength(TargetType::Kor), 2880000u);
+    EXPECT_EQ(MaxSelectionLength(TargetType::KorHq), 2880000u);
+    EXPECT_EQ(MaxSelectionLength(TargetType::Lun), 19200000u);
 }
 
 TEST(InitialState, MembersStartAsTheConversionExpects)
 {
     ConversionState s;
-    EXPECT_EQ(s.step, 1u);
-    EXPECT_EQ(s.targetType, TargetNone);
+    EXPECT_EQ(s.step, Step::Target);
+    EXPECT_EQ(s.targetType, TargetType::None);
     EXPECT_EQ(s.sourceCount, 0);
-    EXPECT_EQ(s.secondPass, 0);
-    EXPECT_EQ(s.level1, 0);
+    EXPECT_FALSE(s.secondPass);
+    EXPECT_EQ(s.channels[0].level, 0);
     EXPECT_EQ(s.reduction1, 0);
-    EXPECT_EQ(s.outputWritten, 0);
-    EXPECT_EQ(s.step3Page, nullptr);
-    EXPECT_EQ(s.playerPanel, nullptr);
+    EXPECT_FALSE(s.outputWritten);
 }
 
 } // namespace

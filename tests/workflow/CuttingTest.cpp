@@ -16,9 +16,9 @@ protected:
     // Step 3 on a prepared source of `bytes` bytes, its final phase done.
     void PreparedStep3(uint32_t bytes)
     {
-        ToStep2(TargetMoh);
+        ToStep2(TargetType::Moh);
         ChooseSources(WriteSource("source.wav", 1, 8000, 1.0));
-        state.preparedFile1 = WritePrepared(TempFile::Res1, bytes);
+        state.channels[0].preparedFile = WritePrepared(TempFile::Res1, bytes);
         prepared = DataBody(TempFile::Res1);
         NextAndPrepare();
         ASSERT_TRUE(wizard.step3()->preparation.IsFinished());
@@ -49,14 +49,14 @@ TEST_F(Cutting, SelectionFrom5To20SecondsIsWrittenAsCut1)
     const Bytes section(prepared.begin() + 80000, prepared.begin() + 320000);
     EXPECT_EQ(ReadFile(Path(TempFile::Cut1)), CanonicalFile(section));
     EXPECT_EQ(wizard.status, Status::Idle);
-    EXPECT_EQ(state.step, 4u);
+    EXPECT_EQ(state.step, Step::Levels);
     EXPECT_FALSE(Exists(TempFile::Cut2));
 }
 
 TEST_F(Cutting, UntouchedSelectionCutsTheWholePreparedFile)
 {
     PreparedStep3(488000);
-    EXPECT_EQ(state.selEnd1, 488000u);
+    EXPECT_EQ(state.channels[0].selEnd, 488000u);
     const size_t before = LogSize();
     wizard.Next();
     const auto log = LogFrom(before);
@@ -69,8 +69,8 @@ TEST_F(Cutting, EqualBeginAndEndAreRefusedButStep4OpensAnyway)
 {
     PreparedStep3(10 * 16000);
     wizard.SetSelection(5, 5);
-    ASSERT_EQ(state.selBegin1, 80000u);
-    ASSERT_EQ(state.selEnd1, 80000u);
+    ASSERT_EQ(state.channels[0].selBegin, 80000u);
+    ASSERT_EQ(state.channels[0].selEnd, 80000u);
     const size_t before = LogSize();
     wizard.Next();
 
@@ -80,7 +80,7 @@ TEST_F(Cutting, EqualBeginAndEndAreRefusedButStep4OpensAnyway)
                                   "Step3: Dialog closed", "Step4: Dialog entered",
                                   "Step4 (1): #Open: Cannot open file (2)", "Dialog: Next 0, Back 0"}));
     EXPECT_FALSE(Exists(TempFile::Cut1));
-    EXPECT_EQ(state.step, 4u);
+    EXPECT_EQ(state.step, Step::Levels);
     EXPECT_EQ(wizard.status, Status::Failure);
     EXPECT_FALSE(wizard.waitCursor);
 }
@@ -108,8 +108,8 @@ TEST_F(Cutting, BothSlidersAtZeroWriteAnEmptyDataChunk)
 {
     PreparedStep3(10 * 16000);
     wizard.SetSelection(0, 0);
-    ASSERT_EQ(state.selBegin1, 0u);
-    ASSERT_EQ(state.selEnd1, 0u);
+    ASSERT_EQ(state.channels[0].selBegin, 0u);
+    ASSERT_EQ(state.channels[0].selEnd, 0u);
     const size_t before = LogSize();
     wizard.Next();
     const auto log = LogFrom(before);

@@ -82,35 +82,34 @@ TEST_F(MixingJob, Channel1LevelIsTwiceTheSliderStepInDecibels)
         {-7, "Step4: Set level to -14 dB (1)", kLevel14},
         {-14, "Step4: Set level to -28 dB (1)", kLevel28},
     };
-    state.wave.Open(WriteSection(TempFile::Cut1, Tone(2.0, 8000, 1)));
+    state.channels[0].section.Open(WriteSection(TempFile::Cut1, Tone(2.0, 8000, 1)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
-        state.level1 = c.level;
+        state.channels[0].level = c.level;
         const size_t before = LogSize();
         EXPECT_TRUE(SetLevelChannel1(wizard, Path(TempFile::Vol1)));
         EXPECT_THAT(LogFrom(before), ElementsAreArray({c.line}));
         EXPECT_EQ(SamplesOf(DataBody(TempFile::Vol1)), Leveled(Tone(2.0, 8000, 1), c.target));
-        EXPECT_EQ(state.wave.allowedOps, IsOpen);
+        EXPECT_EQ(state.channels[0].section.allowedOps, IsOpen);
     }
 }
 
 TEST_F(MixingJob, Channel2UsesItsOwnFileAndLevel)
 {
-    state.wave.Open(WriteSection(TempFile::Cut1, std::vector<int16_t>(8000, 0)));
-    WaveFile channel2;
+    state.channels[0].section.Open(WriteSection(TempFile::Cut1, std::vector<int16_t>(8000, 0)));
     const std::vector<int16_t> section = Tone(1.0, 8000, 1, 300.0);
-    channel2.Open(WriteSection(TempFile::Cut2, section));
-    state.level1 = -14;
-    state.level2 = -5;
-    EXPECT_TRUE(SetLevelChannel2(wizard, channel2, Path(TempFile::Vol2)));
+    state.channels[1].section.Open(WriteSection(TempFile::Cut2, section));
+    state.channels[0].level = -14;
+    state.channels[1].level = -5;
+    EXPECT_TRUE(SetLevelChannel2(wizard, Path(TempFile::Vol2)));
     EXPECT_THAT(LogLines(), ElementsAreArray({"Dialog: Next 1, Back 1", "Step4: Set level to -10 dB (2)"}));
     EXPECT_EQ(SamplesOf(DataBody(TempFile::Vol2)), Leveled(section, kLevel10));
 }
 
 TEST_F(MixingJob, LevelJobRunsAgainAndAgain)
 {
-    state.wave.Open(WriteSection(TempFile::Cut1, Tone(1.0, 8000, 1)));
-    state.level1 = -7;
+    state.channels[0].section.Open(WriteSection(TempFile::Cut1, Tone(1.0, 8000, 1)));
+    state.channels[0].level = -7;
     EXPECT_TRUE(SetLevelChannel1(wizard, Path(TempFile::Mix)));
     EXPECT_TRUE(SetLevelChannel1(wizard, Path(TempFile::Mix)));
     const auto log = LogLines();
@@ -119,13 +118,12 @@ TEST_F(MixingJob, LevelJobRunsAgainAndAgain)
 
 TEST_F(MixingJob, SilentSectionFailsWithOneLogLineOnly)
 {
-    state.wave.Open(WriteSection(TempFile::Cut1, std::vector<int16_t>(16000, 0)));
-    WaveFile channel2;
-    channel2.Open(WriteSection(TempFile::Cut2, std::vector<int16_t>(16000, 0)));
-    state.level1 = state.level2 = -7;
+    state.channels[0].section.Open(WriteSection(TempFile::Cut1, std::vector<int16_t>(16000, 0)));
+    state.channels[1].section.Open(WriteSection(TempFile::Cut2, std::vector<int16_t>(16000, 0)));
+    state.channels[0].level = state.channels[1].level = -7;
     const size_t before = LogSize();
     EXPECT_FALSE(SetLevelChannel1(wizard, Path(TempFile::Vol1)));
-    EXPECT_FALSE(SetLevelChannel2(wizard, channel2, Path(TempFile::Vol2)));
+    EXPECT_FALSE(SetLevelChannel2(wizard, Path(TempFile::Vol2)));
     EXPECT_THAT(LogFrom(before), ElementsAreArray({"Step4: #Unable to set volume (1): AdjustLevel: Level too low (5)",
                                                    "Step4: #Unable to set volume (2): AdjustLevel: Level too low (5)"}));
     // The destination stays behind, empty; status and buttons are the caller's.
@@ -228,15 +226,15 @@ protected:
     // Step 4 with one source whose prepared data is `samples`.
     void Step4With(const std::vector<int16_t>& samples, uint32_t beginSeconds, uint32_t endSeconds)
     {
-        ToStep2(TargetMoh);
+        ToStep2(TargetType::Moh);
         ChooseSources(WriteSource("source.wav", 1, 8000, 1.0));
         WaveBuilder().Pcm(1, 8000).Data(samples).WriteTo(Path(TempFile::Res1));
-        state.preparedFile1 = Path(TempFile::Res1);
+        state.channels[0].preparedFile = Path(TempFile::Res1);
         NextAndPrepare();
         wizard.SetSelection(beginSeconds, endSeconds);
         wizard.Next();
         wizard.RunTimers();
-        ASSERT_EQ(state.step, 4u);
+        ASSERT_EQ(state.step, Step::Levels);
         ASSERT_NE(wizard.step4(), nullptr);
     }
 };
@@ -246,7 +244,7 @@ TEST_F(LeavingStep4, OneSourceWritesOnlyTheMix)
     Step4With(Tone(6.0, 8000, 1), 1, 4);
     const size_t before = LogSize();
     wizard.Next();
-    EXPECT_EQ(state.step, 5u);
+    EXPECT_EQ(state.step, Step::Output);
     EXPECT_THAT(LogFrom(before), ElementsAreArray({"StepInfo: Step 5 requested", "Step4: Set level to -14 dB (1)",
                                                    "Step4: Dialog closed", "Step5: Dialog entered",
                                                    "Dialog: Ready 0, Back 1"}));
@@ -269,7 +267,7 @@ TEST_F(LeavingStep4, SilentSectionKeepsStep4AndItsButtons)
     const size_t before = LogSize();
     wizard.Next();
 
-    EXPECT_EQ(state.step, 4u);
+    EXPECT_EQ(state.step, Step::Levels);
     EXPECT_EQ(wizard.stepTitle, 10073);
     ASSERT_NE(wizard.step4(), nullptr);
     EXPECT_EQ(wizard.navigationCode(), Nav::Both);
@@ -284,7 +282,7 @@ TEST_F(LeavingStep4, SilentSectionKeepsStep4AndItsButtons)
     // Next runs the job again.
     const size_t again = LogSize();
     wizard.Next();
-    EXPECT_EQ(state.step, 4u);
+    EXPECT_EQ(state.step, Step::Levels);
     EXPECT_EQ(LogFrom(again).size(), 3u);
 }
 

@@ -68,9 +68,9 @@ TEST_F(Navigation, StepHeaderShowsTheTitleOfStepAndPass)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "step " << c.step << " sources " << c.sourceCount << " pass "
                                         << c.secondPass);
-        state.step = c.step;
+        state.step = static_cast<Step>(c.step);
         state.sourceCount = c.sourceCount;
-        state.secondPass = c.secondPass;
+        state.secondPass = c.secondPass != 0;
         const size_t before = LogSize();
         wizard.ShowStep();
         EXPECT_EQ(window.stepTitle, c.title);
@@ -81,9 +81,9 @@ TEST_F(Navigation, StepHeaderShowsTheTitleOfStepAndPass)
 
 TEST_F(Navigation, StepHeaderKeepsItsTitleOnceReadyWasPressed)
 {
-    state.step = 5;
+    state.step = Step::Output;
     wizard.ShowStep();
-    state.step = 6;
+    state.step = Step::Written;
     const size_t before = LogSize();
     wizard.ShowStep();
     EXPECT_EQ(window.stepTitle, 10069);

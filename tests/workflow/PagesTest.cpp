@@ -25,11 +25,11 @@ TEST_F(Step1, ChoosingATargetLogsItAndEnablesNext)
 {
     state.lunEnabled = 1;
     wizard.Start();
-    const std::pair<uint32_t, const char*> cases[] = {
-        {TargetMoh, "Step1: MOH selected"},
-        {TargetKor, "Step1: KOR selected"},
-        {TargetKorHq, "Step1: KOR_HQ selected"},
-        {TargetLun, "Step1: LUN selected"},
+    const std::pair<TargetType, const char*> cases[] = {
+        {TargetType::Moh, "Step1: MOH selected"},
+        {TargetType::Kor, "Step1: KOR selected"},
+        {TargetType::KorHq, "Step1: KOR_HQ selected"},
+        {TargetType::Lun, "Step1: LUN selected"},
     };
     for (const auto& [target, line] : cases) {
         SCOPED_TRACE(line);
@@ -44,24 +44,24 @@ TEST_F(Step1, LunIsNotOfferedUnlessEnabled)
 {
     wizard.Start();
     const size_t before = LogSize();
-    EXPECT_FALSE(wizard.step1()->ChooseTarget(TargetLun));
-    EXPECT_EQ(state.targetType, TargetNone);
+    EXPECT_FALSE(wizard.step1()->ChooseTarget(TargetType::Lun));
+    EXPECT_EQ(state.targetType, TargetType::None);
     EXPECT_EQ(wizard.navigationCode(), Nav::None);
     EXPECT_EQ(LogSize(), before);
 }
 
 TEST_F(Step1, BackFromStep2KeepsTheTargetAndForgetsTheSources)
 {
-    ToStep2(TargetKor);
+    ToStep2(TargetType::Kor);
     ChooseSources(WriteSource("a.wav", 1, 8000, 1.0));
     ASSERT_EQ(state.wave.fileName, Path("a.wav"));
     const size_t before = LogSize();
     wizard.Back();
-    EXPECT_EQ(state.step, 1u);
-    EXPECT_EQ(state.targetType, TargetKor);
+    EXPECT_EQ(state.step, Step::Target);
+    EXPECT_EQ(state.targetType, TargetType::Kor);
     EXPECT_EQ(state.sourceCount, 0);
-    EXPECT_EQ(state.sourceFile1, "");
-    EXPECT_EQ(state.sourceFile2, "");
+    EXPECT_EQ(state.channels[0].sourceFile, "");
+    EXPECT_EQ(state.channels[1].sourceFile, "");
     EXPECT_EQ(state.wave.fileName, "");
     EXPECT_EQ(state.wave.allowedOps, 0u);
     EXPECT_EQ(wizard.stepTitle, 10065);
@@ -72,25 +72,25 @@ TEST_F(Step1, BackFromStep2KeepsTheTargetAndForgetsTheSources)
 
 TEST_F(Step1, NewStep2ResetsSelectionsToTheTargetsLongest)
 {
-    const std::pair<uint32_t, uint32_t> cases[] = {
-        {TargetMoh, 1360000}, {TargetKor, 2880000}, {TargetKorHq, 2880000}, {TargetLun, 19200000}};
+    const std::pair<TargetType, uint32_t> cases[] = {
+        {TargetType::Moh, 1360000}, {TargetType::Kor, 2880000}, {TargetType::KorHq, 2880000}, {TargetType::Lun, 19200000}};
     for (const auto& [target, longest] : cases) {
-        SCOPED_TRACE(target);
+        SCOPED_TRACE(TargetNumber(target));
         Session run;
-        run.state.secondPass = 1;
-        run.state.selBegin1 = run.state.selBegin2 = 32000;
-        run.state.preparedFile1 = run.state.preparedFile2 = "x";
+        run.state.secondPass = true;
+        run.state.channels[0].selBegin = run.state.channels[1].selBegin = 32000;
+        run.state.channels[0].preparedFile = run.state.channels[1].preparedFile = "x";
         run.state.lunEnabled = 1;
         run.wizard.Start();
         run.wizard.step1()->ChooseTarget(target);
         run.wizard.Next();
-        EXPECT_EQ(run.state.secondPass, 0);
-        EXPECT_EQ(run.state.preparedFile1, "");
-        EXPECT_EQ(run.state.preparedFile2, "");
-        EXPECT_EQ(run.state.selBegin1, 0u);
-        EXPECT_EQ(run.state.selBegin2, 0u);
-        EXPECT_EQ(run.state.selEnd1, longest);
-        EXPECT_EQ(run.state.selEnd2, longest);
+        EXPECT_FALSE(run.state.secondPass);
+        EXPECT_EQ(run.state.channels[0].preparedFile, "");
+        EXPECT_EQ(run.state.channels[1].preparedFile, "");
+        EXPECT_EQ(run.state.channels[0].selBegin, 0u);
+        EXPECT_EQ(run.state.channels[1].selBegin, 0u);
+        EXPECT_EQ(run.state.channels[0].selEnd, longest);
+        EXPECT_EQ(run.state.channels[1].selEnd, longest);
     }
 }
 
@@ -101,10 +101,9 @@ protected:
 
 TEST_F(Step5, OpeningAllowsBackButNotReady)
 {
-    state.outputWritten = 1;
+    state.outputWritten = true;
     Step5Page page(window.wizard());
-    EXPECT_EQ(state.step5Page, &page);
-    EXPECT_EQ(state.outputWritten, 0);
+    EXPECT_FALSE(state.outputWritten);
     EXPECT_EQ(window.navigationCode(), Nav::ReadyBack);
     EXPECT_THAT(LogLines(), ElementsAreArray({"Step5: Dialog entered", "Dialog: Ready 0, Back 1"}));
 }

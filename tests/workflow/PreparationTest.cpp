@@ -17,7 +17,7 @@ protected:
     Preparation& preparation() { return wizard.step3()->preparation; }
 
     // Step 3 opened for one source, the preparation not yet ticked.
-    void OpenStep3(uint32_t target, const std::string& source)
+    void OpenStep3(TargetType target, const std::string& source)
     {
         ToStep2(target);
         ChooseSources(source);
@@ -38,7 +38,7 @@ std::vector<std::string> PhaseLines(std::initializer_list<const char*> names)
 }
 
 struct TargetCase {
-    uint32_t target;
+    TargetType target;
     std::vector<int> entries;
     std::vector<std::string> phaseLines;
 };
@@ -46,11 +46,11 @@ struct TargetCase {
 TEST_F(Preparing, MonoSourceAt8kHzRunsItsPhasesPerTarget)
 {
     const TargetCase cases[] = {
-        {TargetMoh, {10115, 10116, 10121},
+        {TargetType::Moh, {10115, 10116, 10121},
          PhaseLines({"DC correction and level adjustment", "Pre Filtering", "Normalise level"})},
-        {TargetKor, {10115, 10116, 10120, 10121},
+        {TargetType::Kor, {10115, 10116, 10120, 10121},
          PhaseLines({"DC correction and level adjustment", "Pre Filtering", "Extra Filtering", "Normalise level"})},
-        {TargetKorHq, {10115, 10116, 10121},
+        {TargetType::KorHq, {10115, 10116, 10121},
          PhaseLines({"DC correction and level adjustment", "Pre Filtering", "Normalise level"})},
     };
     for (const auto& c : cases) {
@@ -67,7 +67,7 @@ TEST_F(Preparing, MonoSourceAt8kHzRunsItsPhasesPerTarget)
 
         EXPECT_THAT(w.phaseEntries, ElementsAreArray(c.entries));
         EXPECT_TRUE(w.step3()->preparation.IsFinished());
-        EXPECT_EQ(run.state.preparedFile1, run.Path("_temp_res1.wav"));
+        EXPECT_EQ(run.state.channels[0].preparedFile, run.Path("_temp_res1.wav"));
         EXPECT_EQ(w.status, Status::Idle);
         EXPECT_EQ(w.navigationCode(), Nav::Both);
         EXPECT_FALSE(w.phaseListsShown);
@@ -87,7 +87,7 @@ TEST_F(Preparing, MonoSourceAt8kHzRunsItsPhasesPerTarget)
                                  TempFile::PostFilter, TempFile::Res2})
             EXPECT_FALSE(fs::exists(d / name)) << name;
         // Other targets take the pre-filtered file as it is.
-        if (c.target != TargetKor)
+        if (c.target != TargetType::Kor)
             EXPECT_EQ(ReadFile(d / TempFile::Filter), ReadFile(d / TempFile::PreFilter));
         else
             EXPECT_NE(ReadFile(d / TempFile::Filter), ReadFile(d / TempFile::PreFilter));
@@ -101,7 +101,7 @@ TEST_F(Preparing, ExtraChunkStartsWithChunkExtraction)
         .Chunk("LIST", Bytes{'I', 'N', 'F', 'O', 'x', 'y', 'z', 'w'})
         .Data(Tone(2.0, 8000, 1))
         .WriteTo(Path("tagged.wav"));
-    OpenStep3(TargetMoh, Path("tagged.wav"));
+    OpenStep3(TargetType::Moh, Path("tagged.wav"));
     const size_t before = LogSize();
     wizard.RunTimers();
     EXPECT_THAT(wizard.phaseEntries, ElementsAreArray({10113, 10115, 10116, 10121}));
@@ -114,7 +114,7 @@ TEST_F(Preparing, ExtraChunkStartsWithChunkExtraction)
 
 TEST_F(Preparing, PhasesAre100msApartAnd2000msBeforeTheFinalPhase)
 {
-    OpenStep3(TargetMoh, MonoSource());
+    OpenStep3(TargetType::Moh, MonoSource());
     wizard.RunTimers();
     // Start, then phases 0, 1, 2, 3, 4, 5 and the copy of 7 arm 100 ms; phase 8 arms 2000 ms.
     std::vector<std::pair<int, int>> expected(8, {7, 100});
@@ -124,7 +124,7 @@ TEST_F(Preparing, PhasesAre100msApartAnd2000msBeforeTheFinalPhase)
 
 TEST_F(Preparing, StereoSourceGoesThroughEveryConversion)
 {
-    OpenStep3(TargetMoh, WriteSource("stereo.wav", 2, 22050, 1.5));
+    OpenStep3(TargetType::Moh, WriteSource("stereo.wav", 2, 22050, 1.5));
     wizard.RunTimers();
     EXPECT_THAT(wizard.phaseEntries, ElementsAreArray({10114, 10115, 10116, 10117, 10118, 10119, 10121}));
     std::vector<std::pair<int, int>> expected(9, {7, 100});
@@ -136,10 +136,10 @@ TEST_F(Preparing, StereoSourceGoesThroughEveryConversion)
 TEST_F(Preparing, TimerThatCannotStartAtTheBeginningStopsEverything)
 {
     const std::string source = MonoSource();
-    ToStep2(TargetMoh);
+    ToStep2(TargetType::Moh);
     ChooseSources(source);
-    state.level1 = -4;
-    state.level2 = -5;
+    state.channels[0].level = -4;
+    state.channels[1].level = -5;
     state.delay2 = 32000;
     state.reduction1 = 30;
     wizard.brokenTimers = {Preparation::TimerId};
@@ -155,8 +155,8 @@ TEST_F(Preparing, TimerThatCannotStartAtTheBeginningStopsEverything)
     EXPECT_FALSE(wizard.phaseListsShown);
     EXPECT_EQ(preparation().phase, 0);
     // The mixing settings are reset all the same.
-    EXPECT_EQ(state.level1, -7);
-    EXPECT_EQ(state.level2, -7);
+    EXPECT_EQ(state.channels[0].level, -7);
+    EXPECT_EQ(state.channels[1].level, -7);
     EXPECT_EQ(state.delay2, 0u);
     EXPECT_EQ(state.reduction1, 100);
 }
@@ -180,7 +180,7 @@ TEST_F(Preparing, TimerThatCannotBeRearmedStopsAfterThePhase)
         Session run;
         HeadlessWizard& w = run.wizard;
         WaveBuilder().Pcm(1, 8000).Data(Tone(2.0, 8000, 1)).WriteTo(run.Path("source.wav"));
-        ASSERT_TRUE(run.ToStep2WithSource(TargetMoh, run.Path("source.wav")));
+        ASSERT_TRUE(run.ToStep2WithSource(TargetType::Moh, run.Path("source.wav")));
         w.Next();
         while (w.step3()->preparation.phase < c.breakBeforePhase)
             w.step3()->OnTimer();
@@ -197,7 +197,7 @@ TEST_F(Preparing, TimerThatCannotBeRearmedStopsAfterThePhase)
 
 struct FailureCase {
     const char* name;
-    uint32_t target;
+    TargetType target;
     Bytes source;
     bool removeSource;
     std::vector<std::string> lines; // from the first tick on
@@ -207,13 +207,13 @@ struct FailureCase {
 TEST_F(Preparing, FailingPhaseLocksTheWizard)
 {
     const FailureCase cases[] = {
-        {"silent source", TargetMoh, WaveBuilder().Pcm(1, 8000).DataBytes(Bytes(32000, 0)).Build(), false,
+        {"silent source", TargetType::Moh, WaveBuilder().Pcm(1, 8000).DataBytes(Bytes(32000, 0)).Build(), false,
          {"Step3: DC correction and level adjustment ...", "Step3: #AdjustLevel: Level too low (5)"}, 2},
-        {"three channels, MOH", TargetMoh, PcmFile(3, 8000, Tone(1.0, 8000, 3)), false,
+        {"three channels, MOH", TargetType::Moh, PcmFile(3, 8000, Tone(1.0, 8000, 3)), false,
          {"Step3: #Level flag expected, but not set."}, 8},
-        {"three channels, KOR", TargetKor, PcmFile(3, 8000, Tone(1.0, 8000, 3)), false,
+        {"three channels, KOR", TargetType::Kor, PcmFile(3, 8000, Tone(1.0, 8000, 3)), false,
          {"Step3: #Unable to perform extra filtering"}, 7},
-        {"source gone", TargetMoh, PcmFile(1, 8000, Tone(1.0, 8000, 1)), true,
+        {"source gone", TargetType::Moh, PcmFile(1, 8000, Tone(1.0, 8000, 1)), true,
          {"Step3: #Open: Cannot open file (2)"}, 0},
     };
     for (const auto& c : cases) {
@@ -236,13 +236,13 @@ TEST_F(Preparing, FailingPhaseLocksTheWizard)
         EXPECT_FALSE(w.buttons.forwardEnabled);
         EXPECT_FALSE(w.waitCursor);
         EXPECT_TRUE(w.phaseEntries.empty());
-        EXPECT_EQ(run.state.preparedFile1, "");
+        EXPECT_EQ(run.state.channels[0].preparedFile, "");
     }
 }
 
 // The final phase on prepared files written by the test.
 struct FinalCase {
-    uint32_t target;
+    TargetType target;
     uint32_t bytes;
     uint32_t selEnd1;
     uint32_t range;
@@ -254,15 +254,15 @@ struct FinalCase {
 TEST_F(Preparing, FinalPhaseFitsSelectionAndSlidersToThePreparedData)
 {
     const FinalCase cases[] = {
-        {TargetMoh, 480000, 480000, 30, 1, 30, 30},   // 30 s: the end drops from 85 s to 30 s
-        {TargetMoh, 320000, 320000, 20, 1, 20, 20},
-        {TargetMoh, 488000, 488000, 30, 1, 30, 30},   // 30.5 s
-        {TargetMoh, 15998, 15998, 0, 1, 0, 0},        // less than a second
-        {TargetMoh, 1920000, 1360000, 120, 5, 85, 85}, // longer than the target allows
-        {TargetKor, 960000, 960000, 60, 1, 60, 60},
-        {TargetKor, 976000, 976000, 61, 5, 61, 61},
-        {TargetKor, 2880000, 2880000, 180, 5, 180, 180},
-        {TargetKor, 2896000, 2880000, 181, 10, 180, 180},
+        {TargetType::Moh, 480000, 480000, 30, 1, 30, 30},   // 30 s: the end drops from 85 s to 30 s
+        {TargetType::Moh, 320000, 320000, 20, 1, 20, 20},
+        {TargetType::Moh, 488000, 488000, 30, 1, 30, 30},   // 30.5 s
+        {TargetType::Moh, 15998, 15998, 0, 1, 0, 0},        // less than a second
+        {TargetType::Moh, 1920000, 1360000, 120, 5, 85, 85}, // longer than the target allows
+        {TargetType::Kor, 960000, 960000, 60, 1, 60, 60},
+        {TargetType::Kor, 976000, 976000, 61, 5, 61, 61},
+        {TargetType::Kor, 2880000, 2880000, 180, 5, 180, 180},
+        {TargetType::Kor, 2896000, 2880000, 181, 10, 180, 180},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "target " << c.target << ", " << c.bytes << " bytes");
@@ -273,13 +273,13 @@ TEST_F(Preparing, FinalPhaseFitsSelectionAndSlidersToThePreparedData)
         std::vector<int16_t> samples = Tone(c.bytes / 16000.0 + 1.0, 8000, 1);
         samples.resize(c.bytes / 2);
         WaveBuilder().Pcm(1, 8000).Data(samples).WriteTo(run.Path(TempFile::Res1));
-        run.state.preparedFile1 = run.Path(TempFile::Res1);
+        run.state.channels[0].preparedFile = run.Path(TempFile::Res1);
         w.Next();
         w.RunTimers();
 
         EXPECT_TRUE(w.step3()->preparation.IsFinished());
-        EXPECT_EQ(run.state.selBegin1, 0u);
-        EXPECT_EQ(run.state.selEnd1, c.selEnd1);
+        EXPECT_EQ(run.state.channels[0].selBegin, 0u);
+        EXPECT_EQ(run.state.channels[0].selEnd, c.selEnd1);
         EXPECT_EQ(w.step3()->preparation.totalBytes, c.bytes);
         EXPECT_EQ(w.sliderRange, c.range);
         EXPECT_EQ(w.tickSpacing, c.spacing);
@@ -293,9 +293,9 @@ TEST_F(Preparing, FinalPhaseFitsSelectionAndSlidersToThePreparedData)
 TEST_F(Preparing, PreparedSourceRunsOnlyTheFinalPhase)
 {
     const std::string source = MonoSource();
-    ToStep2(TargetMoh);
+    ToStep2(TargetType::Moh);
     ChooseSources(source);
-    state.preparedFile1 = WritePrepared(TempFile::Res1, 480000);
+    state.channels[0].preparedFile = WritePrepared(TempFile::Res1, 480000);
     const size_t before = LogSize();
     wizard.Next();
     // No phase lists for a prepared source.
@@ -327,10 +327,10 @@ TEST_F(Preparing, FinalPhaseRefusesWhatIsNotPrepared)
         Session run;
         HeadlessWizard& w = run.wizard;
         WaveBuilder().Pcm(1, 8000).Data(Tone(1.0, 8000, 1)).WriteTo(run.Path("source.wav"));
-        ASSERT_TRUE(run.ToStep2WithSource(TargetMoh, run.Path("source.wav")));
+        ASSERT_TRUE(run.ToStep2WithSource(TargetType::Moh, run.Path("source.wav")));
         if (!c.file.empty())
             WriteFile(run.Path(TempFile::Res1), c.file);
-        run.state.preparedFile1 = run.Path(TempFile::Res1);
+        run.state.channels[0].preparedFile = run.Path(TempFile::Res1);
         w.Next();
         const size_t before = run.LogLines().size();
         w.RunTimers();
@@ -343,13 +343,13 @@ TEST_F(Preparing, FinalPhaseRefusesWhatIsNotPrepared)
 
 TEST_F(Preparing, ReenteringFromStep4KeepsThePreparationAndTheSliders)
 {
-    OpenStep3(TargetMoh, MonoSource(10.0));
+    OpenStep3(TargetType::Moh, MonoSource(10.0));
     wizard.RunTimers();
     wizard.SetSelection(2, 5);
     wizard.Next();
     wizard.RunTimers();
-    ASSERT_EQ(state.step, 4u);
-    state.level1 = -4;
+    ASSERT_EQ(state.step, Step::Levels);
+    state.channels[0].level = -4;
     state.delay2 = 16000;
     state.reduction1 = 20;
     wizard.timerStarts.clear();
@@ -368,22 +368,22 @@ TEST_F(Preparing, ReenteringFromStep4KeepsThePreparationAndTheSliders)
     EXPECT_EQ(wizard.beginPosition, 2u);
     EXPECT_EQ(wizard.endPosition, 5u);
     EXPECT_EQ(wizard.selectedSeconds, 3u);
-    EXPECT_EQ(state.level1, -7);
-    EXPECT_EQ(state.level2, -7);
+    EXPECT_EQ(state.channels[0].level, -7);
+    EXPECT_EQ(state.channels[1].level, -7);
     EXPECT_EQ(state.delay2, 0u);
     EXPECT_EQ(state.reduction1, 100);
 }
 
 TEST_F(Preparing, BackToStep2DiscardsThePreparation)
 {
-    OpenStep3(TargetMoh, MonoSource(10.0));
+    OpenStep3(TargetType::Moh, MonoSource(10.0));
     wizard.RunTimers();
     wizard.SetSelection(2, 5);
     wizard.Back();
-    ASSERT_EQ(state.step, 2u);
-    EXPECT_EQ(state.preparedFile1, "");
-    EXPECT_EQ(state.selBegin1, 0u);
-    EXPECT_EQ(state.selEnd1, 1360000u);
+    ASSERT_EQ(state.step, Step::Sources);
+    EXPECT_EQ(state.channels[0].preparedFile, "");
+    EXPECT_EQ(state.channels[0].selBegin, 0u);
+    EXPECT_EQ(state.channels[0].selEnd, 1360000u);
     EXPECT_EQ(state.sourceCount, 1);
     EXPECT_EQ(wizard.navigationCode(), Nav::Both);
 
@@ -399,9 +399,9 @@ TEST_F(Preparing, BackToStep2DiscardsThePreparation)
 
 TEST_F(Preparing, SlidersKeepTheSelectionWithinTheTargetsLimit)
 {
-    ToStep2(TargetMoh);
+    ToStep2(TargetType::Moh);
     ChooseSources(MonoSource());
-    state.preparedFile1 = WritePrepared(TempFile::Res1, 120 * 16000);
+    state.channels[0].preparedFile = WritePrepared(TempFile::Res1, 120 * 16000);
     NextAndPrepare();
     Step3Page& page = *wizard.step3();
     struct Move {
@@ -421,8 +421,8 @@ TEST_F(Preparing, SlidersKeepTheSelectionWithinTheTargetsLimit)
         EXPECT_EQ(s.begin, m.result.begin);
         EXPECT_EQ(s.end, m.result.end);
         EXPECT_EQ(s.length, m.result.length);
-        EXPECT_EQ(state.selBegin1, m.result.begin * 16000);
-        EXPECT_EQ(state.selEnd1, m.result.end * 16000);
+        EXPECT_EQ(state.channels[0].selBegin, m.result.begin * 16000);
+        EXPECT_EQ(state.channels[0].selEnd, m.result.end * 16000);
     }
 }
 

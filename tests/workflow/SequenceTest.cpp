@@ -13,30 +13,36 @@ using ::testing::ElementsAreArray;
 namespace {
 
 // Records every call of the sequence on the window and the pages, in order.
-class Recorder : public MainWindow, public PageHost {
+class Recorder : public WizardView, public PageHost, public StepJobs {
 public:
     std::vector<std::string> events;
     // The names of the jobs of step 4 that fail.
     std::vector<std::string> failingJobs;
 
     void ShowButtons(const NavigationButtons&) override { events.push_back("buttons"); }
-    void ShowStatus(int number) override { events.push_back("status " + std::to_string(number)); }
-    void ShowStepTitle(int number) override { events.push_back("title " + std::to_string(number)); }
+    void ShowStatus(TextId text) override { events.push_back("status " + std::to_string(TextNumber(text))); }
+    void ShowStepTitle(TextId text) override { events.push_back("title " + std::to_string(TextNumber(text))); }
     void SetWaitCursor(bool) override {}
-    void ShowWarningBox(int) override {}
-    void ShowLimitBox(int, int) override {}
-    void ShowCloseButton(int number) override { events.push_back("close button " + std::to_string(number)); }
+    void ShowWarningBox(TextId) override {}
+    void ShowLimitBox(TextId, int) override {}
+    void ShowCloseButton(TextId text) override
+    {
+        events.push_back("close button " + std::to_string(TextNumber(text)));
+    }
     void OpenPlayerPanel() override { events.push_back("player open"); }
     void ClosePlayerPanel() override { events.push_back("player close"); }
+    PlayerPanel* playerPanel() override { return nullptr; }
 
-    void OpenPage(int step) override { events.push_back("open " + std::to_string(step)); }
-    void ClosePage(int step) override { events.push_back("close " + std::to_string(step)); }
-    void ActivatePage(int step) override { events.push_back("activate " + std::to_string(step)); }
-    void CutSelection(bool first) override { events.push_back(first ? "cut 1" : "cut 2"); }
-    bool SetLevelChannel1(const std::string& dest) override { return Job("level1", dest); }
-    bool SetLevelChannel2(const std::string& dest) override { return Job("level2", dest); }
-    bool MixChannels(const std::string& dest) override { return Job("mix", dest); }
-    void GenerateOutput() override { events.push_back("generate"); }
+    void OpenPage(Step step) override { events.push_back("open " + std::to_string(StepNumber(step))); }
+    void ClosePage(Step step) override { events.push_back("close " + std::to_string(StepNumber(step))); }
+    void ActivatePage(Step step) override { events.push_back("activate " + std::to_string(StepNumber(step))); }
+    Step5Page* outputPage() override { return nullptr; }
+
+    void CutSelection(Wizard&, bool first) override { events.push_back(first ? "cut 1" : "cut 2"); }
+    bool SetLevelChannel1(Wizard&, const std::string& dest) override { return Job("level1", dest); }
+    bool SetLevelChannel2(Wizard&, const std::string& dest) override { return Job("level2", dest); }
+    bool MixChannels(Wizard&, const std::string& dest) override { return Job("mix", dest); }
+    void GenerateOutput(Wizard&, Step5Page*) override { events.push_back("generate"); }
 
 private:
     bool Job(const std::string& name, const std::string& dest)
@@ -48,25 +54,25 @@ private:
 
 class Sequence : public WorkflowTest {
 protected:
-    void Place(uint32_t step, int32_t sourceCount, int32_t secondPass)
+    void Place(int step, int32_t sourceCount, int32_t secondPass)
     {
-        state.step = step;
+        state.step = static_cast<Step>(step);
         state.sourceCount = sourceCount;
-        state.secondPass = secondPass;
+        state.secondPass = secondPass != 0;
         recorder.events.clear();
     }
 
     Recorder recorder;
     Wizard wizard{state, recorder};
-    WizardSequence sequence{wizard, recorder};
+    WizardSequence sequence{wizard, recorder, recorder};
 };
 
 struct MoveCase {
     const char* name;
-    uint32_t step;
+    int step;
     int32_t sourceCount;
     int32_t secondPass;
-    uint32_t newStep;
+    int newStep;
     int32_t newSecondPass;
     std::vector<std::string> events; // "<dir>" stands for the program directory
 };
@@ -103,8 +109,8 @@ TEST_F(Sequence, ForwardMovesRunTheirJobsAndSwapPages)
         Place(c.step, c.sourceCount, c.secondPass);
         const size_t before = LogSize();
         sequence.StepForward();
-        EXPECT_EQ(state.step, c.newStep);
-        EXPECT_EQ(state.secondPass, c.newSecondPass);
+        EXPECT_EQ(StepNumber(state.step), c.newStep);
+        EXPECT_EQ(state.secondPass, c.newSecondPass != 0);
         EXPECT_THAT(recorder.events, ElementsAreArray(InDir(c.events, state.programDir)));
         EXPECT_EQ(LogFrom(before),
                   std::vector<std::string>{"StepInfo: Step " + std::to_string(c.newStep) + " requested"});
@@ -126,8 +132,8 @@ TEST_F(Sequence, BackwardMovesSwapPagesWithoutJobs)
         Place(c.step, c.sourceCount, c.secondPass);
         const size_t before = LogSize();
         sequence.StepBack();
-        EXPECT_EQ(state.step, c.newStep);
-        EXPECT_EQ(state.secondPass, c.newSecondPass);
+        EXPECT_EQ(StepNumber(state.step), c.newStep);
+        EXPECT_EQ(state.secondPass, c.newSecondPass != 0);
         EXPECT_THAT(recorder.events, ElementsAreArray(c.events));
         EXPECT_EQ(LogFrom(before),
                   std::vector<std::string>{"StepInfo: Step " + std::to_string(c.newStep) + " requested"});
@@ -136,7 +142,7 @@ TEST_F(Sequence, BackwardMovesSwapPagesWithoutJobs)
 
 struct RefusedMove {
     bool forward;
-    uint32_t step;
+    int step;
     const char* line;
 };
 
@@ -155,8 +161,8 @@ TEST_F(Sequence, MovesOutOfRangeOnlyLogAnError)
         Place(c.step, 2, 1);
         const size_t before = LogSize();
         c.forward ? sequence.StepForward() : sequence.StepBack();
-        EXPECT_EQ(state.step, c.step);
-        EXPECT_EQ(state.secondPass, 1);
+        EXPECT_EQ(StepNumber(state.step), c.step);
+        EXPECT_TRUE(state.secondPass);
         EXPECT_TRUE(recorder.events.empty());
         EXPECT_EQ(LogFrom(before), std::vector<std::string>{c.line});
     }
@@ -182,7 +188,7 @@ TEST_F(Sequence, FailingJobOfStep4KeepsStep4)
         recorder.failingJobs = {c.failing};
         const size_t before = LogSize();
         sequence.StepForward();
-        EXPECT_EQ(state.step, 4u);
+        EXPECT_EQ(state.step, Step::Levels);
         std::vector<std::string> expected = {"title 10069", "status 0", "player close"};
         for (const auto& job : InDir(c.jobsRun, state.programDir))
             expected.push_back(job);
@@ -198,11 +204,11 @@ TEST_F(Sequence, ReadyMovesToStep6AfterWhichNoMoveIsTaken)
 {
     Place(5, 1, 0);
     sequence.StepForward();
-    EXPECT_EQ(state.step, 6u);
+    EXPECT_EQ(state.step, Step::Written);
     const size_t before = LogSize();
     sequence.StepForward();
     sequence.StepBack();
-    EXPECT_EQ(state.step, 6u);
+    EXPECT_EQ(state.step, Step::Written);
     EXPECT_THAT(LogFrom(before), ElementsAreArray({"Dialog: #Error when stepping forward (6)",
                                                    "Dialog: #Error when stepping back (6)"}));
 }

@@ -82,7 +82,7 @@ TEST_F(SourceCheck, MissingFileIsRefusedWithTheOpenMessage)
 // The page of step 2 around the check.
 class Step2 : public HeadlessTest {
 protected:
-    void SetUp() override { ToStep2(TargetMoh); }
+    void SetUp() override { ToStep2(TargetType::Moh); }
 
     std::string Accepted(const std::string& name) { return WriteSource(name, 1, 8000, 1.0); }
     std::string Refused(const std::string& name)
@@ -111,7 +111,7 @@ TEST_F(Step2, OneAcceptedSourceEnablesNext)
     EXPECT_EQ(wizard.navigationCode(), Nav::Both);
     EXPECT_EQ(wizard.status, Status::Idle);
     EXPECT_TRUE(wizard.step2()->sourceOk1);
-    EXPECT_EQ(state.sourceFile1, Path("a.wav"));
+    EXPECT_EQ(state.channels[0].sourceFile, Path("a.wav"));
     EXPECT_EQ(state.sourceCount, 1);
 }
 
@@ -124,7 +124,7 @@ TEST_F(Step2, RefusedSourceShowsTheWarningAndKeepsItsPath)
     EXPECT_THAT(wizard.warningBoxes, ElementsAreArray({10103}));
     EXPECT_FALSE(wizard.step2()->sourceOk1);
     EXPECT_EQ(wizard.step2()->shownFile1, Path("short.wav"));
-    EXPECT_EQ(state.sourceFile1, Path("short.wav"));
+    EXPECT_EQ(state.channels[0].sourceFile, Path("short.wav"));
 }
 
 TEST_F(Step2, CancelledDialogEmptiesAnAcceptedSource)
@@ -135,7 +135,7 @@ TEST_F(Step2, CancelledDialogEmptiesAnAcceptedSource)
     EXPECT_FALSE(wizard.ChooseSourceFile(1, std::nullopt));
     EXPECT_EQ(wizard.navigationCode(), Nav::BackOnly);
     EXPECT_EQ(wizard.status, Status::Idle);
-    EXPECT_EQ(state.sourceFile1, "");
+    EXPECT_EQ(state.channels[0].sourceFile, "");
     EXPECT_FALSE(wizard.step2()->sourceOk1);
     EXPECT_THAT(LogFrom(before), ElementsAreArray({"Dialog: Next 0, Back 0", "Dialog: Next 0, Back 1"}));
     EXPECT_TRUE(wizard.warningBoxes.empty());
@@ -167,7 +167,7 @@ TEST_F(Step2, SwitchingBetweenOneAndTwoSources)
     // One source: the second is forgotten and source 1 is still accepted.
     wizard.step2()->SelectOneSource();
     EXPECT_EQ(wizard.navigationCode(), Nav::Both);
-    EXPECT_EQ(state.sourceFile2, "");
+    EXPECT_EQ(state.channels[1].sourceFile, "");
     EXPECT_EQ(wizard.step2()->shownFile2, "");
     EXPECT_FALSE(wizard.step2()->sourceOk2);
     EXPECT_EQ(state.sourceCount, 1);

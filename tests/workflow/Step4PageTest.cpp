@@ -30,17 +30,17 @@ protected:
     void TwoSections(uint32_t bytes1, uint32_t bytes2)
     {
         state.sourceCount = 2;
-        state.selBegin1 = 0;
-        state.selEnd1 = bytes1;
-        state.selBegin2 = 0;
-        state.selEnd2 = bytes2;
+        state.channels[0].selBegin = 0;
+        state.channels[0].selEnd = bytes1;
+        state.channels[1].selBegin = 0;
+        state.channels[1].selEnd = bytes2;
         WritePrepared(TempFile::Cut1, bytes1);
         WritePrepared(TempFile::Cut2, bytes2);
     }
 
     Step4Page& Open()
     {
-        page = std::make_unique<Step4Page>(window.wizard(), window);
+        page = std::make_unique<Step4Page>(window.wizard(), window.CreateTimer(Step4Page::TimerId, [] {}));
         return *page;
     }
 
@@ -52,18 +52,17 @@ TEST_F(Step4, OpeningWithTwoSectionsEnablesBothButtons)
 {
     TwoSections(494400, 163200);
     state.delay2 = 3 * 16000 + 10;
-    state.level1 = -5;
-    state.level2 = -12;
+    state.channels[0].level = -5;
+    state.channels[1].level = -12;
     Step4Page& p = Open();
-    EXPECT_EQ(state.step4Page, &p);
     EXPECT_TRUE(p.sectionsOpen);
     EXPECT_EQ(p.duration1Seconds, 30u);
     EXPECT_EQ(p.duration2Seconds, 10u);
     EXPECT_EQ(p.delaySeconds, 3);
     EXPECT_EQ(p.levelPos1, -5);
     EXPECT_EQ(p.levelPos2, -12);
-    EXPECT_EQ(state.wave.fileName, Path(TempFile::Cut1));
-    EXPECT_EQ(p.channel2Wave.fileName, Path(TempFile::Cut2));
+    EXPECT_EQ(state.channels[0].section.fileName, Path(TempFile::Cut1));
+    EXPECT_EQ(state.channels[1].section.fileName, Path(TempFile::Cut2));
     EXPECT_THAT(window.timerStarts, ElementsAreArray({std::pair<int, int>{9, 50}}));
     EXPECT_THAT(LogLines(), ElementsAreArray({"Step4: Dialog entered", "Dialog: Next 1, Back 1"}));
 
@@ -74,15 +73,15 @@ TEST_F(Step4, OpeningWithTwoSectionsEnablesBothButtons)
 
     page.reset();
     EXPECT_EQ(LogLines().back(), "Step4: Dialog closed");
-    EXPECT_EQ(state.step4Page, nullptr);
-    // The first section stays open for the jobs that follow.
-    EXPECT_EQ(state.wave.fileName, Path(TempFile::Cut1));
+    // The jobs that leave the step have run by then: both sections close.
+    EXPECT_FALSE(state.channels[0].section.allowedOps & IsOpen);
+    EXPECT_FALSE(state.channels[1].section.allowedOps & IsOpen);
 }
 
 TEST_F(Step4, SectionDurationIsShownInWholeSeconds)
 {
     TwoSections(95998, 32000);
-    state.selEnd1 = 95999;
+    state.channels[0].selEnd = 95999;
     EXPECT_EQ(Open().duration1Seconds, 5u);
 }
 
@@ -185,7 +184,8 @@ TEST_F(Step4, SettingsChangesStopARunningPreviewFirst)
     TwoSections(494400, 163200);
     Step4Page& p = Open();
     PlayingPanel panel;
-    state.playerPanel = &panel;
+    window.panel = &panel;
+    window.OpenPlayerPanel();
     p.MoveLevel1(-4);
     panel.state = PlayerPanel::Paused;
     p.MoveLevel2(-9);
@@ -195,10 +195,10 @@ TEST_F(Step4, SettingsChangesStopARunningPreviewFirst)
     p.ChangeReduction(4);
     panel.state = PlayerPanel::Idle;
     p.ChangeReduction(5);
-    state.playerPanel = nullptr;
+    window.ClosePlayerPanel();
     EXPECT_THAT(panel.stops, ElementsAreArray({false, false, false, false}));
-    EXPECT_EQ(state.level1, -4);
-    EXPECT_EQ(state.level2, -9);
+    EXPECT_EQ(state.channels[0].level, -4);
+    EXPECT_EQ(state.channels[1].level, -9);
     EXPECT_EQ(state.delay2, 32000u);
     EXPECT_EQ(state.reduction1, 50);
 }

@@ -16,12 +16,12 @@ class TwoSources : public HeadlessTest {
 protected:
     // Step 3, first pass, with both sources prepared beforehand by the test:
     // only the final phase runs on them.
-    void PreparedSources(uint32_t target, uint32_t bytes1, uint32_t bytes2)
+    void PreparedSources(TargetType target, uint32_t bytes1, uint32_t bytes2)
     {
         ToStep2(target);
         ChooseSources(WriteSource("one.wav", 1, 8000, 1.0), WriteSource("two.wav", 1, 8000, 1.0));
-        state.preparedFile1 = WritePrepared(TempFile::Res1, bytes1);
-        state.preparedFile2 = WritePrepared(TempFile::Res2, bytes2);
+        state.channels[0].preparedFile = WritePrepared(TempFile::Res1, bytes1);
+        state.channels[1].preparedFile = WritePrepared(TempFile::Res2, bytes2);
         NextAndPrepare();
     }
 };
@@ -42,7 +42,7 @@ TEST_F(TwoSources, CompleteRunToStep5WithItsLogAndTitles)
     std::vector<int> titles;
     wizard.Start();
     titles.push_back(wizard.stepTitle);
-    wizard.step1()->ChooseTarget(TargetMoh);
+    wizard.step1()->ChooseTarget(TargetType::Moh);
     wizard.Next();
     titles.push_back(wizard.stepTitle);
     ChooseSources(one, two);
@@ -53,21 +53,21 @@ TEST_F(TwoSources, CompleteRunToStep5WithItsLogAndTitles)
 
     NextAndPrepare();
     titles.push_back(wizard.stepTitle);
-    EXPECT_EQ(state.step, 3u);
+    EXPECT_EQ(state.step, Step::Trim);
     EXPECT_EQ(state.secondPass, 1);
     EXPECT_TRUE(Exists(TempFile::Cut1));
     EXPECT_FALSE(Exists(TempFile::Cut2));
-    EXPECT_EQ(state.preparedFile2, Path(TempFile::Res2));
+    EXPECT_EQ(state.channels[1].preparedFile, Path(TempFile::Res2));
 
     NextAndPrepare();
     titles.push_back(wizard.stepTitle);
-    EXPECT_EQ(state.step, 4u);
+    EXPECT_EQ(state.step, Step::Levels);
     EXPECT_EQ(state.secondPass, 1);
     EXPECT_TRUE(Exists(TempFile::Cut2));
 
     wizard.Next();
     titles.push_back(wizard.stepTitle);
-    EXPECT_EQ(state.step, 5u);
+    EXPECT_EQ(state.step, Step::Output);
     EXPECT_THAT(titles, ElementsAreArray({10065, 10066, 10071, 10072, 10068, 10069}));
 
     std::vector<std::string> expected = {
@@ -141,32 +141,32 @@ TEST_F(TwoSources, CompleteRunToStep5WithItsLogAndTitles)
 
 TEST_F(TwoSources, BackFromStep4ReturnsThroughBothPassesWithoutStep2)
 {
-    PreparedSources(TargetMoh, 10 * 16000, 6 * 16000);
+    PreparedSources(TargetType::Moh, 10 * 16000, 6 * 16000);
     wizard.SetSelection(1, 9);
     NextAndPrepare();
     wizard.SetSelection(2, 6);
     NextAndPrepare();
-    ASSERT_EQ(state.step, 4u);
+    ASSERT_EQ(state.step, Step::Levels);
     wizard.step4()->MoveLevel2(-4);
 
     const size_t before = LogSize();
     wizard.Back();
     wizard.RunTimers();
-    EXPECT_EQ(state.step, 3u);
+    EXPECT_EQ(state.step, Step::Trim);
     EXPECT_EQ(state.secondPass, 1);
     EXPECT_EQ(wizard.stepTitle, 10072);
-    EXPECT_EQ(state.level2, -7);
+    EXPECT_EQ(state.channels[1].level, -7);
     EXPECT_EQ(wizard.beginPosition, 2u);
     EXPECT_EQ(wizard.endPosition, 6u);
 
     wizard.Back();
     wizard.RunTimers();
-    EXPECT_EQ(state.step, 3u);
+    EXPECT_EQ(state.step, Step::Trim);
     EXPECT_EQ(state.secondPass, 0);
     EXPECT_EQ(wizard.stepTitle, 10071);
     EXPECT_EQ(wizard.step2(), nullptr);
-    EXPECT_EQ(state.preparedFile1, Path(TempFile::Res1));
-    EXPECT_EQ(state.preparedFile2, Path(TempFile::Res2));
+    EXPECT_EQ(state.channels[0].preparedFile, Path(TempFile::Res1));
+    EXPECT_EQ(state.channels[1].preparedFile, Path(TempFile::Res2));
     EXPECT_EQ(wizard.beginPosition, 1u);
     EXPECT_EQ(wizard.endPosition, 9u);
 
@@ -187,7 +187,7 @@ TEST_F(TwoSources, BackFromStep4ReturnsThroughBothPassesWithoutStep2)
 
 TEST_F(TwoSources, SecondCutOfSource1OverwritesTheFirst)
 {
-    PreparedSources(TargetMoh, 10 * 16000, 6 * 16000);
+    PreparedSources(TargetType::Moh, 10 * 16000, 6 * 16000);
     wizard.SetSelection(0, 8);
     NextAndPrepare();
     EXPECT_EQ(DataBody(TempFile::Cut1).size(), 8u * 16000);
@@ -207,13 +207,13 @@ TEST_F(TwoSources, SecondPassIsNoLongerThanTheFirstSelection)
 {
     // 0 .. 800000 for source 1 (its prepared size) and 16000 .. 2880000 for
     // source 2, which no slider of the first pass can set.
-    PreparedSources(TargetKorHq, 800000, 60 * 16000);
-    ASSERT_EQ(state.selBegin1, 0u);
-    ASSERT_EQ(state.selEnd1, 800000u);
-    ASSERT_EQ(state.selEnd2, 2880000u);
-    state.selBegin2 = 16000;
+    PreparedSources(TargetType::KorHq, 800000, 60 * 16000);
+    ASSERT_EQ(state.channels[0].selBegin, 0u);
+    ASSERT_EQ(state.channels[0].selEnd, 800000u);
+    ASSERT_EQ(state.channels[1].selEnd, 2880000u);
+    state.channels[1].selBegin = 16000;
     NextAndPrepare();
-    EXPECT_EQ(state.selEnd2, 816000u);
+    EXPECT_EQ(state.channels[1].selEnd, 816000u);
     EXPECT_EQ(wizard.step3()->preparation.maxSelection, 800000u);
     EXPECT_EQ(wizard.sliderRange, 60u);
     EXPECT_EQ(wizard.beginPosition, 1u);
@@ -223,36 +223,36 @@ TEST_F(TwoSources, SecondPassIsNoLongerThanTheFirstSelection)
 
 TEST_F(TwoSources, SecondSelectionCannotGrowBeyondTheFirst)
 {
-    PreparedSources(TargetMoh, 30 * 16000, 60 * 16000);
+    PreparedSources(TargetType::Moh, 30 * 16000, 60 * 16000);
     wizard.SetSelection(0, 20);
     NextAndPrepare();
     // It starts as the first 20 s of source 2.
-    EXPECT_EQ(state.selBegin2, 0u);
-    EXPECT_EQ(state.selEnd2, 320000u);
+    EXPECT_EQ(state.channels[1].selBegin, 0u);
+    EXPECT_EQ(state.channels[1].selEnd, 320000u);
     EXPECT_EQ(wizard.endPosition, 20u);
     wizard.SetSelection(10, 60);
     EXPECT_EQ(wizard.beginPosition, 40u);
     EXPECT_EQ(wizard.endPosition, 60u);
     EXPECT_EQ(wizard.selectedSeconds, 20u);
-    EXPECT_EQ(state.selBegin2, 640000u);
-    EXPECT_EQ(state.selEnd2, 960000u);
+    EXPECT_EQ(state.channels[1].selBegin, 640000u);
+    EXPECT_EQ(state.channels[1].selEnd, 960000u);
     // Source 1 keeps its selection.
-    EXPECT_EQ(state.selEnd1, 320000u);
+    EXPECT_EQ(state.channels[0].selEnd, 320000u);
 }
 
 TEST_F(TwoSources, LeavingStep4MixesIntoTheMixFile)
 {
-    PreparedSources(TargetMoh, 10 * 16000, 6 * 16000);
+    PreparedSources(TargetType::Moh, 10 * 16000, 6 * 16000);
     NextAndPrepare();
     NextAndPrepare();
-    ASSERT_EQ(state.step, 4u);
+    ASSERT_EQ(state.step, Step::Levels);
     ASSERT_TRUE(wizard.step4()->ChangeDelay(2));
     wizard.step4()->ChangeReduction(0);
     wizard.step4()->MoveLevel1(-4);
     wizard.step4()->MoveLevel2(-10);
     const size_t before = LogSize();
     wizard.Next();
-    EXPECT_EQ(state.step, 5u);
+    EXPECT_EQ(state.step, Step::Output);
     EXPECT_THAT(LogFrom(before), ElementsAreArray({"StepInfo: Step 5 requested", "Step4: Set level to -8 dB (1)",
                                                    "Step4: Set level to -20 dB (2)", "Step4: Dialog closed",
                                                    "Step5: Dialog entered", "Dialog: Ready 0, Back 1"}));
@@ -270,15 +270,15 @@ TEST_F(TwoSources, LeavingStep4MixesIntoTheMixFile)
 
 TEST_F(TwoSources, MixingFailureLocksStep4)
 {
-    PreparedSources(TargetMoh, 10 * 16000, 6 * 16000);
+    PreparedSources(TargetType::Moh, 10 * 16000, 6 * 16000);
     NextAndPrepare();
     NextAndPrepare();
-    ASSERT_EQ(state.step, 4u);
+    ASSERT_EQ(state.step, Step::Levels);
     // A folder in the way of the mix: Mixing cannot create its destination.
     std::filesystem::create_directory(Path(TempFile::Mix));
     const size_t before = LogSize();
     wizard.Next();
-    EXPECT_EQ(state.step, 4u);
+    EXPECT_EQ(state.step, Step::Levels);
     EXPECT_NE(wizard.step4(), nullptr);
     EXPECT_EQ(wizard.stepTitle, 10068);
     EXPECT_EQ(wizard.status, Status::Failure);
@@ -291,14 +291,14 @@ TEST_F(TwoSources, MixingFailureLocksStep4)
 
 TEST_F(TwoSources, FailedLevelOfChannel2LeavesButtonsAndStatus)
 {
-    PreparedSources(TargetMoh, 10 * 16000, 6 * 16000);
+    PreparedSources(TargetType::Moh, 10 * 16000, 6 * 16000);
     NextAndPrepare();
     NextAndPrepare();
-    ASSERT_EQ(state.step, 4u);
+    ASSERT_EQ(state.step, Step::Levels);
     std::filesystem::create_directory(Path(TempFile::Vol2));
     const size_t before = LogSize();
     wizard.Next();
-    EXPECT_EQ(state.step, 4u);
+    EXPECT_EQ(state.step, Step::Levels);
     // The move emptied the status line; the failed level job leaves it so.
     EXPECT_EQ(wizard.status, Status::Empty);
     EXPECT_EQ(wizard.navigationCode(), Nav::Both);

@@ -16,7 +16,7 @@ TEST_F(WizardRun, OneStereoSourceToMixWithItsLog)
 {
     const std::string source = WriteSource("music.wav", 2, 44100, 3.0);
     wizard.Start();
-    wizard.step1()->ChooseTarget(TargetMoh);
+    wizard.step1()->ChooseTarget(TargetType::Moh);
     wizard.Next();
     wizard.step2()->SelectOneSource();
     ASSERT_TRUE(wizard.ChooseSourceFile(1, source));
@@ -26,7 +26,7 @@ TEST_F(WizardRun, OneStereoSourceToMixWithItsLog)
     wizard.Next();
     wizard.RunTimers();
     wizard.Next();
-    EXPECT_EQ(state.step, 5u);
+    EXPECT_EQ(state.step, Step::Output);
 
     const std::vector<std::string> expected = {
         "Dialog: Next 0, Back 0",

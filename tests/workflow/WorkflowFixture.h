@@ -111,9 +111,9 @@ protected:
 class HeadlessTest : public WorkflowTest {
 protected:
     // From the end of the start picture to the open page of step 2.
-    void ToStep2(uint32_t target)
+    void ToStep2(TargetType target)
     {
-        if (target == TargetLun)
+        if (target == TargetType::Lun)
             state.lunEnabled = 1;
         wizard.Start();
         wizard.step1()->ChooseTarget(target);
@@ -170,9 +170,9 @@ struct Session {
     }
 
     // Through steps 1 and 2 with one accepted source; step 3 is not opened.
-    bool ToStep2WithSource(uint32_t target, const std::string& source)
+    bool ToStep2WithSource(TargetType target, const std::string& source)
     {
-        if (target == TargetLun)
+        if (target == TargetType::Lun)
             state.lunEnabled = 1;
         wizard.Start();
         wizard.step1()->ChooseTarget(target);

@@ -33,7 +33,7 @@ struct ChannelSettings {
 };
 
 struct Job {
-    uint32_t target = TargetMoh;
+    TargetType target = TargetType::Moh;
     ChannelSettings channel1;
     // Set when a second source is mixed in as channel 2.
     std::optional<ChannelSettings> channel2;

@@ -19,9 +19,10 @@ std::string_view PhaseName(int statusText)
         "extra filtering",
         "normalising", // 10121
     };
-    if (statusText >= Status::FirstPhase && statusText < Status::FirstPhase + 9)
-        return kPhases[statusText - Status::FirstPhase];
-    if (statusText == Status::Cutting)
+    const int first = TextNumber(Status::FirstPhase);
+    if (statusText >= first && statusText < first + 9)
+        return kPhases[statusText - first];
+    if (statusText == TextNumber(Status::Cutting))
         return "cutting";
     return {};
 }

@@ -27,7 +27,7 @@ std::optional<ByteRange> Section(const Selection& selection, uint32_t total, uin
 
 } // namespace
 
-std::optional<ByteRange> ChannelOneSection(const Selection& selection, uint32_t total, uint32_t target,
+std::optional<ByteRange> ChannelOneSection(const Selection& selection, uint32_t total, TargetType target,
                                            std::string& error)
 {
     const uint32_t longest = MaxSelectionLength(target);

@@ -24,7 +24,7 @@ struct ByteRange {
 // end past the recording stands for its end. Refused (nothing, `error` set):
 // a begin at or after the end of the recording, a section longer than the
 // target holds.
-std::optional<ByteRange> ChannelOneSection(const Selection& selection, uint32_t total, uint32_t target,
+std::optional<ByteRange> ChannelOneSection(const Selection& selection, uint32_t total, TargetType target,
                                            std::string& error);
 
 // The section of channel 2, which can be no longer than channel 1's section

@@ -11,10 +11,10 @@ namespace sonaris::convert {
 namespace {
 
 constexpr TargetInfo kTargets[] = {
-    {TargetMoh, "moh", "MOH", ".wav", "music on hold: 8 kHz A-law WAVE with the program version"},
-    {TargetKor, "kor", "KOR", ".bin", "voice-mail announcement, normal quality (Tessel codec)"},
-    {TargetKorHq, "kor-hq", "KOR_HQ", ".bin", "voice-mail announcement, high quality (16-bit PCM)"},
-    {TargetLun, "lun", "LUN", ".wav", "voice-mail system LUN: 8 kHz A-law WAVE"},
+    {TargetType::Moh, "moh", "MOH", ".wav", "music on hold: 8 kHz A-law WAVE with the program version"},
+    {TargetType::Kor, "kor", "KOR", ".bin", "voice-mail announcement, normal quality (Tessel codec)"},
+    {TargetType::KorHq, "kor-hq", "KOR_HQ", ".bin", "voice-mail announcement, high quality (16-bit PCM)"},
+    {TargetType::Lun, "lun", "LUN", ".wav", "voice-mail system LUN: 8 kHz A-law WAVE"},
 };
 
 bool SameLetters(std::string_view a, std::string_view b)
@@ -34,9 +34,10 @@ std::optional<TargetInfo> TargetByName(std::string_view name)
     return std::nullopt;
 }
 
-const TargetInfo& TargetByType(uint32_t type)
+const TargetInfo& TargetByType(TargetType type)
 {
-    const size_t index = type >= 1 && type <= std::size(kTargets) ? type - 1 : 0;
+    const uint32_t number = TargetNumber(type);
+    const size_t index = number >= 1 && number <= std::size(kTargets) ? number - 1 : 0;
     return kTargets[index];
 }
 

@@ -2,6 +2,8 @@
 
 // The four kinds of announcement file, as the command line names them.
 
+#include "workflow/ConversionState.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -9,7 +11,7 @@
 namespace sonaris::convert {
 
 struct TargetInfo {
-    uint32_t type;           // the workflow's target type, 1 … 4
+    TargetType type;         // the workflow's target type
     const char* name;        // on the command line: moh, kor, kor-hq, lun
     const char* label;       // for people: MOH, KOR, KOR_HQ, LUN
     const char* extension;   // what the wizard proposes for its output file
@@ -18,8 +20,8 @@ struct TargetInfo {
 
 // The target of a command-line name (any case), or nothing.
 std::optional<TargetInfo> TargetByName(std::string_view name);
-// The target of a workflow type; the types 1 … 4 only.
-const TargetInfo& TargetByType(uint32_t type);
+// The target of a workflow type other than None.
+const TargetInfo& TargetByType(TargetType type);
 // All four, in the order of their types.
 const TargetInfo* AllTargets(size_t& count);
 

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace sonaris::convert {
 
@@ -28,19 +30,19 @@ std::string Explained(const std::string& message)
 // line would show it.
 class ObservedWizard : public HeadlessWizard {
 public:
-    ObservedWizard(ConversionState& state, std::function<void(int)> onStatus)
+    ObservedWizard(ConversionState& state, std::function<void(TextId)> onStatus)
         : HeadlessWizard(state), onStatus_(std::move(onStatus))
     {
     }
-    void ShowStatus(int number) override
+    void ShowStatus(TextId text) override
     {
-        HeadlessWizard::ShowStatus(number);
+        HeadlessWizard::ShowStatus(text);
         if (onStatus_)
-            onStatus_(number);
+            onStatus_(text);
     }
 
 private:
-    std::function<void(int)> onStatus_;
+    std::function<void(TextId)> onStatus_;
 };
 
 class Driver {
@@ -52,15 +54,22 @@ public:
         state_.programDir = programDir;
         logPath_ = programDir + LogFileName;
         // No sound output: the pages open no player panel.
-        state_.playbackAvailable = 0;
-        state_.lunEnabled = job.target == TargetLun ? 1 : 0;
+        state_.playbackAvailable = false;
+        state_.lunEnabled = job.target == TargetType::Lun;
+        // Error lines are kept as they are written, so a failed step names
+        // its reason without reading the log again.
+        state_.logFile.SetListener([this](std::string_view line) {
+            if (const size_t at = line.find(": #"); at != std::string_view::npos)
+                errors_.emplace_back(lines_, std::string(line.substr(at + 3)));
+            ++lines_;
+        });
     }
 
     WizardOutcome Run(const std::string& source1, const std::string& source2, const std::string& outputFile)
     {
         if (!state_.logFile.Create(logPath_))
             return Failure("cannot create the log in " + state_.programDir);
-        ObservedWizard wizard(state_, [this](int status) { OnStatus(status); });
+        ObservedWizard wizard(state_, [this](TextId status) { OnStatus(status); });
         if (!ChooseTargetAndRecordings(wizard, source1, source2) || !PrepareAndTrim(wizard) ||
             !SetLevelsAndMix(wizard) || !WriteOutput(wizard, outputFile))
             return Failure(error_);
@@ -83,10 +92,10 @@ private:
             return Fail("the target cannot be chosen");
         wizard.Next();
         two() ? wizard.step2()->SelectTwoSources() : wizard.step2()->SelectOneSource();
-        mark_ = LogLineCount(logPath_);
+        mark_ = lines_;
         if (!wizard.ChooseSourceFile(1, source1))
             return Fail(ErrorSince(mark_));
-        mark_ = LogLineCount(logPath_);
+        mark_ = lines_;
         if (two() && !wizard.ChooseSourceFile(2, source2))
             return Fail(SecondName() + ErrorSince(mark_));
         return true;
@@ -104,8 +113,8 @@ private:
         if (!section1)
             return Fail(why);
         section1_ = *section1;
-        state_.selBegin1 = section1_.begin;
-        state_.selEnd1 = section1_.end;
+        state_.channels[0].selBegin = section1_.begin;
+        state_.channels[0].selEnd = section1_.end;
         if (!two())
             return true;
 
@@ -115,8 +124,8 @@ private:
                                                 section1_.length(), job_.delay2, why);
         if (!section2 || !DelayFits(job_.delay2, section1_.length(), section2->length(), why))
             return Fail(why);
-        state_.selBegin2 = section2->begin;
-        state_.selEnd2 = section2->end;
+        state_.channels[1].selBegin = section2->begin;
+        state_.channels[1].selEnd = section2->end;
         return true;
     }
 
@@ -125,12 +134,12 @@ private:
     // above); leaving it sets the levels and mixes.
     bool SetLevelsAndMix(HeadlessWizard& wizard)
     {
-        mark_ = LogLineCount(logPath_);
-        Report(Stage::Cutting, 0, PhaseName(Status::Cutting));
+        mark_ = lines_;
+        Report(Stage::Cutting, 0, PhaseName(TextNumber(Status::Cutting)));
         wizard.Next();
         wizard.RunTimers();
         // The cut reports a failure only in the log; step 4 opens regardless.
-        if (!FirstLogError(logPath_, mark_).empty() || !wizard.step4() || !wizard.step4()->sectionsOpen)
+        if (!FirstErrorSince(mark_).empty() || !wizard.step4() || !wizard.step4()->sectionsOpen)
             return Fail(ErrorSince(mark_));
         wizard.step4()->MoveLevel1(LevelStep(job_.channel1.levelDb));
         if (two()) {
@@ -139,9 +148,9 @@ private:
             state_.delay2 = job_.delay2;
         }
         Report(Stage::Mixing, 0, two() ? "mixing" : "setting the level");
-        mark_ = LogLineCount(logPath_);
+        mark_ = lines_;
         wizard.Next();
-        if (state_.step != 5 || !wizard.step5())
+        if (state_.step != Step::Output || !wizard.step5())
             return Fail(ErrorSince(mark_));
         return true;
     }
@@ -152,9 +161,9 @@ private:
         Report(Stage::Writing, 0, "writing");
         wizard.ChooseOutputFile(outputFile);
         wizard.step5()->environment = environment_;
-        mark_ = LogLineCount(logPath_);
+        mark_ = lines_;
         wizard.Next();
-        if (state_.outputWritten != 1)
+        if (!state_.outputWritten)
             return Fail(ErrorSince(mark_));
         return true;
     }
@@ -162,7 +171,7 @@ private:
     // Into a pass of step 3 and through its preparation.
     bool Prepare(HeadlessWizard& wizard, Stage stage, const std::string& which)
     {
-        mark_ = LogLineCount(logPath_);
+        mark_ = lines_;
         stage_ = stage;
         Report(stage, 0, "preparing");
         wizard.Next();
@@ -177,11 +186,11 @@ private:
     // The status line names each preparation phase as it starts. (The cut
     // of source 1 also shows a status, on the way into the second pass; the
     // cut is reported once, before step 4.)
-    void OnStatus(int status)
+    void OnStatus(TextId status)
     {
-        const std::string_view name = PhaseName(status);
+        const std::string_view name = PhaseName(TextNumber(status));
         if (stage_ && !name.empty() && status != Status::Cutting)
-            Report(*stage_, (status - Status::FirstPhase) / 9.0, name);
+            Report(*stage_, (TextNumber(status) - TextNumber(Status::FirstPhase)) / 9.0, name);
     }
 
     void Report(Stage stage, double within, std::string_view doing)
@@ -190,9 +199,18 @@ private:
             progress_(stage, within, doing);
     }
 
+    // The text of the first error line from line `first` on; empty when none.
+    std::string FirstErrorSince(size_t first) const
+    {
+        for (const auto& [line, text] : errors_)
+            if (line >= first)
+                return text;
+        return {};
+    }
+
     std::string ErrorSince(size_t line)
     {
-        const std::string error = FirstLogError(logPath_, line);
+        const std::string error = FirstErrorSince(line);
         return error.empty() ? "the conversion stopped without a message; see the log" : Explained(error);
     }
 
@@ -215,6 +233,8 @@ private:
     ConversionState state_;
     std::string logPath_;
     size_t mark_ = 0;
+    size_t lines_ = 0;
+    std::vector<std::pair<size_t, std::string>> errors_;
     std::optional<Stage> stage_;
     ByteRange section1_;
     std::string error_;
