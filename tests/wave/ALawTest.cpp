@@ -291,55 +291,6 @@ TEST(ConvertToALaw, OutputIsRefusedByAnalyse)
     EXPECT_EQ(wave.format.formatTag, 6);
 }
 
-TEST(ConvertToALaw, LeavesOnlyIsOpen)
-{
-    ExpectSecondCallRefused(kConvertToALaw, PcmFile(1, 8000, Noise(1000, 56)));
-}
-
-TEST(ConvertToALawFailure, RefusesSourceWithoutALawBit)
-{
-    const struct {
-        const char* name;
-        Bytes source;
-        Preparation prepare;
-    } cases[] = {{"opened, not analysed", PcmFile(1, 8000, Noise(100)), OpenOnly},
-                 {"mono at 16000 Hz", PcmFile(1, 16000, Noise(100)), OpenAnalysed},
-                 {"stereo at 8000 Hz", PcmFile(2, 8000, Noise(100)), OpenAnalysed}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExpectIllegalCall(kConvertToALaw, c.source, c.prepare);
-    }
-}
-
-TEST(ConvertToALawFailure, RefusesDestinationNamingTheSource)
-{
-    ExpectSourceRefusedAsDestination(kConvertToALaw, PcmFile(1, 8000, Noise(1000, 57)), 2);
-}
-
-TEST(ConvertToALawFailure, ReportsDestinationThatCannotBeCreated)
-{
-    ExpectUncreatableDestination(kConvertToALaw, PcmFile(1, 8000, Noise(100)), 3);
-}
-
-TEST(ConvertToALawFailure, ReportsSourceHeadersThatCannotBeReadAgain)
-{
-    // Plain source: `fmt ` header at 12, its body at 20 to 35, `data` header
-    // at 36. What stays on disk is the A-law file's headers so far, whose
-    // 18-byte format puts the `data` header at 38.
-    const std::vector<int16_t> samples = Noise(1000, 58);
-    const Bytes source = PcmFile(1, 8000, samples);
-    const Bytes full = ALawFile(GetU32(source, 4) - 1000 - 16 + 18, Encoded(samples));
-    const HeaderReadNumbers numbers{.riffHeader = 4, .fmtCorrupted = 6, .fmtBody = 7, .dataCorrupted = 9};
-    ExpectSourceCutFailures(kConvertToALaw, source, full, HeaderCuts(numbers, 40, 38));
-}
-
-TEST(ConvertToALawFailure, ReportsWriteError)
-{
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    ExpectWriteError(kConvertToALaw, PcmFile(1, 8000, Noise(1000)), 10);
-}
-
 // ---- AddSpecChunk --------------------------------------------------------------
 
 TEST(AddSpecChunk, InsertsRazaChunkIntoConvertedTenSecondFile)
@@ -389,40 +340,3 @@ TEST(AddSpecChunk, AnalysedPcmSourcePlacesChunkAfterItsFormat)
     EXPECT_TRUE(SameValues(Slice(out, 48, out.size()), Slice(source, 36, source.size())));
 }
 
-TEST(AddSpecChunk, RequiresItsBitAfterOpen)
-{
-    ExpectIllegalCall(AddSpecChunkCall(1), SmallALawFile(), OpenOnly);
-}
-
-TEST(AddSpecChunk, LeavesOnlyIsOpen)
-{
-    ExpectSecondCallRefused(AddSpecChunkCall(1), SmallALawFile());
-}
-
-TEST(AddSpecChunkFailure, RefusesDestinationNamingTheSource)
-{
-    ExpectSourceRefusedAsDestination(AddSpecChunkCall(1), SmallALawFile(), 2);
-}
-
-TEST(AddSpecChunkFailure, ReportsDestinationThatCannotBeCreated)
-{
-    ExpectUncreatableDestination(AddSpecChunkCall(1), SmallALawFile(), 3);
-}
-
-TEST(AddSpecChunkFailure, ReportsSourceHeadersThatCannotBeReadAgain)
-{
-    // A-law source: `fmt ` header at 12, its body at 20 to 37, `data` header
-    // at 38. A failure at the `data` header leaves the "RAZA" chunk written.
-    const Bytes alaw = SmallALawFile();
-    Bytes full = Concat({Slice(alaw, 0, 38), RazaChunk(0x01020304), Slice(alaw, 38, alaw.size())});
-    SetU32(full, 4, GetU32(alaw, 4) + 12);
-    const HeaderReadNumbers numbers{.riffHeader = 4, .fmtCorrupted = 6, .fmtBody = 7, .dataCorrupted = 9};
-    ExpectSourceCutFailures(AddSpecChunkCall(0x01020304), alaw, full, HeaderCuts(numbers, 42, 50));
-}
-
-TEST(AddSpecChunkFailure, ReportsWriteError)
-{
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    ExpectWriteError(AddSpecChunkCall(1), SmallALawFile(), 10);
-}

@@ -165,11 +165,6 @@ TEST(ExtractChunks, CopiesBodyAcrossSeveralBlocks)
                                 static_cast<uint32_t>(body.size()), body));
 }
 
-TEST(ExtractChunks, RequiresFurtherChunk)
-{
-    ExpectIllegalCall(kExtractChunks, PcmFile(1, 8000, Noise(10)), OpenAnalysed);
-}
-
 // ---- GetData ---------------------------------------------------------------------------
 
 TEST(GetData, ReturnsRequestedRange)
@@ -357,15 +352,6 @@ TEST(WritePcm16_8kHz_Mono, LeavesObjectUnchanged)
     EXPECT_EQ(wave.dataSize, 40u);
     // The source is still ready for the operation Analyse granted.
     EXPECT_TRUE(wave.GetData(0, 0)) << wave.lastError;
-}
-
-TEST(WritePcm16_8kHz_Mono, RefusesOpenSourceAsDestination)
-{
-    const Bytes bytes = RandomBytes(8, 15);
-    const OperationUnderTest write{
-        "WritePcm16_8kHz_Mono", 0,
-        [&bytes](WaveFile& w, const std::string& d) { return w.WritePcm16_8kHz_Mono(d, bytes.data(), 8); }};
-    ExpectSourceRefusedAsDestination(write, PcmFile(1, 8000, Noise(20)), 1);
 }
 
 TEST(WritePcm16_8kHz_Mono, ReportsDestinationThatCannotBeCreated)

@@ -1,7 +1,10 @@
 // The destination sequence that every writing operation shares: the required
 // bit and its reset to IsOpen, refusing the source as destination, creating
 // the destination, re-reading and writing the headers in the order RIFF, fmt,
-// data, write errors, and what stays on disk after a failure.
+// data, write errors, and what stays on disk after a failure. One table holds
+// every operation with the numbers of its messages, the sources that lack its
+// bit, and its own cases (formats, preparations, files it writes) beside the
+// common source.
 
 #include "tests/support/WaveAssertions.h"
 #include "tests/support/FileSizeLimit.h"
@@ -34,8 +37,31 @@ const Bytes& Overlay()
     return overlay;
 }
 
-// One writing operation with the numbers of its failure points. `bit` is 0
-// for the operations that test no bit.
+// A source that leaves an operation's bit unset, and how the object is made
+// ready from it.
+struct Refusal {
+    const char* name;
+    Bytes source;
+    Preparation prepare;
+};
+
+// A case of an operation's own beside the common source: the call with its
+// preparation, a source it accepts, and the file it writes from that source as
+// far as the headers go (empty: whatever the operation writes). The `data`
+// header stands at `sourceDataAt` in the source and at `writtenDataAt` in
+// what is written.
+struct OwnCase {
+    const char* name;
+    OperationUnderTest call;
+    Bytes source;
+    Bytes written{};
+    size_t sourceDataAt = 36;
+    size_t writtenDataAt = 36;
+};
+
+// One writing operation with the numbers of its failure points, the sources
+// that lack its bit, and its own cases of the shared checks. `bit` is 0 for
+// the operations that test no bit.
 struct Operation {
     const char* name;
     uint16_t channels;
@@ -51,36 +77,138 @@ struct Operation {
     int dataCorrupted;
     int writeError;
     uint32_t dataHeaderAt; // offset of the `data` header in the destination
+    std::vector<Refusal> refusals;
+    std::vector<OwnCase> own;
 };
 
-const Operation kOperations[] = {
-    {"ExtractChunks", 1, 8000, CanExtractChunks, true,
-     [](WaveFile& w, const std::string& d) { return w.ExtractChunks(d); }, 2, 3, 4, 6, 7, 9, 10, 36},
-    {"ConvertToMono", 2, 8000, CanConvertToMono, true,
-     [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }, 2, 3, 4, 6, 7, 9, 10, 36},
-    {"AdjustLevel", 1, 8000, CanAdjustLevel, true,
-     [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }, 2, 3, 6, 8, 9, 11, 12, 36},
-    {"ConvertToEven", 1, 22050, CanConvertToEven, true,
-     [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }, 2, 3, 5, 7, 8, 10, 13, 36},
-    {"ConvertTo8kHz", 1, 16000, CanConvertTo8kHz, true,
-     [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }, 2, 3, 11, 13, 14, 16, 17, 36},
-    {"Filter", 1, 8000, CanFilter, true,
-     [](WaveFile& w, const std::string& d) { return w.Filter(d, 3200, 0, 10, 0); }, 2, 3, 4, 6, 7, 9, 12, 36},
-    {"Mixing", 1, 8000, 0, true,
-     [](WaveFile& w, const std::string& d) {
-         return w.Mixing(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()), 100, 40);
-     },
-     1, 2, 3, 5, 6, 8, 9, 36},
-    {"ConvertToALaw", 1, 8000, CanConvertToALaw, true,
-     [](WaveFile& w, const std::string& d) { return w.ConvertToALaw(d); }, 2, 3, 4, 6, 7, 9, 10, 38},
-    {"AddSpecChunk", 1, 8000, CanAddSpecChunk, true,
-     [](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, 0x05040302); }, 2, 3, 4, 6, 7, 9, 10, 48},
-    {"WritePcm16_8kHz_Mono", 1, 8000, 0, false,
-     [](WaveFile& w, const std::string& d) {
-         return w.WritePcm16_8kHz_Mono(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()));
-     },
-     1, 2, 0, 0, 0, 0, 3, 0},
-};
+// A mono source at `rate`, 16-bit PCM without further chunks.
+Bytes MonoAt(uint32_t rate, size_t samples = 1000) { return PcmFile(1, rate, Noise(samples, 14, 20000)); }
+Bytes StereoAt(uint32_t rate) { return PcmFile(2, rate, Noise(2000, 12, 20000)); }
+
+// A small A-law file of the kind ConvertToALaw writes: `fmt ` header at 12,
+// its 18-byte body at 20, `data` header at 38, body at 46.
+Bytes SmallALawFile() { return WaveBuilder().Format(6, 1, 8000, 8, 18).DataBytes(Bytes(1000, 0xD5)).Build(); }
+
+// The file AddSpecChunk writes from SmallALawFile(): the "RAZA" chunk with
+// `value` between the format and the data.
+Bytes TaggedALawFile(uint32_t value)
+{
+    const Bytes alaw = SmallALawFile();
+    Bytes raza{'R', 'A', 'Z', 'A'};
+    PutU32(raza, 4);
+    PutU32(raza, value);
+    Bytes tagged = Concat({Slice(alaw, 0, 38), raza, Slice(alaw, 38, alaw.size())});
+    SetU32(tagged, 4, GetU32(alaw, 4) + 12);
+    return tagged;
+}
+
+// Opens the source without analysing it, whatever Analyse would say of it.
+testing::AssertionResult OpenAndTryAnalyse(WaveFile& wave, const std::string& path)
+{
+    const testing::AssertionResult opened = OpenOnly(wave, path);
+    int formatRead = 0;
+    if (opened)
+        static_cast<void>(wave.Analyse(formatRead));
+    return opened;
+}
+
+// Opens the source without analysing it and sets AddSpecChunk's bit by hand,
+// as the output step does.
+testing::AssertionResult OpenWithSpecBit(WaveFile& wave, const std::string& path)
+{
+    const testing::AssertionResult opened = OpenOnly(wave, path);
+    wave.allowedOps |= CanAddSpecChunk;
+    return opened;
+}
+
+const std::vector<Operation>& Operations()
+{
+    static const std::vector<Operation> operations = {
+        {"ExtractChunks", 1, 8000, CanExtractChunks, true,
+         [](WaveFile& w, const std::string& d) { return w.ExtractChunks(d); }, 2, 3, 4, 6, 7, 9, 10, 36,
+         {{"no further chunk", PcmFile(1, 8000, Noise(10)), OpenAnalysed}},
+         {}},
+        {"ConvertToMono", 2, 8000, CanConvertToMono, true,
+         [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }, 2, 3, 4, 6, 7, 9, 10, 36,
+         {{"opened, not analysed", StereoAt(8000), OpenOnly}, {"mono", MonoAt(8000), OpenAnalysed}},
+         {{"plain stereo at 8000 Hz",
+           {"ConvertToMono", CanConvertToMono, [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }},
+           StereoAt(8000)}}},
+        {"AdjustLevel", 1, 8000, CanAdjustLevel, true,
+         [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }, 2, 3, 6, 8, 9, 11, 12, 36,
+         {{"opened, not analysed", MonoAt(8000), OpenOnly}, {"stereo", StereoAt(8000), OpenAnalysed}},
+         {{"plain mono at 8000 Hz",
+           {"AdjustLevel", CanAdjustLevel, [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }},
+           MonoAt(8000)}}},
+        {"ConvertToEven", 1, 22050, CanConvertToEven, true,
+         [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }, 2, 3, 5, 7, 8, 10, 13, 36,
+         {{"opened, not analysed", MonoAt(22050), OpenOnly},
+          {"mono at 16000 Hz", MonoAt(16000), OpenAnalysed},
+          {"mono at 8000 Hz", MonoAt(8000), OpenAnalysed}},
+         {{"plain mono at 22050 Hz, several pieces",
+           {"ConvertToEven", CanConvertToEven, [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }},
+           MonoAt(22050, 1 + 11 * 1300)}}},
+        {"ConvertTo8kHz", 1, 16000, CanConvertTo8kHz, true,
+         [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }, 2, 3, 11, 13, 14, 16, 17, 36,
+         {{"opened, not analysed", MonoAt(16000), OpenOnly},
+          {"mono at 8000 Hz", MonoAt(8000), OpenAnalysed},
+          {"mono at 22050 Hz", MonoAt(22050), OpenAnalysed}},
+         {{"plain mono at 16000 Hz",
+           {"ConvertTo8kHz", CanConvertTo8kHz, [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }},
+           MonoAt(16000)}}},
+        {"Filter", 1, 8000, CanFilter, true,
+         [](WaveFile& w, const std::string& d) { return w.Filter(d, 3200, 0, 10, 0); }, 2, 3, 4, 6, 7, 9, 12, 36,
+         {{"opened, not analysed", MonoAt(16000), OpenOnly},
+          {"stereo", StereoAt(16000), OpenAndTryAnalyse},
+          {"8-bit", WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(100, 0x80)).Build(), OpenAndTryAnalyse}},
+         // The filter copies the headers unchanged.
+         {{"pre filter at 16000 Hz",
+           {"Filter", CanFilter, [](WaveFile& w, const std::string& d) { return w.Filter(d, 3600, 0, 20, 0); }},
+           MonoAt(16000), MonoAt(16000)}}},
+        {"Mixing", 1, 8000, 0, true,
+         [](WaveFile& w, const std::string& d) {
+             return w.Mixing(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()), 100, 40);
+         },
+         1, 2, 3, 5, 6, 8, 9, 36,
+         {},
+         // Mixing needs no analysis, and copies the headers unchanged.
+         {{"opened, not analysed",
+           {"Mixing", 0,
+            [](WaveFile& w, const std::string& d) {
+                return w.Mixing(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()), 100, 4000);
+            },
+            OpenOnly},
+           MonoAt(8000, 20000), MonoAt(8000, 20000)}}},
+        {"ConvertToALaw", 1, 8000, CanConvertToALaw, true,
+         [](WaveFile& w, const std::string& d) { return w.ConvertToALaw(d); }, 2, 3, 4, 6, 7, 9, 10, 38,
+         {{"opened, not analysed", MonoAt(8000), OpenOnly},
+          {"mono at 16000 Hz", MonoAt(16000), OpenAnalysed},
+          {"stereo at 8000 Hz", StereoAt(8000), OpenAnalysed}},
+         // The A-law file's 18-byte format puts its `data` header at 38.
+         {{"plain mono at 8000 Hz",
+           {"ConvertToALaw", CanConvertToALaw, [](WaveFile& w, const std::string& d) { return w.ConvertToALaw(d); }},
+           MonoAt(8000), WaveHeader(2036 - 1000 - 16 + 18, FormatBody(6, 1, 8000, 8, 18), 1000), 36, 38}}},
+        {"AddSpecChunk", 1, 8000, CanAddSpecChunk, true,
+         [](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, 0x05040302); }, 2, 3, 4, 6, 7, 9, 10, 48,
+         {{"A-law file opened", SmallALawFile(), OpenOnly}},
+         // A failure at the `data` header leaves the "RAZA" chunk written.
+         {{"A-law file, bit set by hand",
+           {"AddSpecChunk", CanAddSpecChunk,
+            [](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, 0x01020304); }, OpenWithSpecBit},
+           SmallALawFile(), TaggedALawFile(0x01020304), 38, 50}}},
+        {"WritePcm16_8kHz_Mono", 1, 8000, 0, false,
+         [](WaveFile& w, const std::string& d) {
+             return w.WritePcm16_8kHz_Mono(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()));
+         },
+         1, 2, 0, 0, 0, 0, 3, 0,
+         {},
+         {{"eight bytes",
+           {"WritePcm16_8kHz_Mono", 0,
+            [](WaveFile& w, const std::string& d) { return w.WritePcm16_8kHz_Mono(d, Overlay().data(), 8); }},
+           PcmFile(1, 8000, Noise(20))}}},
+    };
+    return operations;
+}
 
 // The operation as the shared checks run it, on a source opened and analysed.
 OperationUnderTest UnderTest(const Operation& op) { return {op.name, op.bit, op.run}; }
@@ -107,6 +235,14 @@ testing::AssertionResult PrepareSource(WaveFile& wave, const TempPaths& p, const
     return OpenAnalysed(wave, p.src);
 }
 
+// The operation on the common source, then its own cases.
+std::vector<OwnCase> CasesOf(const Operation& op)
+{
+    std::vector<OwnCase> cases = {{"common source", UnderTest(op), SourceFor(op)}};
+    cases.insert(cases.end(), op.own.begin(), op.own.end());
+    return cases;
+}
+
 std::string IdAt(const Bytes& bytes, size_t at)
 {
     if (bytes.size() < at + 4)
@@ -120,7 +256,7 @@ std::string IdAt(const Bytes& bytes, size_t at)
 
 TEST(Destination, MissingBitIsIllegalCallAndLeavesOnlyIsOpen)
 {
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         if (op.bit == 0)
             continue;
         SCOPED_TRACE(op.name);
@@ -134,13 +270,25 @@ TEST(Destination, MissingBitIsIllegalCallAndLeavesOnlyIsOpen)
     }
 }
 
+TEST(Destination, RefusesSourcesThatLackTheBit)
+{
+    for (const Operation& op : Operations()) {
+        for (const Refusal& refusal : op.refusals) {
+            SCOPED_TRACE(testing::Message() << op.name << ", " << refusal.name);
+            ExpectIllegalCall(UnderTest(op), refusal.source, refusal.prepare);
+        }
+    }
+}
+
 TEST(Destination, SecondBitTestingOperationInARowFails)
 {
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         if (op.bit == 0)
             continue;
-        SCOPED_TRACE(op.name);
-        ExpectSecondCallRefused(UnderTest(op), SourceFor(op));
+        for (const OwnCase& c : CasesOf(op)) {
+            SCOPED_TRACE(testing::Message() << op.name << ", " << c.name);
+            ExpectSecondCallRefused(c.call, c.source);
+        }
     }
 }
 
@@ -161,7 +309,7 @@ TEST(Destination, RefusedOperationStillClearsTheOtherBits)
 
 TEST(Destination, BitSetByCallerAllowsOperation)
 {
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         if (op.bit == 0)
             continue;
         SCOPED_TRACE(op.name);
@@ -177,7 +325,7 @@ TEST(Destination, BitSetByCallerAllowsOperation)
 
 TEST(Destination, OperationsWithoutBitLeaveAllowedOpsAlone)
 {
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         if (op.bit != 0)
             continue;
         SCOPED_TRACE(op.name);
@@ -196,15 +344,21 @@ TEST(Destination, OperationsWithoutBitLeaveAllowedOpsAlone)
 
 TEST(Destination, RefusesEverySpellingOfTheSource)
 {
-    for (const auto& op : kOperations)
-        ExpectSourceRefusedAsDestination(UnderTest(op), SourceFor(op), op.destIsSource);
+    for (const Operation& op : Operations()) {
+        for (const OwnCase& c : CasesOf(op)) {
+            SCOPED_TRACE(c.name);
+            ExpectSourceRefusedAsDestination(c.call, c.source, op.destIsSource);
+        }
+    }
 }
 
 TEST(Destination, ReportsDestinationThatCannotBeCreated)
 {
-    for (const auto& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        ExpectUncreatableDestination(UnderTest(op), SourceFor(op), op.destNotCreatable);
+    for (const Operation& op : Operations()) {
+        for (const OwnCase& c : CasesOf(op)) {
+            SCOPED_TRACE(testing::Message() << op.name << ", " << c.name);
+            ExpectUncreatableDestination(c.call, c.source, op.destNotCreatable);
+        }
     }
 }
 
@@ -212,7 +366,7 @@ TEST(Destination, ReportsDestinationThatCannotBeCreated)
 
 TEST(Destination, WritesHeadersInRiffFormatDataOrder)
 {
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         if (!op.readsSource)
             continue;
         SCOPED_TRACE(op.name);
@@ -229,7 +383,7 @@ TEST(Destination, WritesHeadersInRiffFormatDataOrder)
 
 TEST(Destination, OverwritesExistingDestination)
 {
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         SCOPED_TRACE(op.name);
         TempPaths p;
         WaveFile wave;
@@ -244,9 +398,11 @@ TEST(Destination, OverwritesExistingDestination)
 
 TEST(Destination, ReportsWriteErrors)
 {
-    for (const auto& op : kOperations) {
-        SCOPED_TRACE(op.name);
-        ExpectWriteError(UnderTest(op), SourceFor(op), op.writeError);
+    for (const Operation& op : Operations()) {
+        for (const OwnCase& c : CasesOf(op)) {
+            SCOPED_TRACE(testing::Message() << op.name << ", " << c.name);
+            ExpectWriteError(c.call, c.source, op.writeError);
+        }
     }
 }
 
@@ -255,7 +411,7 @@ TEST(Destination, ReportsWriteErrorAtEveryStageOfTheFile)
     // The destination may grow to `limit` bytes only; the write that crosses
     // it fails, in the RIFF header, the fmt header or body, the data header or
     // the body. What was written before stays on disk.
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         std::vector<size_t> limits = {5, op.dataHeaderAt + 8 + 10};
         if (op.readsSource)
             limits.insert(limits.end(), {15, 30, op.dataHeaderAt + 4});
@@ -284,7 +440,7 @@ TEST(Destination, ReportsWriteErrorAtEveryStageOfTheFile)
 
 TEST(Destination, ClearsLastErrorOnSuccess)
 {
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         SCOPED_TRACE(op.name);
         TempPaths p;
         WaveFile wave;
@@ -297,7 +453,7 @@ TEST(Destination, ClearsLastErrorOnSuccess)
 
 TEST(Destination, SourceStaysOpenAndUnchanged)
 {
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         SCOPED_TRACE(op.name);
         TempPaths p;
         WaveFile wave;
@@ -333,7 +489,7 @@ TEST(Destination, KeepsPartlyWrittenFileWhenSourceHeadersCannotBeRead)
     // Usual layout: RIFF header 0..11, fmt header 12..19, fmt body 20..35,
     // data header 36..43. The source is cut after Analyse; the destination
     // then holds exactly the header pieces written before the failure.
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         if (!op.readsSource)
             continue;
         const SourceCut cuts[] = {
@@ -345,6 +501,15 @@ TEST(Destination, KeepsPartlyWrittenFileWhenSourceHeadersCannotBeRead)
         };
         const Bytes source = SourceFor(op);
         ExpectSourceCutFailures(UnderTest(op), source, RunOperation(source, op.run), cuts);
+
+        // The operation's own cases, cut inside the RIFF header, the `fmt `
+        // header, the format body and the `data` header.
+        const HeaderReadNumbers numbers{op.riffHeader, op.fmtCorrupted, op.fmtBody, op.dataCorrupted};
+        for (const OwnCase& c : op.own) {
+            SCOPED_TRACE(c.name);
+            const Bytes written = c.written.empty() ? RunOperation(c.call, c.source) : c.written;
+            ExpectSourceCutFailures(c.call, c.source, written, HeaderCuts(numbers, c.sourceDataAt + 4, c.writtenDataAt));
+        }
     }
 }
 
@@ -352,7 +517,7 @@ TEST(Destination, FormatReadFailureAfterDataFirstWritesNoDataHeader)
 {
     // Layout data 12..(20 + body), LIST, fmt last: the fmt body is cut short,
     // so only the RIFF header and the fmt header reach the destination.
-    for (const auto& op : kOperations) {
+    for (const Operation& op : Operations()) {
         if (!op.readsSource)
             continue;
         const Bytes source = SourceFor(op, true);

@@ -1,5 +1,6 @@
 // Filter: coefficient design, the direct-form FIR over the data body, the
-// clamping of overflowing results, the copied headers and the failures.
+// clamping of overflowing results and the copied headers. The messages every
+// writing operation shares are in DestinationTest.cpp.
 
 #include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
@@ -136,9 +137,6 @@ std::vector<int16_t> FilterSamples(const std::vector<int16_t>& samples, const Se
 {
     return SamplesOf(RunOperation(PcmFile(1, s.rate, samples), FilterCall(s)), 44);
 }
-
-// The pre filter at 16000 Hz as the failure checks run it.
-const OperationUnderTest kFilter{"Filter", CanFilter, FilterCall(kPre16k)};
 
 } // namespace
 
@@ -371,55 +369,3 @@ TEST(Filter, LeavesOnlyIsOpenSoASecondCallNeedsAnotherAnalyse)
     EXPECT_EQ(ReadFile(dir / "third.wav"), ReadFile(dir / "first.wav"));
 }
 
-// ---- Failures ----------------------------------------------------------------
-
-TEST(FilterFailure, RefusesSourceWithoutFilterBit)
-{
-    // Opens the source and analyses it, whatever Analyse says of the format.
-    const Preparation openAndTryAnalyse = [](WaveFile& wave, const std::string& path) {
-        const testing::AssertionResult opened = OpenOnly(wave, path);
-        int formatRead = 0;
-        if (opened)
-            static_cast<void>(wave.Analyse(formatRead));
-        return opened;
-    };
-    const struct {
-        const char* name;
-        Bytes source;
-        Preparation prepare;
-    } cases[] = {
-        {"opened, not analysed", PcmFile(1, 16000, Noise(100)), OpenOnly},
-        {"stereo", PcmFile(2, 16000, Noise(100)), openAndTryAnalyse},
-        {"8-bit", WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(100, 0x80)).Build(), openAndTryAnalyse},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExpectIllegalCall(kFilter, c.source, c.prepare);
-    }
-}
-
-TEST(FilterFailure, RefusesDestinationNamingTheSource)
-{
-    ExpectSourceRefusedAsDestination(kFilter, PcmFile(1, 16000, Noise(1000, 5)), 2);
-}
-
-TEST(FilterFailure, ReportsDestinationThatCannotBeCreated)
-{
-    ExpectUncreatableDestination(kFilter, PcmFile(1, 16000, Noise(100)), 3);
-}
-
-TEST(FilterFailure, ReportsSourceHeadersThatCannotBeReadAgain)
-{
-    // The source is cut short after it has been analysed. The filter copies
-    // the headers unchanged, so what stays on disk is the start of the source.
-    const Bytes source = PcmFile(1, 16000, Noise(1000, 6));
-    const HeaderReadNumbers numbers{.riffHeader = 4, .fmtCorrupted = 6, .fmtBody = 7, .dataCorrupted = 9};
-    ExpectSourceCutFailures(kFilter, source, source, HeaderCuts(numbers));
-}
-
-TEST(FilterFailure, ReportsWriteError)
-{
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    ExpectWriteError(kFilter, PcmFile(1, 16000, Noise(1000)), 12);
-}

@@ -1,5 +1,6 @@
 // Mono conversion and level adjustment: the frame rule, the DC measure, the
-// gain and its saturation, the header changes and every reachable message.
+// gain and its saturation, the header changes and the refusal of a level too
+// low. The messages every writing operation shares are in DestinationTest.cpp.
 
 #include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
@@ -511,26 +512,18 @@ TEST(AdjustLevel, HeadersChangeExactly)
     EXPECT_EQ(wave.allowedOps, IsOpen);
 }
 
-// ---- Messages ---------------------------------------------------------------
+// ---- A body that ends early ---------------------------------------------------
 
 namespace {
 
 struct OperationCase {
     OperationUnderTest op;
     uint16_t channels; // of a source the operation accepts
-    HeaderReadNumbers headers;
-    int writeError;
 };
 
 const OperationCase kOperations[] = {
-    {{"ConvertToMono", CanConvertToMono, [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }},
-     2,
-     {.riffHeader = 4, .fmtCorrupted = 6, .fmtBody = 7, .dataCorrupted = 9},
-     10},
-    {{"AdjustLevel", CanAdjustLevel, [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }},
-     1,
-     {.riffHeader = 6, .fmtCorrupted = 8, .fmtBody = 9, .dataCorrupted = 11},
-     12},
+    {{"ConvertToMono", CanConvertToMono, [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }}, 2},
+    {{"AdjustLevel", CanAdjustLevel, [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }}, 1},
 };
 
 // An 8000 Hz source of `channels` channels: fmt at 12 with 16 bytes, data at 36.
@@ -540,57 +533,6 @@ Bytes SourceOf(uint16_t channels)
 }
 
 } // namespace
-
-TEST(LevelMessages, IllegalCallWithoutTheBitLeavesDestinationAlone)
-{
-    for (const OperationCase& c : kOperations) {
-        SCOPED_TRACE(c.op.name);
-        {
-            SCOPED_TRACE("opened, not analysed");
-            ExpectIllegalCall(c.op, SourceOf(c.channels), OpenOnly);
-        }
-        {
-            SCOPED_TRACE("the second call in a row");
-            ExpectSecondCallRefused(c.op, SourceOf(c.channels));
-        }
-        {
-            SCOPED_TRACE("the other channel count");
-            ExpectIllegalCall(c.op, SourceOf(c.channels == 1 ? 2 : 1), OpenAnalysed);
-        }
-    }
-}
-
-TEST(LevelMessages, DestinationNamingSourceIsRefusedAndSourceKept)
-{
-    for (const OperationCase& c : kOperations)
-        ExpectSourceRefusedAsDestination(c.op, SourceOf(c.channels), 2);
-}
-
-TEST(LevelMessages, UncreatableDestination)
-{
-    for (const OperationCase& c : kOperations) {
-        SCOPED_TRACE(c.op.name);
-        ExpectUncreatableDestination(c.op, SourceOf(c.channels), 3);
-    }
-}
-
-TEST(LevelMessages, WriteErrorIsReported)
-{
-    for (const OperationCase& c : kOperations) {
-        SCOPED_TRACE(c.op.name);
-        ExpectWriteError(c.op, SourceOf(c.channels), c.writeError);
-    }
-}
-
-TEST(LevelMessages, SourceCutShortBeforeTheOperation)
-{
-    // The source is cut after Analyse. Each header is written as soon as it
-    // is read, so the destination keeps what came before the failure.
-    for (const OperationCase& c : kOperations) {
-        const Bytes source = SourceOf(c.channels);
-        ExpectSourceCutFailures(c.op, source, RunOperation(source, c.op.run), HeaderCuts(c.headers));
-    }
-}
 
 TEST(LevelMessages, SourceRewrittenWithLessDataWritesWhatItCouldRead)
 {

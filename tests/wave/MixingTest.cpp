@@ -1,5 +1,6 @@
 // Mixing: a second signal laid over the first from a delay on, with the first
-// signal faded down before and up again after; headers, clamping and failures.
+// signal faded down before and up again after; headers and clamping. The
+// messages it shares with every writing operation are in DestinationTest.cpp.
 
 #include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
@@ -311,31 +312,3 @@ TEST(Mixing, NeedsNoAnalysisAndLeavesAllowedOpsUnchanged)
     }
 }
 
-// ---- Failures ----------------------------------------------------------------
-
-TEST(MixingFailure, RefusesDestinationNamingTheSource)
-{
-    ExpectSourceRefusedAsDestination(MixingCall(SampleBytes(Noise(1000, 38)), 100, 4000),
-                                     PcmFile(1, 8000, Noise(20000, 37)), 1);
-}
-
-TEST(MixingFailure, ReportsDestinationThatCannotBeCreated)
-{
-    ExpectUncreatableDestination(MixingCall(SampleBytes(Noise(100)), 100, 0), PcmFile(1, 8000, Noise(1000)), 2);
-}
-
-TEST(MixingFailure, ReportsSourceHeadersThatCannotBeReadAgain)
-{
-    // The first signal is cut short after it has been opened. Mixing copies
-    // the headers unchanged, so what stays on disk is the start of the file.
-    const Bytes first = PcmFile(1, 8000, Noise(1000, 39));
-    const HeaderReadNumbers numbers{.riffHeader = 3, .fmtCorrupted = 5, .fmtBody = 6, .dataCorrupted = 8};
-    ExpectSourceCutFailures(MixingCall(SampleBytes(Noise(100)), 100, 0), first, first, HeaderCuts(numbers));
-}
-
-TEST(MixingFailure, ReportsWriteError)
-{
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    ExpectWriteError(MixingCall(SampleBytes(Noise(100)), 100, 0), PcmFile(1, 8000, Noise(1000)), 9);
-}

@@ -1,5 +1,7 @@
 // Sample-rate conversion: the 12/11 interpolation to 24000 and 48000 Hz, the
-// averaging down to 8000 Hz, their headers, short sources and the messages.
+// averaging down to 8000 Hz, their headers, short sources and the reading
+// errors of the interpolation. The messages every writing operation shares
+// are in DestinationTest.cpp.
 
 #include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
@@ -360,85 +362,4 @@ TEST(RateChain, TenSecondsAt44100EndAt8000)
     EXPECT_EQ(wave.format.avgBytesPerSec, 16000u);
     EXPECT_EQ(wave.allowedOps, IsOpen | CanAdjustLevel | CanConvertToALaw | CanFilter | CanAddSpecChunk);
     EXPECT_EQ(std::filesystem::file_size(eight), 44u + 160360u);
-}
-
-// ---- Messages ---------------------------------------------------------------
-
-namespace {
-
-struct OperationCase {
-    OperationUnderTest op;
-    uint32_t rate;       // a rate the operation accepts
-    uint32_t refused[2]; // mono rates it refuses
-    HeaderReadNumbers headers;
-    int writeError;
-};
-
-const OperationCase kOperations[] = {
-    {{"ConvertToEven", CanConvertToEven, [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }},
-     22050,
-     {16000, 8000},
-     {.riffHeader = 5, .fmtCorrupted = 7, .fmtBody = 8, .dataCorrupted = 10},
-     13},
-    {{"ConvertTo8kHz", CanConvertTo8kHz, [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }},
-     16000,
-     {8000, 22050},
-     {.riffHeader = 11, .fmtCorrupted = 13, .fmtBody = 14, .dataCorrupted = 16},
-     17},
-};
-
-// A mono source at `rate`: fmt at 12 with 16 bytes, data at 36.
-Bytes SourceAt(uint32_t rate) { return WaveBuilder().Pcm(1, rate).Data(Noise(1 + 11 * 300, 14)).Build(); }
-
-} // namespace
-
-TEST(RateMessages, IllegalCallWithoutTheBitLeavesDestinationAlone)
-{
-    for (const OperationCase& c : kOperations) {
-        SCOPED_TRACE(c.op.name);
-        {
-            SCOPED_TRACE("opened, not analysed");
-            ExpectIllegalCall(c.op, SourceAt(c.rate), OpenOnly);
-        }
-        {
-            SCOPED_TRACE("the second call in a row");
-            ExpectSecondCallRefused(c.op, SourceAt(c.rate));
-        }
-        for (uint32_t rate : c.refused) {
-            SCOPED_TRACE(rate);
-            ExpectIllegalCall(c.op, SourceAt(rate), OpenAnalysed);
-        }
-    }
-}
-
-TEST(RateMessages, DestinationNamingSourceIsRefusedAndSourceKept)
-{
-    for (const OperationCase& c : kOperations)
-        ExpectSourceRefusedAsDestination(c.op, SourceAt(c.rate), 2);
-}
-
-TEST(RateMessages, UncreatableDestination)
-{
-    for (const OperationCase& c : kOperations) {
-        SCOPED_TRACE(c.op.name);
-        ExpectUncreatableDestination(c.op, SourceAt(c.rate), 3);
-    }
-}
-
-TEST(RateMessages, WriteErrorIsReported)
-{
-    for (const OperationCase& c : kOperations) {
-        SCOPED_TRACE(c.op.name);
-        ExpectWriteError(c.op, SourceAt(c.rate), c.writeError);
-    }
-}
-
-TEST(RateMessages, SourceCutShortBeforeTheOperation)
-{
-    // The source is cut after Analyse. Each header is written as soon as it
-    // is read, so the destination keeps what came before the failure.
-    for (const OperationCase& c : kOperations) {
-        const Bytes source = SourceAt(c.rate);
-        ExpectSourceCutFailures(c.op, source, RunOperation(source, c.op.run), HeaderCuts(c.headers));
-    }
 }
