@@ -175,6 +175,12 @@ struct MixCase {
     double channel1Share; // of channel 1 under channel 2: (100 − reduction) × 0.005
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const MixCase& c, std::ostream* out)
+{
+    *out << "reduction " << c.reduction << " %, channel 1 share " << c.channel1Share;
+}
+
 class MixTest : public ConversionTest, public ::testing::WithParamInterface<MixCase> {};
 
 TEST_P(MixTest, ChannelTwoStartsAtTheDelayOverAReducedChannelOne)
@@ -216,7 +222,7 @@ TEST_P(MixTest, ChannelTwoStartsAtTheDelayOverAReducedChannelOne)
 
 INSTANTIATE_TEST_SUITE_P(Reductions, MixTest,
                          ::testing::Values(MixCase{100, 0.0}, MixCase{70, 0.15}, MixCase{30, 0.35}, MixCase{0, 0.5}),
-                         [](const auto& info) { return "Reduction" + std::to_string(info.param.reduction); });
+                         [](const auto& testInfo) { return "Reduction" + std::to_string(testInfo.param.reduction); });
 
 TEST_F(ConversionTest, SpeechOverMusicForEveryTarget)
 {

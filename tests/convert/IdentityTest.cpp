@@ -107,6 +107,9 @@ struct IdentityCase {
     Settings settings;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const IdentityCase& c, std::ostream* out) { *out << c.name; }
+
 // Sections and delay off the whole seconds that the sliders know.
 constexpr std::pair<uint32_t, uint32_t> kSection1{5000, 59002};   // 0.3125 s … 3.687625 s
 constexpr std::pair<uint32_t, uint32_t> kSection2{16002, 40000};  // 1.000125 s … 2.5 s
@@ -165,7 +168,7 @@ TEST_P(IdentityTest, TheConverterWritesWhatTheWizardWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, IdentityTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The program itself against the wizard, with the version its file carries.
 class ProgramIdentityTest : public ::testing::Test {

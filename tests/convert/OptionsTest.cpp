@@ -75,7 +75,7 @@ TEST(Options, EveryChoiceInLongAndShortForms)
 
 TEST(Options, TargetsByNameInAnyCase)
 {
-    const std::pair<const char*, uint32_t> cases[] = {
+    const std::pair<const char*, TargetType> cases[] = {
         {"moh", TargetType::Moh}, {"MOH", TargetType::Moh},     {"kor", TargetType::Kor},
         {"kor-hq", TargetType::KorHq}, {"kor_hq", TargetType::KorHq}, {"lun", TargetType::Lun},
     };

@@ -27,7 +27,7 @@ TEST(PhaseName, EveryPreparationPhaseAndTheCut)
         {10113, "removing extra chunks"},    {10114, "mixing down to mono"},      {10115, "DC correction and level"},
         {10116, "pre-filtering"},            {10117, "rate conversion 12/11"},    {10118, "rate conversion to 8 kHz"},
         {10119, "post-filtering"},           {10120, "extra filtering"},          {10121, "normalising"},
-        {Status::Cutting, "cutting"},        {Status::Idle, ""},                  {Status::Failure, ""},
+        {TextNumber(Status::Cutting), "cutting"}, {TextNumber(Status::Idle), ""}, {TextNumber(Status::Failure), ""},
         {0, ""},                             {10122, ""},
     };
     for (const auto& [status, name] : cases)

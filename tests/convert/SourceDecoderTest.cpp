@@ -106,6 +106,13 @@ struct FormatCase {
     Expect expect;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name << " (" << c.channels << " channels at " << c.rate << " Hz, decoded at " << c.decodedRate
+         << " Hz)";
+}
+
 const FormatCase kFormats[] = {
     {"24-bit WAVE", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2, 44100, Expect::Exact},
     {"32-bit WAVE", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 48000, 1, 48000, Expect::Exact},
@@ -178,9 +185,9 @@ TEST_P(SourceDecoderTest, DecodesTo16BitPcmAtARateTheChainTakes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SourceDecoderTest, ::testing::ValuesIn(kFormats), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Formats, SourceDecoderTest, ::testing::ValuesIn(kFormats), [](const auto& testInfo) {
     std::string name;
-    for (const char* p = info.param.name; *p; ++p)
+    for (const char* p = testInfo.param.name; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });

@@ -117,7 +117,7 @@ protected:
         WaveFile reference;
         int formatRead = 0;
         ASSERT_TRUE(reference.Open(Path(TempFile::Mix)));
-        reference.Analyse(formatRead);
+        ASSERT_TRUE(reference.Analyse(formatRead)) << reference.lastError;
         ASSERT_TRUE(reference.ConvertToALaw(Path("plain.wav")));
         reference.Close();
         const Bytes plain = ReadFile(Path("plain.wav"));

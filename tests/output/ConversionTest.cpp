@@ -16,6 +16,9 @@ struct Conversion {
     int resultText;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const Conversion& c, std::ostream* out) { *out << c.name << " into " << c.output; }
+
 const Conversion kConversions[] = {
     {"Moh", TargetType::Moh, "music.wav", 10161},
     {"Kor", TargetType::Kor, "announcement.bin", 10162},
@@ -133,6 +136,6 @@ TEST_P(ConversionTest, WritesTheOutputAndRemovesEveryTemporaryFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, ConversionTest, ::testing::ValuesIn(kConversions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

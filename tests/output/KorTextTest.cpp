@@ -43,6 +43,9 @@ struct TextCase {
     std::vector<uint16_t> words;
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.fake << " (" << c.words.size() << " words)"; }
+
 const TextCase kTextCases[] = {
     // Each number modulo 2^16: 65548 is 65536 + 12.
     {"fake_text_numbers", {0x000C, 0xFFFF, 0x000C}},
@@ -68,7 +71,7 @@ TEST_P(KorTextTest, WritesHeaderThenOneWordPerNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, KorTextTest, ::testing::ValuesIn(kTextCases),
-                         [](const auto& info) { return std::string(info.param.fake); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.fake); });
 
 TEST_F(OutputTest, KorTextWordsAreLittleEndian)
 {

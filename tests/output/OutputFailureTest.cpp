@@ -24,6 +24,9 @@ struct CoderFailure {
     const char* leftBehind; // a temporary file the coder produced, or nullptr
 };
 
+// Failure messages name each case instead of dumping its bytes.
+void PrintTo(const CoderFailure& c, std::ostream* out) { *out << c.name << ": " << c.line; }
+
 const CoderFailure kCoderFailures[] = {
     {"KorWithoutCoder", TargetType::Kor, nullptr, "Step5: #Unable to load Tessel Coder DLL", {}, nullptr},
     {"KorHqWithoutCoder", TargetType::KorHq, nullptr, "Step5: #Unable to load PPCM16 Coder DLL", {}, nullptr},
@@ -77,7 +80,7 @@ TEST_P(CoderFailureTest, LogsOneLineAndKeepsTheTemporaryFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, CoderFailureTest, ::testing::ValuesIn(kCoderFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- Coder route: the coder's output file ----------------------------------
 
@@ -88,6 +91,8 @@ struct Blocked {
     const char* output;
     const char* line;
 };
+
+void PrintTo(const Blocked& c, std::ostream* out) { *out << c.name << ": " << c.line; }
 
 const Blocked kBlocked[] = {
     {"Tessel", TargetType::Kor, "fake_records_1", TempFile::EncText, "Step5: #Tessel outfile access violation"},
@@ -111,7 +116,7 @@ TEST_P(BlockedOutputTest, StopsBeforeEncoding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, BlockedOutputTest, ::testing::ValuesIn(kBlocked),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A plain file left under the coder's output name is removed before the
 // encoding call: a coder that writes nothing then leaves nothing to read.
@@ -164,6 +169,8 @@ struct WriteFailure {
     const char* kept;
 };
 
+void PrintTo(const WriteFailure& c, std::ostream* out) { *out << c.name << ", keeping " << c.kept; }
+
 const WriteFailure kWriteFailures[] = {
     {"TesselWords", TargetType::Kor, nullptr, TempFile::EncText},
     {"TesselHeaderAlone", TargetType::Kor, "fake_text_empty", TempFile::EncText},
@@ -188,7 +195,7 @@ TEST_P(WriteFailureTest, IsNotReportedAsSuccess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, WriteFailureTest, ::testing::ValuesIn(kWriteFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- A-law route ------------------------------------------------------------
 
@@ -202,6 +209,8 @@ struct ALawFailure {
     const char* line;
     bool alawKept;
 };
+
+void PrintTo(const ALawFailure& c, std::ostream* out) { *out << c.name << ": " << c.line; }
 
 const ALawFailure kALawFailures[] = {
     {"MohWithoutMix", TargetType::Moh, ALawFailure::Missing, "out.wav", false, "Step5: #Open: Cannot open file (2)", false},
@@ -267,7 +276,7 @@ TEST_P(ALawFailureTest, LogsTheLibraryMessageAndKeepsTheTemporaryFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, ALawFailureTest, ::testing::ValuesIn(kALawFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- After a failure ----------------------------------------------------------
 
