@@ -6,8 +6,8 @@
 // bit, and its own cases (formats, preparations, files it writes) beside the
 // common source.
 
-#include "tests/support/WaveAssertions.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
 #include "wave/WaveFile.h"
 
@@ -45,30 +45,23 @@ struct Refusal {
     Preparation prepare;
 };
 
-// A case of an operation's own beside the common source: the call with its
-// preparation, a source it accepts, and the file it writes from that source as
-// far as the headers go (empty: whatever the operation writes). The `data`
-// header stands at `sourceDataAt` in the source and at `writtenDataAt` in
-// what is written.
+// A case of an operation's own beside the common source: a source it accepts,
+// how the object is made ready, the call when it differs from the common one,
+// and the file it writes from that source as far as the headers go (empty:
+// whatever the operation writes). The `data` header stands at `sourceDataAt`
+// in the source and at `writtenDataAt` in what is written.
 struct OwnCase {
     const char* name;
-    OperationUnderTest call;
     Bytes source;
+    Preparation prepare = OpenAnalysed;
+    WaveOperation run{};
     Bytes written{};
     size_t sourceDataAt = 36;
     size_t writtenDataAt = 36;
 };
 
-// One writing operation with the numbers of its failure points, the sources
-// that lack its bit, and its own cases of the shared checks. `bit` is 0 for
-// the operations that test no bit.
-struct Operation {
-    const char* name;
-    uint16_t channels;
-    uint32_t rate;
-    uint32_t bit;
-    bool readsSource;
-    int (*run)(WaveFile&, const std::string&);
+// The numbers of an operation's failure points.
+struct Numbers {
     int destIsSource;
     int destNotCreatable;
     int riffHeader;
@@ -76,9 +69,24 @@ struct Operation {
     int fmtBody;
     int dataCorrupted;
     int writeError;
-    uint32_t dataHeaderAt; // offset of the `data` header in the destination
-    std::vector<Refusal> refusals;
-    std::vector<OwnCase> own;
+};
+
+// One writing operation: the common source it runs on (`channels` and
+// `rate`, see SourceFor), the bit it requires (0: none), its call, the
+// numbers of its messages, where the `data` header stands in what it writes
+// from the common source, the sources that lack its bit, and its own cases of
+// the shared checks.
+struct Operation {
+    const char* name;
+    uint16_t channels;
+    uint32_t rate;
+    uint32_t bit;
+    bool readsSource;
+    int (*run)(WaveFile&, const std::string&);
+    Numbers numbers;
+    uint32_t dataHeaderAt;
+    std::vector<Refusal> refusals{};
+    std::vector<OwnCase> own{};
 };
 
 // A mono source at `rate`, 16-bit PCM without further chunks.
@@ -102,7 +110,7 @@ Bytes TaggedALawFile(uint32_t value)
     return tagged;
 }
 
-// Opens the source without analysing it, whatever Analyse would say of it.
+// Opens the source, then analyses it whatever Analyse says of its format.
 testing::AssertionResult OpenAndTryAnalyse(WaveFile& wave, const std::string& path)
 {
     const testing::AssertionResult opened = OpenOnly(wave, path);
@@ -121,91 +129,150 @@ testing::AssertionResult OpenWithSpecBit(WaveFile& wave, const std::string& path
     return opened;
 }
 
+// Every writing operation. The numbers stand in the order of Numbers: the
+// destination that is the source, the one that cannot be created, the RIFF
+// header, the format header, the format body, the data header, the write error.
 const std::vector<Operation>& Operations()
 {
     static const std::vector<Operation> operations = {
-        {"ExtractChunks", 1, 8000, CanExtractChunks, true,
-         [](WaveFile& w, const std::string& d) { return w.ExtractChunks(d); }, 2, 3, 4, 6, 7, 9, 10, 36,
-         {{"no further chunk", PcmFile(1, 8000, Noise(10)), OpenAnalysed}},
-         {}},
-        {"ConvertToMono", 2, 8000, CanConvertToMono, true,
-         [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }, 2, 3, 4, 6, 7, 9, 10, 36,
-         {{"opened, not analysed", StereoAt(8000), OpenOnly}, {"mono", MonoAt(8000), OpenAnalysed}},
-         {{"plain stereo at 8000 Hz",
-           {"ConvertToMono", CanConvertToMono, [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }},
-           StereoAt(8000)}}},
-        {"AdjustLevel", 1, 8000, CanAdjustLevel, true,
-         [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }, 2, 3, 6, 8, 9, 11, 12, 36,
-         {{"opened, not analysed", MonoAt(8000), OpenOnly}, {"stereo", StereoAt(8000), OpenAnalysed}},
-         {{"plain mono at 8000 Hz",
-           {"AdjustLevel", CanAdjustLevel, [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }},
-           MonoAt(8000)}}},
-        {"ConvertToEven", 1, 22050, CanConvertToEven, true,
-         [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }, 2, 3, 5, 7, 8, 10, 13, 36,
-         {{"opened, not analysed", MonoAt(22050), OpenOnly},
-          {"mono at 16000 Hz", MonoAt(16000), OpenAnalysed},
-          {"mono at 8000 Hz", MonoAt(8000), OpenAnalysed}},
-         {{"plain mono at 22050 Hz, several pieces",
-           {"ConvertToEven", CanConvertToEven, [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }},
-           MonoAt(22050, 1 + 11 * 1300)}}},
-        {"ConvertTo8kHz", 1, 16000, CanConvertTo8kHz, true,
-         [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }, 2, 3, 11, 13, 14, 16, 17, 36,
-         {{"opened, not analysed", MonoAt(16000), OpenOnly},
-          {"mono at 8000 Hz", MonoAt(8000), OpenAnalysed},
-          {"mono at 22050 Hz", MonoAt(22050), OpenAnalysed}},
-         {{"plain mono at 16000 Hz",
-           {"ConvertTo8kHz", CanConvertTo8kHz, [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }},
-           MonoAt(16000)}}},
-        {"Filter", 1, 8000, CanFilter, true,
-         [](WaveFile& w, const std::string& d) { return w.Filter(d, 3200, 0, 10, 0); }, 2, 3, 4, 6, 7, 9, 12, 36,
-         {{"opened, not analysed", MonoAt(16000), OpenOnly},
-          {"stereo", StereoAt(16000), OpenAndTryAnalyse},
-          {"8-bit", WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(100, 0x80)).Build(), OpenAndTryAnalyse}},
+        {.name = "ExtractChunks",
+         .channels = 1,
+         .rate = 8000,
+         .bit = CanExtractChunks,
+         .readsSource = true,
+         .run = [](WaveFile& w, const std::string& d) { return w.ExtractChunks(d); },
+         .numbers = {2, 3, 4, 6, 7, 9, 10},
+         .dataHeaderAt = 36,
+         .refusals = {{"no further chunk", PcmFile(1, 8000, Noise(10)), OpenAnalysed}}},
+        {.name = "ConvertToMono",
+         .channels = 2,
+         .rate = 8000,
+         .bit = CanConvertToMono,
+         .readsSource = true,
+         .run = [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); },
+         .numbers = {2, 3, 4, 6, 7, 9, 10},
+         .dataHeaderAt = 36,
+         .refusals = {{"opened, not analysed", StereoAt(8000), OpenOnly}, {"mono", MonoAt(8000), OpenAnalysed}},
+         .own = {{.name = "plain stereo at 8000 Hz", .source = StereoAt(8000)}}},
+        {.name = "AdjustLevel",
+         .channels = 1,
+         .rate = 8000,
+         .bit = CanAdjustLevel,
+         .readsSource = true,
+         .run = [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); },
+         .numbers = {2, 3, 6, 8, 9, 11, 12},
+         .dataHeaderAt = 36,
+         .refusals = {{"opened, not analysed", MonoAt(8000), OpenOnly}, {"stereo", StereoAt(8000), OpenAnalysed}},
+         .own = {{.name = "plain mono at 8000 Hz", .source = MonoAt(8000)}}},
+        {.name = "ConvertToEven",
+         .channels = 1,
+         .rate = 22050,
+         .bit = CanConvertToEven,
+         .readsSource = true,
+         .run = [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); },
+         .numbers = {2, 3, 5, 7, 8, 10, 13},
+         .dataHeaderAt = 36,
+         .refusals = {{"opened, not analysed", MonoAt(22050), OpenOnly},
+                      {"mono at 16000 Hz", MonoAt(16000), OpenAnalysed},
+                      {"mono at 8000 Hz", MonoAt(8000), OpenAnalysed}},
+         .own = {{.name = "plain mono at 22050 Hz, several pieces", .source = MonoAt(22050, 1 + 11 * 1300)}}},
+        {.name = "ConvertTo8kHz",
+         .channels = 1,
+         .rate = 16000,
+         .bit = CanConvertTo8kHz,
+         .readsSource = true,
+         .run = [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); },
+         .numbers = {2, 3, 11, 13, 14, 16, 17},
+         .dataHeaderAt = 36,
+         .refusals = {{"opened, not analysed", MonoAt(16000), OpenOnly},
+                      {"mono at 8000 Hz", MonoAt(8000), OpenAnalysed},
+                      {"mono at 22050 Hz", MonoAt(22050), OpenAnalysed}},
+         .own = {{.name = "plain mono at 16000 Hz", .source = MonoAt(16000)}}},
+        {.name = "Filter",
+         .channels = 1,
+         .rate = 8000,
+         .bit = CanFilter,
+         .readsSource = true,
+         .run = [](WaveFile& w, const std::string& d) { return w.Filter(d, 3200, 0, 10, 0); },
+         .numbers = {2, 3, 4, 6, 7, 9, 12},
+         .dataHeaderAt = 36,
+         .refusals = {{"opened, not analysed", MonoAt(16000), OpenOnly},
+                      {"stereo", StereoAt(16000), OpenAndTryAnalyse},
+                      {"8-bit", WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(100, 0x80)).Build(),
+                       OpenAndTryAnalyse}},
          // The filter copies the headers unchanged.
-         {{"pre filter at 16000 Hz",
-           {"Filter", CanFilter, [](WaveFile& w, const std::string& d) { return w.Filter(d, 3600, 0, 20, 0); }},
-           MonoAt(16000), MonoAt(16000)}}},
-        {"Mixing", 1, 8000, 0, true,
-         [](WaveFile& w, const std::string& d) {
-             return w.Mixing(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()), 100, 40);
-         },
-         1, 2, 3, 5, 6, 8, 9, 36,
-         {},
+         .own = {{.name = "pre filter at 16000 Hz",
+                  .source = MonoAt(16000),
+                  .run = [](WaveFile& w, const std::string& d) { return w.Filter(d, 3600, 0, 20, 0); },
+                  .written = MonoAt(16000)}}},
+        {.name = "Mixing",
+         .channels = 1,
+         .rate = 8000,
+         .bit = 0,
+         .readsSource = true,
+         .run =
+             [](WaveFile& w, const std::string& d) {
+                 return w.Mixing(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()), 100, 40);
+             },
+         .numbers = {1, 2, 3, 5, 6, 8, 9},
+         .dataHeaderAt = 36,
          // Mixing needs no analysis, and copies the headers unchanged.
-         {{"opened, not analysed",
-           {"Mixing", 0,
-            [](WaveFile& w, const std::string& d) {
-                return w.Mixing(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()), 100, 4000);
-            },
-            OpenOnly},
-           MonoAt(8000, 20000), MonoAt(8000, 20000)}}},
-        {"ConvertToALaw", 1, 8000, CanConvertToALaw, true,
-         [](WaveFile& w, const std::string& d) { return w.ConvertToALaw(d); }, 2, 3, 4, 6, 7, 9, 10, 38,
-         {{"opened, not analysed", MonoAt(8000), OpenOnly},
-          {"mono at 16000 Hz", MonoAt(16000), OpenAnalysed},
-          {"stereo at 8000 Hz", StereoAt(8000), OpenAnalysed}},
+         .own = {{.name = "opened, not analysed, overlay after 4000 bytes",
+                  .source = MonoAt(8000, 20000),
+                  .prepare = OpenOnly,
+                  .run =
+                      [](WaveFile& w, const std::string& d) {
+                          return w.Mixing(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()), 100, 4000);
+                      },
+                  .written = MonoAt(8000, 20000)}}},
+        {.name = "ConvertToALaw",
+         .channels = 1,
+         .rate = 8000,
+         .bit = CanConvertToALaw,
+         .readsSource = true,
+         .run = [](WaveFile& w, const std::string& d) { return w.ConvertToALaw(d); },
+         .numbers = {2, 3, 4, 6, 7, 9, 10},
+         .dataHeaderAt = 38,
+         .refusals = {{"opened, not analysed", MonoAt(8000), OpenOnly},
+                      {"mono at 16000 Hz", MonoAt(16000), OpenAnalysed},
+                      {"stereo at 8000 Hz", StereoAt(8000), OpenAnalysed}},
          // The A-law file's 18-byte format puts its `data` header at 38.
-         {{"plain mono at 8000 Hz",
-           {"ConvertToALaw", CanConvertToALaw, [](WaveFile& w, const std::string& d) { return w.ConvertToALaw(d); }},
-           MonoAt(8000), WaveHeader(2036 - 1000 - 16 + 18, FormatBody(6, 1, 8000, 8, 18), 1000), 36, 38}}},
-        {"AddSpecChunk", 1, 8000, CanAddSpecChunk, true,
-         [](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, 0x05040302); }, 2, 3, 4, 6, 7, 9, 10, 48,
-         {{"A-law file opened", SmallALawFile(), OpenOnly}},
+         .own = {{.name = "plain mono at 8000 Hz",
+                  .source = MonoAt(8000),
+                  .written = WaveHeader(2036 - 1000 - 16 + 18, FormatBody(6, 1, 8000, 8, 18), 1000),
+                  .writtenDataAt = 38}}},
+        {.name = "AddSpecChunk",
+         .channels = 1,
+         .rate = 8000,
+         .bit = CanAddSpecChunk,
+         .readsSource = true,
+         .run = [](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, 0x05040302); },
+         .numbers = {2, 3, 4, 6, 7, 9, 10},
+         .dataHeaderAt = 48,
+         .refusals = {{"A-law file opened", SmallALawFile(), OpenOnly}},
          // A failure at the `data` header leaves the "RAZA" chunk written.
-         {{"A-law file, bit set by hand",
-           {"AddSpecChunk", CanAddSpecChunk,
-            [](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, 0x01020304); }, OpenWithSpecBit},
-           SmallALawFile(), TaggedALawFile(0x01020304), 38, 50}}},
-        {"WritePcm16_8kHz_Mono", 1, 8000, 0, false,
-         [](WaveFile& w, const std::string& d) {
-             return w.WritePcm16_8kHz_Mono(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()));
-         },
-         1, 2, 0, 0, 0, 0, 3, 0,
-         {},
-         {{"eight bytes",
-           {"WritePcm16_8kHz_Mono", 0,
-            [](WaveFile& w, const std::string& d) { return w.WritePcm16_8kHz_Mono(d, Overlay().data(), 8); }},
-           PcmFile(1, 8000, Noise(20))}}},
+         .own = {{.name = "A-law file, bit set by hand",
+                  .source = SmallALawFile(),
+                  .prepare = OpenWithSpecBit,
+                  .run = [](WaveFile& w, const std::string& d) { return w.AddSpecChunk(d, 0x01020304); },
+                  .written = TaggedALawFile(0x01020304),
+                  .sourceDataAt = 38,
+                  .writtenDataAt = 50}}},
+        {.name = "WritePcm16_8kHz_Mono",
+         .channels = 1,
+         .rate = 8000,
+         .bit = 0,
+         .readsSource = false,
+         .run =
+             [](WaveFile& w, const std::string& d) {
+                 return w.WritePcm16_8kHz_Mono(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()));
+             },
+         .numbers = {1, 2, 0, 0, 0, 0, 3},
+         .dataHeaderAt = 0,
+         .own = {{.name = "eight bytes",
+                  .source = PcmFile(1, 8000, Noise(20)),
+                  .run = [](WaveFile& w,
+                            const std::string& d) { return w.WritePcm16_8kHz_Mono(d, Overlay().data(), 8); }}}},
     };
     return operations;
 }
@@ -235,10 +302,16 @@ testing::AssertionResult PrepareSource(WaveFile& wave, const TempPaths& p, const
     return OpenAnalysed(wave, p.src);
 }
 
+// The operation as the shared checks run it in case `c`.
+OperationUnderTest Call(const Operation& op, const OwnCase& c)
+{
+    return {op.name, op.bit, c.run ? c.run : WaveOperation(op.run), c.prepare};
+}
+
 // The operation on the common source, then its own cases.
 std::vector<OwnCase> CasesOf(const Operation& op)
 {
-    std::vector<OwnCase> cases = {{"common source", UnderTest(op), SourceFor(op)}};
+    std::vector<OwnCase> cases = {{.name = "common source", .source = SourceFor(op)}};
     cases.insert(cases.end(), op.own.begin(), op.own.end());
     return cases;
 }
@@ -287,7 +360,7 @@ TEST(Destination, SecondBitTestingOperationInARowFails)
             continue;
         for (const OwnCase& c : CasesOf(op)) {
             SCOPED_TRACE(testing::Message() << op.name << ", " << c.name);
-            ExpectSecondCallRefused(c.call, c.source);
+            ExpectSecondCallRefused(Call(op, c), c.source);
         }
     }
 }
@@ -347,7 +420,7 @@ TEST(Destination, RefusesEverySpellingOfTheSource)
     for (const Operation& op : Operations()) {
         for (const OwnCase& c : CasesOf(op)) {
             SCOPED_TRACE(c.name);
-            ExpectSourceRefusedAsDestination(c.call, c.source, op.destIsSource);
+            ExpectSourceRefusedAsDestination(Call(op, c), c.source, op.numbers.destIsSource);
         }
     }
 }
@@ -357,7 +430,7 @@ TEST(Destination, ReportsDestinationThatCannotBeCreated)
     for (const Operation& op : Operations()) {
         for (const OwnCase& c : CasesOf(op)) {
             SCOPED_TRACE(testing::Message() << op.name << ", " << c.name);
-            ExpectUncreatableDestination(c.call, c.source, op.destNotCreatable);
+            ExpectUncreatableDestination(Call(op, c), c.source, op.numbers.destNotCreatable);
         }
     }
 }
@@ -401,7 +474,7 @@ TEST(Destination, ReportsWriteErrors)
     for (const Operation& op : Operations()) {
         for (const OwnCase& c : CasesOf(op)) {
             SCOPED_TRACE(testing::Message() << op.name << ", " << c.name);
-            ExpectWriteError(c.call, c.source, op.writeError);
+            ExpectWriteError(Call(op, c), c.source, op.numbers.writeError);
         }
     }
 }
@@ -427,7 +500,8 @@ TEST(Destination, ReportsWriteErrorAtEveryStageOfTheFile)
                 result = op.run(wave, p.dst);
             }
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(wave.lastError, OperationMessage(op.name, "Error while writing destination file", op.writeError));
+            EXPECT_EQ(wave.lastError,
+                      OperationMessage(op.name, "Error while writing destination file", op.numbers.writeError));
             const Bytes out = ReadFile(p.dst);
             EXPECT_LE(out.size(), limit);
             if (op.readsSource) {
@@ -493,22 +567,24 @@ TEST(Destination, KeepsPartlyWrittenFileWhenSourceHeadersCannotBeRead)
         if (!op.readsSource)
             continue;
         const SourceCut cuts[] = {
-            {0, "Error while reading RIFF header", op.riffHeader, 0},          // empty file
-            {11, "Error while reading RIFF header", op.riffHeader, 0},         // inside the RIFF header
-            {17, "Format chunk corrupted", op.fmtCorrupted, 12},               // inside the fmt header
-            {30, "Error while reading format chunk", op.fmtBody, 20},          // inside the fmt body
-            {39, "Data chunk corrupted", op.dataCorrupted, op.dataHeaderAt},   // inside the data header
+            {0, "Error while reading RIFF header", op.numbers.riffHeader, 0},        // empty file
+            {11, "Error while reading RIFF header", op.numbers.riffHeader, 0},       // inside the RIFF header
+            {17, "Format chunk corrupted", op.numbers.fmtCorrupted, 12},             // inside the fmt header
+            {30, "Error while reading format chunk", op.numbers.fmtBody, 20},        // inside the fmt body
+            {39, "Data chunk corrupted", op.numbers.dataCorrupted, op.dataHeaderAt}, // inside the data header
         };
         const Bytes source = SourceFor(op);
         ExpectSourceCutFailures(UnderTest(op), source, RunOperation(source, op.run), cuts);
 
         // The operation's own cases, cut inside the RIFF header, the `fmt `
         // header, the format body and the `data` header.
-        const HeaderReadNumbers numbers{op.riffHeader, op.fmtCorrupted, op.fmtBody, op.dataCorrupted};
+        const HeaderReadNumbers numbers{op.numbers.riffHeader, op.numbers.fmtCorrupted, op.numbers.fmtBody,
+                                        op.numbers.dataCorrupted};
         for (const OwnCase& c : op.own) {
             SCOPED_TRACE(c.name);
-            const Bytes written = c.written.empty() ? RunOperation(c.call, c.source) : c.written;
-            ExpectSourceCutFailures(c.call, c.source, written, HeaderCuts(numbers, c.sourceDataAt + 4, c.writtenDataAt));
+            const Bytes written = c.written.empty() ? RunOperation(Call(op, c), c.source) : c.written;
+            ExpectSourceCutFailures(Call(op, c), c.source, written,
+                                    HeaderCuts(numbers, c.sourceDataAt + 4, c.writtenDataAt));
         }
     }
 }
@@ -521,7 +597,7 @@ TEST(Destination, FormatReadFailureAfterDataFirstWritesNoDataHeader)
         if (!op.readsSource)
             continue;
         const Bytes source = SourceFor(op, true);
-        const SourceCut cut[] = {{source.size() - 4, "Error while reading format chunk", op.fmtBody, 20}};
+        const SourceCut cut[] = {{source.size() - 4, "Error while reading format chunk", op.numbers.fmtBody, 20}};
         ExpectSourceCutFailures(UnderTest(op), source, RunOperation(source, op.run), cut);
     }
 }
