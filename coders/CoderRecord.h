@@ -35,6 +35,8 @@
 #ifndef SONARIS_CODER_RECORD_H
 #define SONARIS_CODER_RECORD_H
 
+#include "platform/LibraryExport.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -97,11 +99,7 @@ typedef union CoderRecord {
 
 typedef int32_t(CODER_CALL* CoderEntry)(int32_t command, CoderRecord* record);
 
-#if defined(_WIN32)
-#define CODER_EXPORT __declspec(dllexport)
-#else
-#define CODER_EXPORT __attribute__((visibility("default")))
-#endif
+#define CODER_EXPORT SONARIS_LIBRARY_EXPORT
 
 #ifdef __cplusplus
 }

@@ -8,13 +8,17 @@
 namespace sonaris {
 
 // The program's settings: a few 32-bit numbers under the current user's key
-// Software / Norvik / Sonaris / Settings. On Windows that is the registry; here
-// it is the file Norvik/Sonaris/Settings below the user's configuration
-// folder ($XDG_CONFIG_HOME, else ~/.config), whose folders stand for the levels:
-// level 0 the configuration folder, 1 Norvik, 2 Sonaris, 3 the file Settings.
+// Software / Norvik / Sonaris / Settings. On Windows that is the registry key
+// HKEY_CURRENT_USER\Software\Norvik\Sonaris\Settings with DWORD values; on
+// other systems it is the file Norvik/Sonaris/Settings below the user's
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config), whose folders stand
+// for the levels: level 0 the configuration folder, 1 Norvik, 2 Sonaris, 3 the
+// file Settings. Each system's half lives in a file of its own
+// (SettingsUnix.cpp, SettingsWindows.cpp).
 class Settings {
 public:
-    // `root` is the configuration folder; empty for the user's own.
+    // `root` is the configuration folder (on Windows the key below
+    // HKEY_CURRENT_USER); empty for the user's own.
     explicit Settings(std::string root = {});
 
     // Opens the key, creating the missing levels. Returns -1 on success, or the
@@ -24,16 +28,21 @@ public:
     // A value that is missing, or cannot be read as a 32-bit number, is nothing.
     std::optional<uint32_t> Read(const std::string& name) const;
     // Stores a value. The file is replaced as a whole (a new file renamed over
-    // the old one), so an interrupted write never leaves half a file.
+    // the old one), so an interrupted write never leaves half a file; the
+    // registry sets one value as a whole.
     bool Write(const std::string& name, uint32_t value);
 
-    // The user's configuration folder.
+    // The user's configuration folder (on Windows: Software).
     static std::string UserConfigFolder();
+    // Where the values are kept once opened: the file, or on Windows the key's
+    // path below HKEY_CURRENT_USER.
     const std::string& FilePath() const { return file_; }
 
 private:
     std::string root_;
     std::string file_;
+    // The values read by Open() and stored since, as text (the registry's
+    // DWORDs in decimal).
     std::map<std::string, std::string> values_;
 };
 

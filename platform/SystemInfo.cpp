@@ -1,35 +1,9 @@
 #include "SystemInfo.h"
 
 #include <cctype>
-#include <cstdlib>
-#include <ctime>
-#include <utility>
-#include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/utsname.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char** environ;
-#endif
+#include <cstdio>
 
 namespace sonaris {
-
-LocalTime CurrentLocalTime()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday, local.tm_hour, local.tm_min};
-}
 
 std::optional<OsVersion> OsVersionFromRelease(const std::string& release)
 {
@@ -39,24 +13,6 @@ std::optional<OsVersion> OsVersionFromRelease(const std::string& release)
     if (std::sscanf(release.c_str(), "%d%c%d", &major, &dot, &minor) != 3 || dot != '.')
         return std::nullopt;
     return OsVersion{major, minor, PlatformUnix};
-}
-
-std::optional<OsVersion> CurrentOsVersion()
-{
-#ifdef _WIN32
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma warning(suppress : 4996)
-    if (!GetVersionExA(&info))
-        return std::nullopt;
-    return OsVersion{static_cast<int>(info.dwMajorVersion), static_cast<int>(info.dwMinorVersion),
-                     static_cast<int>(info.dwPlatformId)};
-#else
-    utsname name{};
-    if (uname(&name) != 0)
-        return std::nullopt;
-    return OsVersionFromRelease(name.release);
-#endif
 }
 
 namespace {
@@ -96,95 +52,6 @@ uint16_t LanguageIdForLocale(const std::string& locale)
         if (language == entry.locale)
             return entry.id;
     return 0;
-}
-
-uint16_t UserLanguageId()
-{
-#ifdef _WIN32
-    return GetUserDefaultLangID();
-#else
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return LanguageIdForLocale(value);
-    }
-    return LanguageIdForLocale("C");
-#endif
-}
-
-#ifndef _WIN32
-namespace {
-
-bool IsExecutable(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-std::string FindInPath(const std::string& program)
-{
-    if (program.find('/') != std::string::npos)
-        return IsExecutable(program) ? program : std::string();
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string folder = folders.substr(start, end - start);
-        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
-        if (IsExecutable(candidate))
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-} // namespace
-#endif
-
-std::string FindBrowser()
-{
-#ifdef _WIN32
-    return {};
-#else
-    // $BROWSER may list several programs separated by colons; the first one
-    // that exists is taken.
-    if (const char* browser = std::getenv("BROWSER"); browser && *browser) {
-        std::string list = browser;
-        size_t start = 0;
-        while (start <= list.size()) {
-            const size_t end = std::min(list.find(':', start), list.size());
-            if (std::string found = FindInPath(list.substr(start, end - start)); !found.empty())
-                return found;
-            start = end + 1;
-        }
-    }
-    return FindInPath("xdg-open");
-#endif
-}
-
-void StartProgram(const std::string& program, const std::string& argument)
-{
-#ifdef _WIN32
-    std::string command = "\"" + program + "\" \"" + argument + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                       nullptr, &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-#else
-    // Browsers that have ended since the last start are reaped here, so that
-    // no finished child lingers; the program never waits for a running one.
-    static std::vector<pid_t> started;
-    std::erase_if(started, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
-    char* const args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, environ) == 0)
-        started.push_back(pid);
-#endif
 }
 
 std::string FileUrl(const std::string& path)

@@ -6,6 +6,9 @@
 
 namespace sonaris {
 
+// What the program asks of the operating system. The functions that differ
+// between systems live in SystemInfoUnix.cpp and SystemInfoWindows.cpp.
+
 // The local date and time, to the minute.
 struct LocalTime {
     int year = 2000;
@@ -31,14 +34,15 @@ std::optional<OsVersion> CurrentOsVersion();
 // Major and minor of a kernel release such as "6.1.0-18-amd64".
 std::optional<OsVersion> OsVersionFromRelease(const std::string& release);
 
-// The user's default language as a Windows language identifier: from the
-// locale (LC_ALL, LC_MESSAGES, LANG, the first that is set) on Linux.
-// A locale without a known identifier gives 0.
+// The user's default language as a Windows language identifier: the
+// system's own on Windows, from the locale (LC_ALL, LC_MESSAGES, LANG, the
+// first that is set) on Linux. A locale without a known identifier gives 0.
 uint16_t UserLanguageId();
 uint16_t LanguageIdForLocale(const std::string& locale);
 
 // The program that opens a file URL in the user's browser: $BROWSER when it
-// is set, else xdg-open from the PATH; empty when there is none.
+// is set, else xdg-open from the PATH; on Windows the program registered for
+// http addresses. Empty when there is none.
 std::string FindBrowser();
 
 // Starts `program` with `argument` as its only argument, without a shell and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryExport.h"
 #include "SharedLibrary.h"
 
 #include <optional>
@@ -7,12 +8,9 @@
 
 // A text library exports one entry that gives the UTF-8 text of a number, or
 // null when it has none.
-#if defined(_WIN32)
-#define SONARIS_TEXT_EXPORT __declspec(dllexport)
-#else
-#define SONARIS_TEXT_EXPORT __attribute__((visibility("default")))
-#endif
+#define SONARIS_TEXT_EXPORT SONARIS_LIBRARY_EXPORT
 #define SONARIS_TEXT_ENTRY SonarisText
+extern "C" SONARIS_TEXT_EXPORT const char* SONARIS_TEXT_ENTRY(int number);
 
 namespace sonaris {
 

@@ -9,6 +9,9 @@ namespace sonaris {
 // A move-only handle on an open file, with 64-bit offsets so that sources
 // beyond 2 GiB can be walked. The destructor closes quietly; Close() reports
 // whether the system accepted the close (a late write error shows up there).
+// Paths are UTF-8 on every system. The system calls live in
+// FileHandleUnix.cpp (a file descriptor) and FileHandleWindows.cpp (a file
+// HANDLE of the wide-character API).
 class FileHandle {
 public:
     FileHandle() = default;
@@ -24,7 +27,7 @@ public:
     // caller can first make sure it is not writing over its own source.
     static FileHandle OpenForWriting(const std::string& path);
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return native_ != kClosed; }
 
     // Reads until `size` bytes have arrived, the file ends or an error occurs.
     // Returns the number of bytes read, or -1 when an error came before any byte.
@@ -39,8 +42,16 @@ public:
     bool Close();
 
 private:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    // The system's own handle: a file descriptor, or a Windows HANDLE. Both
+    // systems use -1 for "none" (INVALID_HANDLE_VALUE on Windows).
+    using Native = std::intptr_t;
+    static constexpr Native kClosed = -1;
+
+    explicit FileHandle(Native native) : native_(native) { }
+    // Closes a handle of the system; true when the system accepted it.
+    static bool CloseNative(Native native);
+
+    Native native_ = kClosed;
 };
 
 } // namespace sonaris

@@ -1,0 +1,35 @@
+// Libraries loaded through the dynamic loader (dlopen).
+
+#include "SharedLibrary.h"
+
+#include <dlfcn.h>
+
+namespace sonaris {
+
+SharedLibrary SharedLibrary::Load(const std::string& path)
+{
+    SharedLibrary library;
+    // A path without a slash would make the loader search the system's
+    // folders; the library must come from exactly the place named.
+    if (path.find('/') == std::string::npos)
+        return library;
+    library.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return library;
+}
+
+void* SharedLibrary::Find(const char* name) const
+{
+    if (!handle_)
+        return nullptr;
+    return dlsym(handle_, name);
+}
+
+void SharedLibrary::Unload()
+{
+    if (!handle_)
+        return;
+    dlclose(handle_);
+    handle_ = nullptr;
+}
+
+} // namespace sonaris

@@ -1,0 +1,174 @@
+// The file handle under the wave library: names in UTF-8, writing without
+// truncating, cutting, identity of files, reads at the end, failures.
+
+#include "wave/FileHandle.h"
+#include "tests/support/WaveBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace sonaris;
+using namespace sonaris::test;
+
+namespace {
+
+const Bytes kContent = {'R', 'I', 'F', 'F', 0x00, 0x01, 0x02, 0xFF, 'W', 'A', 'V', 'E'};
+
+Bytes WriteThenRead(const std::string& path, const Bytes& content)
+{
+    FileHandle out = FileHandle::OpenForWriting(path);
+    EXPECT_TRUE(out.IsOpen());
+    EXPECT_TRUE(out.Write(content.data(), content.size()));
+    EXPECT_TRUE(out.Close());
+    FileHandle in = FileHandle::OpenForReading(path);
+    EXPECT_TRUE(in.IsOpen());
+    Bytes read(content.size() + 8);
+    const int64_t bytesRead = in.Read(read.data(), read.size());
+    read.resize(bytesRead < 0 ? 0 : static_cast<size_t>(bytesRead));
+    return read;
+}
+
+} // namespace
+
+TEST(FileHandle, NamesWithCharactersBeyondAsciiNameTheirFile)
+{
+    const char* const names[] = {"Ansage für Zürich.wav", "Begrüßung.wav", "café crème.bin", "€ und ß", "日本語.wav"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        EXPECT_EQ(WriteThenRead(dir / name, kContent), kContent);
+        // The file carries exactly that name, in UTF-8, and is the only one.
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::u8string filename = entry.path().filename().u8string();
+            entries.emplace_back(filename.begin(), filename.end());
+        }
+        EXPECT_EQ(entries, std::vector<std::string>{name});
+    }
+}
+
+TEST(FileHandle, OpeningForWritingKeepsTheContentUntilTruncate)
+{
+    TempDir dir;
+    WriteFile(dir / "out.wav", kContent);
+    FileHandle out = FileHandle::OpenForWriting(dir / "out.wav");
+    ASSERT_TRUE(out.IsOpen());
+    EXPECT_EQ(ReadFile(dir / "out.wav"), kContent);
+    ASSERT_TRUE(out.Truncate());
+    EXPECT_EQ(std::filesystem::file_size(dir / "out.wav"), 0u);
+    ASSERT_TRUE(out.Write("ab", 2));
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(ReadFile(dir / "out.wav"), (Bytes{'a', 'b'}));
+}
+
+TEST(FileHandle, OpeningForWritingCreatesAMissingFileButNoFolder)
+{
+    TempDir dir;
+    EXPECT_TRUE(FileHandle::OpenForWriting(dir / "new.wav").IsOpen());
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "new.wav"));
+    EXPECT_FALSE(FileHandle::OpenForWriting(dir / "no folder/new.wav").IsOpen());
+    EXPECT_FALSE(FileHandle::OpenForReading(dir / "missing.wav").IsOpen());
+    EXPECT_FALSE(FileHandle::OpenForReading("").IsOpen());
+}
+
+TEST(FileHandle, ADeviceIsWrittenButNotCut)
+{
+    FileHandle device = FileHandle::OpenForWriting("/dev/null");
+    ASSERT_TRUE(device.IsOpen());
+    EXPECT_TRUE(device.Truncate());
+    EXPECT_TRUE(device.Write(kContent.data(), kContent.size()));
+    EXPECT_TRUE(device.Close());
+}
+
+TEST(FileHandle, AWriteToAFullDeviceFails)
+{
+    FileHandle full = FileHandle::OpenForWriting("/dev/full");
+    ASSERT_TRUE(full.IsOpen());
+    EXPECT_FALSE(full.Write(kContent.data(), kContent.size()));
+}
+
+TEST(FileHandle, OtherSpellingsOfTheSamePathAreTheSameFile)
+{
+    TempDir dir;
+    WriteFile(dir / "source.wav", kContent);
+    WriteFile(dir / "other.wav", kContent);
+    std::filesystem::create_directories(dir.path() / "sub");
+    std::filesystem::create_hard_link(dir.path() / "source.wav", dir.path() / "hard.wav");
+    std::filesystem::create_symlink(dir.path() / "source.wav", dir.path() / "soft.wav");
+    const FileHandle source = FileHandle::OpenForReading(dir / "source.wav");
+    ASSERT_TRUE(source.IsOpen());
+
+    struct Case {
+        std::string path;
+        bool same;
+    };
+    const Case cases[] = {
+        {dir / "source.wav", true}, {dir / "./source.wav", true}, {dir / "sub/../source.wav", true},
+        {dir / "hard.wav", true},   {dir / "soft.wav", true},     {dir / "other.wav", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FileHandle candidate = FileHandle::OpenForWriting(c.path);
+        ASSERT_TRUE(candidate.IsOpen());
+        EXPECT_EQ(candidate.SameFileAs(source), c.same);
+        EXPECT_EQ(source.SameFileAs(candidate), c.same);
+    }
+    EXPECT_FALSE(FileHandle().SameFileAs(source));
+    EXPECT_FALSE(source.SameFileAs(FileHandle()));
+}
+
+TEST(FileHandle, ReadsStopAtTheEndAndSeeksGoAnywhere)
+{
+    TempDir dir;
+    WriteFile(dir / "body.bin", kContent);
+    FileHandle in = FileHandle::OpenForReading(dir / "body.bin");
+    ASSERT_TRUE(in.IsOpen());
+    uint8_t buffer[32] = {};
+    EXPECT_EQ(in.Read(buffer, 4), 4);
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), static_cast<int64_t>(kContent.size() - 4));
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 0);
+    ASSERT_TRUE(in.Seek(8));
+    ASSERT_EQ(in.Read(buffer, 4), 4);
+    EXPECT_EQ(Bytes(buffer, buffer + 4), (Bytes{'W', 'A', 'V', 'E'}));
+    // Beyond the end a read finds nothing; beyond a 64-bit signed offset no
+    // seek is made.
+    ASSERT_TRUE(in.Seek(uint64_t{1} << 40));
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 0);
+    EXPECT_FALSE(in.Seek(uint64_t{1} << 63));
+    EXPECT_EQ(in.Read(buffer, 0), 0);
+}
+
+TEST(FileHandle, AReadThatFailsAtOnceGivesMinusOne)
+{
+    TempDir dir;
+    FileHandle folder = FileHandle::OpenForReading(dir.path().string());
+    ASSERT_TRUE(folder.IsOpen());
+    uint8_t buffer[4];
+    EXPECT_EQ(folder.Read(buffer, sizeof buffer), -1);
+    EXPECT_EQ(FileHandle().Read(buffer, sizeof buffer), -1);
+    EXPECT_FALSE(FileHandle().Write(buffer, sizeof buffer));
+}
+
+TEST(FileHandle, AMoveHandsTheFileOverAndCloseIsOnce)
+{
+    TempDir dir;
+    FileHandle first = FileHandle::OpenForWriting(dir / "moved.bin");
+    ASSERT_TRUE(first.IsOpen());
+    FileHandle second = std::move(first);
+    EXPECT_FALSE(first.IsOpen()); // NOLINT(bugprone-use-after-move): a moved-from handle is closed
+    ASSERT_TRUE(second.IsOpen());
+    EXPECT_TRUE(second.Write("x", 1));
+
+    FileHandle third = FileHandle::OpenForReading(dir / "moved.bin");
+    third = std::move(second);
+    EXPECT_TRUE(third.IsOpen());
+    EXPECT_TRUE(third.Close());
+    EXPECT_FALSE(third.IsOpen());
+    EXPECT_TRUE(third.Close());
+    EXPECT_EQ(ReadFile(dir / "moved.bin"), (Bytes{'x'}));
+}
