@@ -3,15 +3,17 @@
 // prints the library's message and exits non-zero on failure.
 
 #include "coders/Tessel.h"
+#include "wave/ALaw.h"
+#include "wave/FileHandle.h"
 #include "wave/WaveFile.h"
+#include "workflow/KorHeader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -126,8 +128,10 @@ int Info(const std::string& path)
     if (!opened)
         return Report(wave);
 
+    // A refused format still has its fields shown; the refusal comes last,
+    // from lastError.
     int formatRead = 0;
-    wave.Analyse(formatRead);
+    static_cast<void>(wave.Analyse(formatRead));
     if (formatRead) {
         const WaveFormat& f = wave.format;
         std::printf("Format: formatTag %u (%s), channels %u, samplesPerSec %u, avgBytesPerSec %u, blockAlign %u, "
@@ -154,8 +158,8 @@ int Tone(const std::string& dest, uint32_t seconds, uint32_t rate, uint32_t chan
         std::fprintf(stderr, "sonaris-wave: tone too long for a WAVE file\n");
         return kExitUsage;
     }
-    std::FILE* out = std::fopen(dest.c_str(), "wb");
-    if (!out) {
+    FileHandle out = FileHandle::OpenForWriting(dest);
+    if (!out.IsOpen() || !out.Truncate()) {
         std::fprintf(stderr, "sonaris-wave: cannot create %s\n", dest.c_str());
         return kExitFailure;
     }
@@ -170,16 +174,22 @@ int Tone(const std::string& dest, uint32_t seconds, uint32_t rate, uint32_t chan
     f.ToBytes(header + 20, 16);
     std::memcpy(header + 36, "data", 4);
     WriteU32(header + 40, static_cast<uint32_t>(dataBytes));
-    bool ok = std::fwrite(header, 1, sizeof header, out) == sizeof header;
-    std::vector<uint8_t> frame(channels * 2);
-    for (uint64_t i = 0; ok && i < frames; ++i) {
-        const double phase = 6.283185307179586 * static_cast<double>(hertz) * static_cast<double>(i) / rate;
-        const auto sample = static_cast<int16_t>(std::lround(16000.0 * std::sin(phase)));
-        for (uint32_t c = 0; c < channels; ++c)
-            WriteU16(&frame[2 * c], static_cast<uint16_t>(sample));
-        ok = std::fwrite(frame.data(), 1, frame.size(), out) == frame.size();
+    bool ok = out.Write(header, sizeof header);
+    // The frames go out in blocks of kToneBlockFrames.
+    constexpr uint64_t kToneBlockFrames = 8192;
+    std::vector<uint8_t> block(kToneBlockFrames * channels * 2);
+    for (uint64_t first = 0; ok && first < frames; first += kToneBlockFrames) {
+        const uint64_t framesInBlock = std::min(frames - first, kToneBlockFrames);
+        for (uint64_t j = 0; j < framesInBlock; ++j) {
+            const double phase =
+                6.283185307179586 * static_cast<double>(hertz) * static_cast<double>(first + j) / rate;
+            const auto sample = static_cast<int16_t>(std::lround(16000.0 * std::sin(phase)));
+            for (uint32_t c = 0; c < channels; ++c)
+                WriteU16(&block[(j * channels + c) * 2], static_cast<uint16_t>(sample));
+        }
+        ok = out.Write(block.data(), framesInBlock * channels * 2);
     }
-    ok = (std::fclose(out) == 0) && ok;
+    ok = out.Close() && ok;
     if (!ok) {
         std::fprintf(stderr, "sonaris-wave: error while writing %s\n", dest.c_str());
         return kExitFailure;
@@ -263,49 +273,45 @@ int AddSpecChunk(const std::string& source, const std::string& dest, uint32_t va
     if (!wave.Open(source))
         return Report(wave);
     wave.allowedOps |= CanAddSpecChunk;
-    wave.AddSpecChunk(dest, value);
-    return Report(wave);
+    return wave.AddSpecChunk(dest, value) ? 0 : Report(wave);
 }
 
 // ---- Announcement files ----------------------------------------------------
 
-constexpr size_t kKorHeaderSize = 200;
-constexpr size_t kKorCodecOffset = 36;
-constexpr size_t kKorMagicOffset = 190;
-constexpr uint8_t kKorMagic[10] = {0x4B, 0x4F, 0x52, 0x21, 0x3F, 0xA7, 0x24, 0x25, 0x26, 0x3D};
-
+// The whole file; nothing when it cannot be opened or a read fails.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    FileHandle in = FileHandle::OpenForReading(path);
+    if (!in.IsOpen())
         return std::nullopt;
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return file;
+    constexpr size_t kReadBlock = 1 << 16;
+    std::vector<uint8_t> file;
+    for (;;) {
+        const size_t bytesBefore = file.size();
+        file.resize(bytesBefore + kReadBlock);
+        const int64_t bytesRead = in.Read(file.data() + bytesBefore, kReadBlock);
+        if (bytesRead < 0)
+            return std::nullopt;
+        file.resize(bytesBefore + static_cast<size_t>(bytesRead));
+        if (bytesRead == 0)
+            return file;
+    }
 }
 
-bool IsKorFile(const std::vector<uint8_t>& file)
-{
-    return file.size() >= kKorHeaderSize && std::memcmp(file.data() + kKorMagicOffset, "KOR!?", 5) == 0;
-}
+bool IsKorFile(const std::vector<uint8_t>& file) { return sonaris::IsKorFile(file.data(), file.size()); }
 
-std::string KorCodec(const std::vector<uint8_t>& file)
+// The way the magic is shown: printable bytes as they are, others as \xNN.
+std::string ShownMagic()
 {
-    const char* codec = reinterpret_cast<const char*>(file.data() + kKorCodecOffset);
-    return std::string(codec, strnlen(codec, 8));
-}
-
-// One G.711 A-law octet as a 16-bit sample.
-int16_t DecodeALaw(uint8_t octet)
-{
-    octet ^= 0x55;
-    int magnitude = (octet & 0x0F) << 4;
-    const int segment = (octet & 0x70) >> 4;
-    magnitude += segment == 0 ? 8 : 0x108;
-    if (segment > 1)
-        magnitude <<= segment - 1;
-    return static_cast<int16_t>((octet & 0x80) ? magnitude : -magnitude);
+    std::string shown;
+    for (const uint8_t byte : KorFileHeader::Magic) {
+        char text[5];
+        if (byte >= 0x20 && byte < 0x7F)
+            shown += static_cast<char>(byte);
+        else if (std::snprintf(text, sizeof text, "\\x%02X", byte) == 4)
+            shown += text;
+    }
+    return shown;
 }
 
 // A WAVE file that may be an A-law announcement, opened by the library
@@ -324,7 +330,8 @@ enum class WaveKind { Unreadable, OtherFormat, ALaw };
 WaveKind OpenAnnouncementWave(const std::string& path, AnnouncementWave& file)
 {
     int formatRead = 0;
-    if (!file.wave.Open(path) || (file.wave.Analyse(formatRead), formatRead == 0)) {
+    // A-law is refused by Analyse, but its format has been read by then.
+    if (!file.wave.Open(path) || (static_cast<void>(file.wave.Analyse(formatRead)), formatRead == 0)) {
         std::printf("%s\n", file.wave.lastError.c_str());
         return WaveKind::Unreadable;
     }
@@ -333,9 +340,8 @@ WaveKind OpenAnnouncementWave(const std::string& path, AnnouncementWave& file)
             break;
         if (std::memcmp(chunk.id.data(), "RAZA", 4) != 0 || chunk.size < 4)
             continue;
-        std::ifstream in(path, std::ios::binary);
-        in.seekg(chunk.offset + 8);
-        file.hasVersion = static_cast<bool>(in.read(reinterpret_cast<char*>(file.version), 4));
+        FileHandle in = FileHandle::OpenForReading(path);
+        file.hasVersion = in.IsOpen() && in.Seek(uint64_t{chunk.offset} + 8) && in.Read(file.version, 4) == 4;
     }
     return file.wave.format.formatTag == WaveFormat::kALaw ? WaveKind::ALaw : WaveKind::OtherFormat;
 }
@@ -343,16 +349,16 @@ WaveKind OpenAnnouncementWave(const std::string& path, AnnouncementWave& file)
 int InspectKor(const std::string& path, const std::vector<uint8_t>& file)
 {
     static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    const std::string codec = KorCodec(file);
-    const bool tessel = codec == "TESS_52";
-    const bool ppcm = codec == "PPCM_16";
-    const size_t payload = file.size() - kKorHeaderSize;
+    const std::string codec = KorCodec(file.data());
+    const bool tessel = codec == KorCodecTessel;
+    const bool ppcm = codec == KorCodecPpcm16;
+    const size_t payload = file.size() - KorFileHeader::Size;
     std::printf("File: %s\n", path.c_str());
     std::printf("Type: %s\n", tessel ? "KOR (voice-mail announcement, Tessel codec)"
                               : ppcm ? "KOR_HQ (voice-mail announcement, 16-bit PCM)"
                                      : "KOR file with an unknown codec");
-    std::printf("Header: 200 bytes, magic %s\n",
-                std::memcmp(file.data() + kKorMagicOffset, kKorMagic, sizeof kKorMagic) == 0 ? "KOR!?\\xA7$%&=" : "damaged");
+    std::printf("Header: %zu bytes, magic %s\n", KorFileHeader::Size,
+                HasKorMagic(file.data()) ? ShownMagic().c_str() : "damaged");
     std::printf("Codec: %s\n", codec.c_str());
     const uint8_t* t = file.data();
     std::printf("Created: %04d-%02u-%02u %02u:%02u (%s)\n", 2000 + t[0], t[1], t[2], t[4], t[5],
@@ -414,19 +420,19 @@ int Inspect(const std::string& path)
 // reason printed.
 bool DecodeKor(const std::string& source, const std::vector<uint8_t>& file, std::vector<uint8_t>& pcm)
 {
-    const std::string codec = KorCodec(file);
-    if (codec == "PPCM_16") {
-        pcm.assign(file.begin() + kKorHeaderSize, file.end());
+    const std::string codec = KorCodec(file.data());
+    if (codec == KorCodecPpcm16) {
+        pcm.assign(file.begin() + KorFileHeader::Size, file.end());
         pcm.resize(pcm.size() & ~size_t{1});
         return true;
     }
-    if (codec != "TESS_52") {
+    if (codec != KorCodecTessel) {
         std::printf("decode: unknown codec \"%s\" in %s\n", codec.c_str(), source.c_str());
         return false;
     }
-    std::vector<uint16_t> words((file.size() - kKorHeaderSize) / 2);
+    std::vector<uint16_t> words((file.size() - KorFileHeader::Size) / 2);
     for (size_t i = 0; i < words.size(); ++i)
-        words[i] = ReadU16(file.data() + kKorHeaderSize + 2 * i);
+        words[i] = ReadU16(file.data() + KorFileHeader::Size + 2 * i);
     std::vector<int16_t> samples;
     if (!TesselDecode(words.data(), words.size(), TesselDefaultBitRate, samples)) {
         std::printf("decode: the Tessel codec cannot start\n");
@@ -455,9 +461,12 @@ bool DecodeALawWave(const std::string& source, const std::vector<uint8_t>& file,
     }
     const size_t begin = alaw.wave.dataPos + 8;
     const size_t end = std::min(file.size(), begin + alaw.wave.dataSize);
-    pcm.resize(2 * (end > begin ? end - begin : 0));
-    for (size_t i = begin; i < end; ++i)
-        WriteU16(&pcm[2 * (i - begin)], static_cast<uint16_t>(DecodeALaw(file[i])));
+    std::vector<int16_t> samples(end > begin ? end - begin : 0);
+    if (!samples.empty())
+        DecodeALaw(file.data() + begin, samples.data(), samples.size());
+    pcm.resize(2 * samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
     return true;
 }
 
@@ -484,8 +493,7 @@ int Decode(const std::string& source, const std::string& dest)
         return kExitFailure;
     }
     WaveFile writer;
-    writer.WritePcm16_8kHz_Mono(dest, pcm.data(), static_cast<uint32_t>(pcm.size()));
-    return Report(writer);
+    return writer.WritePcm16_8kHz_Mono(dest, pcm.data(), static_cast<uint32_t>(pcm.size())) ? 0 : Report(writer);
 }
 
 int Usage(const char* problem = nullptr)

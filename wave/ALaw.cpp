@@ -1,4 +1,5 @@
-// A-law encoding and the RAZA chunk that carries the program version.
+// A-law encoding and decoding, and the RAZA chunk that carries the program
+// version.
 
 #include "ALaw.h"
 #include "Operation.h"
@@ -25,8 +26,8 @@ constexpr std::array<int16_t, 128> MakeLevels()
     constexpr int first[8] = {8, 264, 528, 1056, 2112, 4096, 8448, 16896};
     constexpr int step[8] = {16, 16, 32, 64, 128, 256, 512, 1024};
     std::array<int16_t, 128> levels{};
-    for (int code = 0; code < 128; ++code)
-        levels[code] = static_cast<int16_t>(first[code / 16] + step[code / 16] * (code % 16));
+    for (size_t code = 0; code < levels.size(); ++code)
+        levels[code] = static_cast<int16_t>(first[code / 16] + step[code / 16] * static_cast<int>(code % 16));
     return levels;
 }
 
@@ -34,14 +35,15 @@ constexpr std::array<int16_t, 128> MakeLevels()
 std::array<uint8_t, 32769> MakeCodeTable()
 {
     std::array<uint8_t, 32769> codes{};
-    int i = 0; // entries of ALawLevels[0 … 126] that are <= m
-    for (int m = 0; m <= 32768; ++m) {
+    size_t i = 0; // entries of ALawLevels[0 … 126] that are <= m
+    for (size_t magnitude = 0; magnitude < codes.size(); ++magnitude) {
+        const int m = static_cast<int>(magnitude);
         while (i < 127 && ALawLevels[i] <= m)
             ++i;
-        int code = i;
+        size_t code = i;
         if (i > 0 && i < 127 && m - ALawLevels[i - 1] < ALawLevels[i] - m)
             code = i - 1;
-        codes[m] = static_cast<uint8_t>(code);
+        codes[magnitude] = static_cast<uint8_t>(code);
     }
     return codes;
 }
@@ -70,6 +72,25 @@ void EncodeALaw(const int16_t* in, uint8_t* out, size_t count)
     const auto& codes = CodeTable();
     for (size_t i = 0; i < count; ++i)
         out[i] = Octet(in[i], codes);
+}
+
+int16_t DecodeALaw(uint8_t octet)
+{
+    // Segment 0 climbs from 8 in steps of 16; segment s from 1 on starts at
+    // 264 << (s - 1) with steps of 16 << (s - 1).
+    const unsigned bits = octet ^ 0x55u;
+    const unsigned segment = (bits & 0x70u) >> 4;
+    unsigned magnitude = ((bits & 0x0Fu) << 4) + (segment == 0 ? 8u : 0x108u);
+    if (segment > 1)
+        magnitude <<= segment - 1;
+    const auto level = static_cast<int16_t>(magnitude);
+    return (bits & 0x80u) != 0 ? level : static_cast<int16_t>(-level);
+}
+
+void DecodeALaw(const uint8_t* in, int16_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = DecodeALaw(in[i]);
 }
 
 int WaveFile::ConvertToALaw(const std::string& dest)

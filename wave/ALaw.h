@@ -1,6 +1,6 @@
 #pragma once
 
-// The A-law encoder kernel.
+// The A-law kernels: the encoder and its inverse.
 
 #include <array>
 #include <cstddef>
@@ -16,5 +16,12 @@ extern const std::array<int16_t, 128> ALawLevels;
 // sign bit set for non-negative samples and the even bits inverted.
 uint8_t EncodeALaw(int16_t sample);
 void EncodeALaw(const int16_t* in, uint8_t* out, size_t count);
+
+// The 16-bit sample of one G.711 octet by the standard expansion, negative
+// when the sign bit is clear. It equals ALawLevels except in segment 5 (codes
+// 80 to 95), whose standard levels start at 4224 where the encoder's start at
+// 4096.
+int16_t DecodeALaw(uint8_t octet);
+void DecodeALaw(const uint8_t* in, int16_t* out, size_t count);
 
 } // namespace sonaris

@@ -32,10 +32,8 @@ struct CoderRoute {
     int result;
 };
 
-constexpr CoderRoute kTessel{"coder_1.dll", "Coder_1", "TESS_52", "Tessel", TempFile::EncText, kResultKor};
-constexpr CoderRoute kPpcm16{"coder_2.dll", "Coder_2", "PPCM_16", "PPCM16", TempFile::EncWav, kResultKorHq};
-
-constexpr uint8_t kMagic[10] = {0x4B, 0x4F, 0x52, 0x21, 0x3F, 0xA7, 0x24, 0x25, 0x26, 0x3D};
+constexpr CoderRoute kTessel{"coder_1.dll", "Coder_1", KorCodecTessel, "Tessel", TempFile::EncText, kResultKor};
+constexpr CoderRoute kPpcm16{"coder_2.dll", "Coder_2", KorCodecPpcm16, "PPCM16", TempFile::EncWav, kResultKorHq};
 
 bool WriteAll(std::FILE* file, const void* bytes, size_t size)
 {
@@ -212,25 +210,6 @@ private:
 };
 
 } // namespace
-
-KorFileHeader KorFileHeader::At(const LocalTime& time)
-{
-    KorFileHeader header;
-    header.bytes[0] = static_cast<uint8_t>(time.year - 2000);
-    header.bytes[1] = static_cast<uint8_t>(time.month);
-    header.bytes[2] = static_cast<uint8_t>(time.day);
-    header.bytes[3] = static_cast<uint8_t>(time.weekday);
-    header.bytes[4] = static_cast<uint8_t>(time.hour);
-    header.bytes[5] = static_cast<uint8_t>(time.minute);
-    std::memcpy(header.bytes.data() + MagicOffset, kMagic, sizeof kMagic);
-    return header;
-}
-
-void KorFileHeader::SetCodec(const char* identifier)
-{
-    std::memset(bytes.data() + CodecOffset, 0, 8);
-    std::memcpy(bytes.data() + CodecOffset, identifier, std::min<size_t>(std::strlen(identifier), 7));
-}
 
 bool CoderTextReader::Next(uint16_t& word)
 {

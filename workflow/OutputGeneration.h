@@ -1,9 +1,9 @@
 #pragma once
 
+#include "KorHeader.h"
 #include "Wizard.h"
 #include "platform/SystemInfo.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,20 +11,6 @@
 namespace sonaris {
 
 class Step5Page;
-
-// The 200 bytes in front of every KOR and KOR_HQ file: date and time, the
-// codec identifier at 36 and the magic at 190.
-struct KorFileHeader {
-    static constexpr size_t Size = 200;
-    static constexpr size_t CodecOffset = 36;
-    static constexpr size_t MagicOffset = 190;
-
-    std::array<uint8_t, Size> bytes{};
-
-    static KorFileHeader At(const LocalTime& time);
-    // Seven characters and a zero byte.
-    void SetCodec(const char* identifier);
-};
 
 // Where the output generation takes the time, the program version and the
 // coder libraries from; tests and the command-line converter replace them.

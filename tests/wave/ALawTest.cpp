@@ -180,6 +180,26 @@ TEST(EncodeALaw, EveryOctetDecodesWithG711ToItsLevel)
     }
 }
 
+TEST(DecodeALaw, EveryOctetGivesTheG711Expansion)
+{
+    std::array<uint8_t, 256> octets{};
+    for (size_t octet = 0; octet < octets.size(); ++octet) {
+        octets[octet] = static_cast<uint8_t>(octet);
+        EXPECT_EQ(DecodeALaw(octets[octet]), DecodeG711(octets[octet])) << "octet " << octet;
+    }
+    // The array form gives the same samples, for a run that starts and ends
+    // inside the block as well as for the whole of it.
+    std::array<int16_t, 256> samples{};
+    DecodeALaw(octets.data(), samples.data(), samples.size());
+    for (size_t octet = 0; octet < octets.size(); ++octet)
+        EXPECT_EQ(samples[octet], DecodeALaw(octets[octet])) << "octet " << octet;
+    std::array<int16_t, 256> part{};
+    DecodeALaw(octets.data() + 3, part.data(), 250);
+    EXPECT_EQ(part[0], DecodeALaw(3));
+    EXPECT_EQ(part[249], DecodeALaw(252));
+    EXPECT_EQ(part[250], 0);
+}
+
 TEST(EncodeALaw, EverySampleDecodesWithG711ToTheNearestLevel)
 {
     size_t failures = 0;
