@@ -46,8 +46,8 @@ std::string SourceFile(Source source)
         for (uint16_t c = 0; c < source.channels; ++c)
             samples[i * source.channels + c] = static_cast<int16_t>(v + noise[(i + c) % noise.size()]);
     }
-    const std::string path = WorkDir() / ("source-" + std::to_string(source.channels) + "-" +
-                                          std::to_string(source.rate) + ".wav");
+    const std::string path =
+        WorkDir() / ("source-" + std::to_string(source.channels) + "-" + std::to_string(source.rate) + ".wav");
     WaveBuilder().Pcm(source.channels, source.rate).Data(samples).WriteTo(path);
     return made[key] = path;
 }
@@ -127,9 +127,8 @@ void PreFilter(benchmark::State& state)
 {
     RunOperation(state, SourceFile({1, 44100}),
                  [](WaveFile& w, const std::string& d) { return w.Filter(d, 3600, 0, 20, 0); });
-    state.counters["samples/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * DataBytes(SourceFile({1, 44100})) / 2,
-                           benchmark::Counter::kIsRate);
+    state.counters["samples/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * DataBytes(SourceFile({1, 44100})) / 2, benchmark::Counter::kIsRate);
 }
 
 void ConvertToEven(benchmark::State& state)

@@ -35,10 +35,10 @@ using Bytes = std::vector<uint8_t>;
     std::abort();
 }
 
-#define FUZZ_CHECK(condition, what)                                                                             \
-    do {                                                                                                        \
-        if (!(condition))                                                                                       \
-            ::sonaris::fuzz::Broken(__FILE__, __LINE__, std::string(#condition) + " -- " + (what));             \
+#define FUZZ_CHECK(condition, what)                                                                                    \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::sonaris::fuzz::Broken(__FILE__, __LINE__, std::string(#condition) + " -- " + (what));                    \
     } while (false)
 
 inline bool StartsWith(std::string_view text, std::string_view prefix)
@@ -89,7 +89,7 @@ public:
 
     Bytes Contents() const
     {
-        struct stat info {};
+        struct stat info { };
         if (fstat(fd_, &info) != 0)
             std::abort();
         Bytes bytes(static_cast<size_t>(info.st_size));

@@ -42,15 +42,21 @@ std::vector<Seed> WaveSeeds(const fs::path& work)
 
     const auto samples = Noise(200, 5, 12000);
     const Bytes list(10, 'L');
-    seeds.emplace_back("extra-chunks",
-                       WaveBuilder().Chunk("LIST", list).Pcm(1, 8000).Chunk("fact", Bytes(4, 1)).Data(samples)
-                           .Chunk("id3 ", Bytes(7, 'i')).Build());
-    seeds.emplace_back("odd-chunk-padded",
-                       WaveBuilder().Pcm(1, 8000).Chunk("note", Bytes(5, 'n'), std::nullopt, true).Data(samples).Build());
+    seeds.emplace_back("extra-chunks", WaveBuilder()
+                                           .Chunk("LIST", list)
+                                           .Pcm(1, 8000)
+                                           .Chunk("fact", Bytes(4, 1))
+                                           .Data(samples)
+                                           .Chunk("id3 ", Bytes(7, 'i'))
+                                           .Build());
+    seeds.emplace_back(
+        "odd-chunk-padded",
+        WaveBuilder().Pcm(1, 8000).Chunk("note", Bytes(5, 'n'), std::nullopt, true).Data(samples).Build());
     seeds.emplace_back("odd-chunk-unpadded",
                        WaveBuilder().Pcm(1, 8000).Chunk("note", Bytes(5, 'n')).Data(samples).Build());
-    seeds.emplace_back("odd-final-chunk-pad",
-                       WaveBuilder().Pcm(1, 8000).Data(samples).Chunk("note", Bytes(3, 'n'), std::nullopt, true).Build());
+    seeds.emplace_back(
+        "odd-final-chunk-pad",
+        WaveBuilder().Pcm(1, 8000).Data(samples).Chunk("note", Bytes(3, 'n'), std::nullopt, true).Build());
     seeds.emplace_back("data-before-fmt", WaveBuilder().Data(samples).Chunk("LIST", list).Pcm(2, 16000).Build());
     seeds.emplace_back("fmt-18", WaveBuilder().Format(1, 1, 8000, 16, 18).Data(samples).Build());
     seeds.emplace_back("fmt-40", WaveBuilder().Format(1, 1, 22050, 16, 40).Data(samples).Build());
@@ -62,7 +68,8 @@ std::vector<Seed> WaveSeeds(const fs::path& work)
     seeds.emplace_back("truncated-in-fmt", WaveBuilder().Pcm(1, 8000).Data(samples).CutTo(30).Build());
     seeds.emplace_back("truncated-in-header", WaveBuilder().Pcm(1, 8000).Data(samples).CutTo(41).Build());
     seeds.emplace_back("data-past-end", WaveBuilder().Pcm(1, 8000).DataBytes(SampleBytes(samples), 100000).Build());
-    seeds.emplace_back("data-size-max", WaveBuilder().Pcm(1, 16000).DataBytes(SampleBytes(samples), 0xFFFFFFFF).Build());
+    seeds.emplace_back("data-size-max",
+                       WaveBuilder().Pcm(1, 16000).DataBytes(SampleBytes(samples), 0xFFFFFFFF).Build());
     seeds.emplace_back("data-odd", WaveBuilder().Pcm(1, 8000).DataBytes(Bytes(301, 0x11)).Build());
     seeds.emplace_back("data-one-byte", WaveBuilder().Pcm(2, 8000).DataBytes(Bytes(1, 0x7F)).Build());
     seeds.emplace_back("data-empty", WaveBuilder().Pcm(1, 8000).DataBytes({}).Build());
@@ -169,8 +176,9 @@ std::vector<Parameters> ParameterSets()
 
 std::vector<Seed> TextSeeds()
 {
-    std::vector<std::string> texts = {"12 -1 65548", "", "5 7 x 9", "+3\n-0\t 99999999999999999999 -65536",
-                                      " -", "1-2+3", "\v\f\r 42\n", "- 5", "0x10 7"};
+    std::vector<std::string> texts = {"12 -1 65548", "",      "5 7 x 9",     "+3\n-0\t 99999999999999999999 -65536",
+                                      " -",          "1-2+3", "\v\f\r 42\n", "- 5",
+                                      "0x10 7"};
     std::string many;
     for (int i = -300; i < 300; i += 7)
         many += std::to_string(i * 113) + (i % 3 == 0 ? "\n" : " ");
@@ -211,7 +219,7 @@ int main(int argc, char** argv)
         WriteSeeds(out / "fuzz_operations", named, sets[i].Encode());
     }
     WriteSeeds(out / "fuzz_kor_text", TextSeeds());
-    std::printf("%zu wave seeds, %zu parameter sets, %zu texts in %s\n", waves.size(), sets.size(),
-                TextSeeds().size(), out.c_str());
+    std::printf("%zu wave seeds, %zu parameter sets, %zu texts in %s\n", waves.size(), sets.size(), TextSeeds().size(),
+                out.c_str());
     return 0;
 }

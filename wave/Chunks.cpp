@@ -80,8 +80,13 @@ int WaveFile::WritePcm16_8kHz_Mono(const std::string& dest, const uint8_t* bytes
     WriteU32(header + 4, length + 36);
     std::memcpy(header + 8, "WAVEfmt ", 8);
     WriteU32(header + 16, 16);
-    const WaveFormat pcm{.formatTag = WaveFormat::kPcm, .channels = 1, .samplesPerSec = 8000,
-                         .avgBytesPerSec = 16000, .blockAlign = 2, .bitsPerSample = 16, .extraSize = 0};
+    const WaveFormat pcm{.formatTag = WaveFormat::kPcm,
+                         .channels = 1,
+                         .samplesPerSec = 8000,
+                         .avgBytesPerSec = 16000,
+                         .blockAlign = 2,
+                         .bitsPerSample = 16,
+                         .extraSize = 0};
     pcm.ToBytes(header + 20, 16);
     std::memcpy(header + 36, "data", 4);
     WriteU32(header + 40, length);

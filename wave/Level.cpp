@@ -17,8 +17,7 @@ constexpr auto kConvertToMono = StandardMessages("ConvertToMono", CanConvertToMo
 // The measurement, before the headers are copied, has failures of its own.
 constexpr int kAdjustLevelMeasurePositioning = 4;
 constexpr int kAdjustLevelTooLow = 5;
-constexpr auto kAdjustLevel =
-    StandardMessages("AdjustLevel", CanAdjustLevel, {.firstHeader = kAdjustLevelTooLow + 1});
+constexpr auto kAdjustLevel = StandardMessages("AdjustLevel", CanAdjustLevel, {.firstHeader = kAdjustLevelTooLow + 1});
 
 // Below this peak distance the signal is taken for silence and not raised.
 constexpr int64_t kMinimumPeak = 768;
@@ -53,10 +52,7 @@ void LevelMeasure::AddBlock(const int16_t* samples, size_t byteCount)
     ++blocks_;
 }
 
-int32_t LevelMeasure::Offset() const
-{
-    return blocks_ == 0 ? 0 : static_cast<int32_t>(2 * total_ / blocks_);
-}
+int32_t LevelMeasure::Offset() const { return blocks_ == 0 ? 0 : static_cast<int32_t>(2 * total_ / blocks_); }
 
 int64_t LevelMeasure::Peak() const
 {

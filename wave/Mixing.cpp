@@ -45,8 +45,8 @@ void FadeUp(const int16_t* in, size_t count, size_t first, size_t n, double g, i
     }
 }
 
-void AddOverlay(const int16_t* in, size_t count, const uint8_t* overlay, uint32_t overlayLen, size_t first,
-                double a, int16_t* out)
+void AddOverlay(const int16_t* in, size_t count, const uint8_t* overlay, uint32_t overlayLen, size_t first, double a,
+                int16_t* out)
 {
     const double b = 1.1 - a;
     for (size_t j = 0; j < count; ++j) {
@@ -87,15 +87,14 @@ int WaveFile::Mixing(const std::string& dest, const uint8_t* overlay, uint32_t o
 
     const bool pumped =
         CopyBody(segments.pre, m) &&
-        pumpSegment(segments.fadeIn, [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
-            FadeDown(in, count, first, fadeInSamples, g, out);
-        }) &&
-        pumpSegment(segments.overlay, [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
-            AddOverlay(in, count, overlay, overlayLen, first, a, out);
-        }) &&
-        pumpSegment(segments.fadeOut, [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
-            FadeUp(in, count, first, fadeOutSamples, g, out);
-        }) &&
+        pumpSegment(segments.fadeIn, [&](const int16_t* in, size_t count, size_t first,
+                                         int16_t* out) { FadeDown(in, count, first, fadeInSamples, g, out); }) &&
+        pumpSegment(segments.overlay,
+                    [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
+                        AddOverlay(in, count, overlay, overlayLen, first, a, out);
+                    }) &&
+        pumpSegment(segments.fadeOut, [&](const int16_t* in, size_t count, size_t first,
+                                          int16_t* out) { FadeUp(in, count, first, fadeOutSamples, g, out); }) &&
         CopyBody(segments.post, m);
     return pumped ? FinishDestination(m) : 0;
 }

@@ -34,7 +34,7 @@ void FadeDown(const int16_t* in, size_t count, size_t first, size_t n, double g,
 void FadeUp(const int16_t* in, size_t count, size_t first, size_t n, double g, int16_t* out);
 // a × s1 + (1.1 − a) × s2, where s2 is overlay sample first + j of an overlay
 // of `overlayLen` bytes (a missing high byte of an odd length reads as 0).
-void AddOverlay(const int16_t* in, size_t count, const uint8_t* overlay, uint32_t overlayLen, size_t first,
-                double a, int16_t* out);
+void AddOverlay(const int16_t* in, size_t count, const uint8_t* overlay, uint32_t overlayLen, size_t first, double a,
+                int16_t* out);
 
 } // namespace sonaris

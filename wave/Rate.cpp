@@ -12,8 +12,8 @@ namespace {
 // between the header failures and the write error.
 constexpr int kConvertToEvenShortPiece = 11;
 constexpr int kConvertToEvenShortLastPiece = 12;
-constexpr auto kConvertToEven = StandardMessages(
-    "ConvertToEven", CanConvertToEven, {.firstHeader = 5, .writeError = kConvertToEvenShortLastPiece + 1});
+constexpr auto kConvertToEven = StandardMessages("ConvertToEven", CanConvertToEven,
+                                                 {.firstHeader = 5, .writeError = kConvertToEvenShortLastPiece + 1});
 
 // Numbers 4 to 10 are not used.
 constexpr auto kConvertTo8kHz = StandardMessages("ConvertTo8kHz", CanConvertTo8kHz, {.firstHeader = 11});
@@ -104,7 +104,8 @@ int WaveFile::ConvertToEven(const std::string& dest)
         const auto piece = static_cast<size_t>(lastPiece ? bytesLeft : kEvenPieceBytes);
         if (ReadBodyBlock(piece) != piece) {
             AbandonDestination();
-            return Fail(m, "Error while reading data", lastPiece ? kConvertToEvenShortLastPiece : kConvertToEvenShortPiece);
+            return Fail(m, "Error while reading data",
+                        lastPiece ? kConvertToEvenShortLastPiece : kConvertToEvenShortPiece);
         }
         const size_t pieceGroups = piece / kEvenGroupBytes;
         InterpolateToEven(carry, ReadSamples(), pieceGroups, WriteSamples());
@@ -158,4 +159,3 @@ int WaveFile::ConvertTo8kHz(const std::string& dest)
 }
 
 } // namespace sonaris
-

@@ -14,10 +14,15 @@ bool HasId(const uint8_t* bytes, const char (&id)[5]) { return std::memcmp(bytes
 bool IsAcceptedRate(uint32_t rate)
 {
     switch (rate) {
-    case 8000: case 16000: case 22050: case 24000: case 32000: case 40000: case 44100: case 48000:
-        return true;
-    default:
-        return false;
+    case 8000:
+    case 16000:
+    case 22050:
+    case 24000:
+    case 32000:
+    case 40000:
+    case 44100:
+    case 48000: return true;
+    default: return false;
     }
 }
 
@@ -169,22 +174,17 @@ int WaveFile::Analyse(int& formatRead)
     format = WaveFormat::FromBytes(ReadBytes(), fmtSize);
     formatRead = 1;
 
-    const bool supported = format.formatTag == WaveFormat::kPcm && format.bitsPerSample == 16 &&
-                           IsAcceptedRate(format.samplesPerSec);
+    const bool supported =
+        format.formatTag == WaveFormat::kPcm && format.bitsPerSample == 16 && IsAcceptedRate(format.samplesPerSec);
     if (supported && format.channels == 2) {
         allowedOps |= CanConvertToMono;
     } else if (supported && format.channels == 1) {
         allowedOps |= CanAdjustLevel | CanFilter | CanAddSpecChunk;
         switch (format.samplesPerSec) {
-        case 8000:
-            allowedOps |= CanConvertToALaw;
-            break;
-        case 22050: case 44100:
-            allowedOps |= CanConvertToEven;
-            break;
-        default:
-            allowedOps |= CanConvertTo8kHz;
-            break;
+        case 8000: allowedOps |= CanConvertToALaw; break;
+        case 22050:
+        case 44100: allowedOps |= CanConvertToEven; break;
+        default: allowedOps |= CanConvertTo8kHz; break;
         }
     }
     if (otherChunksCount > 0)

@@ -73,8 +73,8 @@ public:
     [[nodiscard]] int ConvertTo8kHz(const std::string& dest);
     [[nodiscard]] int Filter(const std::string& dest, uint32_t f1, uint32_t f2, uint32_t order, int window);
     // `overlay` holds `overlayLen` bytes of 16-bit little-endian samples.
-    [[nodiscard]] int Mixing(const std::string& dest, const uint8_t* overlay, uint32_t overlayLen,
-                             uint32_t reduction, uint32_t delay);
+    [[nodiscard]] int Mixing(const std::string& dest, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
+                             uint32_t delay);
     [[nodiscard]] int ConvertToALaw(const std::string& dest);
     [[nodiscard]] int AddSpecChunk(const std::string& dest, uint32_t value);
 

@@ -100,8 +100,10 @@ TEST_F(BatchTest, InParallelTheBytesAreThoseOfOneAtATime)
 {
     const Recordings& r = Recordings::Get();
     std::vector<Job> jobs = {
-        JobOf(TargetType::Moh, r.speech(), "speech.wav"),        JobOf(TargetType::Kor, r.music(), "music.bin"),
-        JobOf(TargetType::KorHq, r.speech(), "speech.bin"),      JobOf(TargetType::Lun, r.SpeechAs("speech.ogg"), "ogg.wav"),
+        JobOf(TargetType::Moh, r.speech(), "speech.wav"),
+        JobOf(TargetType::Kor, r.music(), "music.bin"),
+        JobOf(TargetType::KorHq, r.speech(), "speech.bin"),
+        JobOf(TargetType::Lun, r.SpeechAs("speech.ogg"), "ogg.wav"),
         JobOf(TargetType::Kor, r.SpeechAs("speech.flac"), "flac.bin"),
     };
     jobs[2].channel2 = SecondChannel(r.music(), {}, -10);
@@ -144,7 +146,7 @@ TEST_F(BatchTest, EveryRunHasAPrivateWorkingFolder)
         SCOPED_TRACE(jobs[i].channel1.source);
         ASSERT_FALSE(result.workFolder.empty());
         folders.insert(result.workFolder);
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(stat(result.workFolder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         // Its log tells of its own recording only.
@@ -165,8 +167,8 @@ TEST_F(BatchTest, AFailedRunLeavesAnEarlierOutputAlone)
 {
     WaveBuilder().Pcm(1, 8000).Data(std::vector<int16_t>(16000, 0)).WriteTo(in / "silent.wav");
     WriteFile(out / "silent.wav", Bytes{'o', 'l', 'd'});
-    const BatchOutcome outcome =
-        RunBatch({JobOf(TargetType::Lun, in / "silent.wav", out / "silent.wav")}, 1, TestSettings(work.path().string()));
+    const BatchOutcome outcome = RunBatch({JobOf(TargetType::Lun, in / "silent.wav", out / "silent.wav")}, 1,
+                                          TestSettings(work.path().string()));
     EXPECT_EQ(outcome.failed, 1u);
     EXPECT_EQ(ReadFile(out / "silent.wav"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(Entries(out.path()), std::vector<std::string>{"silent.wav"});
@@ -195,8 +197,8 @@ TEST_F(BatchTest, ProgressOnlyGrowsAndEndsComplete)
         SCOPED_TRACE(index);
         ASSERT_GT(shares.size(), 10u);
         const auto drop = std::is_sorted_until(shares.begin(), shares.end());
-        EXPECT_TRUE(drop == shares.end()) << "at " << (drop - shares.begin()) << ": " << *(drop - 1) << " then "
-                                          << *drop;
+        EXPECT_TRUE(drop == shares.end())
+            << "at " << (drop - shares.begin()) << ": " << *(drop - 1) << " then " << *drop;
         EXPECT_GE(shares.front(), 0.0);
         EXPECT_DOUBLE_EQ(shares.back(), 1.0);
     }

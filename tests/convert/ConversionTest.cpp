@@ -155,9 +155,9 @@ TEST_F(ConversionTest, ALongRecordingIsLimitedAsTheWizardLimitsIt)
 TEST_F(ConversionTest, RecordingsInOtherFormatsGoThroughLibsndfile)
 {
     const Recordings& r = Recordings::Get();
-    for (const std::string& source : {r.SpeechAs("speech.flac"), r.SpeechAs("speech.ogg"),
-                                      r.SpeechAs("speech-24bit-32k.wav", "-b 24 -r 32000"),
-                                      r.SpeechAs("speech-11k.aiff", "-r 11025")}) {
+    for (const std::string& source :
+         {r.SpeechAs("speech.flac"), r.SpeechAs("speech.ogg"), r.SpeechAs("speech-24bit-32k.wav", "-b 24 -r 32000"),
+          r.SpeechAs("speech-11k.aiff", "-r 11025")}) {
         SCOPED_TRACE(source);
         const JobResult result = Convert(JobOf(TargetType::Moh, source));
         ASSERT_TRUE(result.ok) << result.error;
@@ -181,7 +181,7 @@ void PrintTo(const MixCase& c, std::ostream* out)
     *out << "reduction " << c.reduction << " %, channel 1 share " << c.channel1Share;
 }
 
-class MixTest : public ConversionTest, public ::testing::WithParamInterface<MixCase> {};
+class MixTest : public ConversionTest, public ::testing::WithParamInterface<MixCase> { };
 
 TEST_P(MixTest, ChannelTwoStartsAtTheDelayOverAReducedChannelOne)
 {
@@ -197,8 +197,8 @@ TEST_P(MixTest, ChannelTwoStartsAtTheDelayOverAReducedChannelOne)
     const Bytes file = Output();
     const std::vector<int16_t> mix = SamplesOf(Bytes(file.begin() + 200, file.end()));
     const size_t d = 17876;
-    const size_t end2 = d + 16000;         // channel 2 lasts 2 s
-    const size_t fade = 8000;              // one second of fading either side of it
+    const size_t end2 = d + 16000; // channel 2 lasts 2 s
+    const size_t fade = 8000;      // one second of fading either side of it
     ASSERT_GE(mix.size(), end2 + fade + 4000);
 
     const double level1 = 32768 * std::pow(10.0, -14 / 20.0);
@@ -286,7 +286,8 @@ TEST_F(ConversionTest, ARefusedJobSaysWhyAndLeavesNoOutput)
          "too quiet: the recording is silent or nearly so (AdjustLevel: Level too low (5))", true},
         {"half a second", [&] { return JobOf(TargetType::Kor, out / "short.wav"); },
          "too short: at least one second of sound is needed (PCM16 check failed, too short)", true},
-        {"a text file", [&] { return JobOf(TargetType::Moh, out / "text.wav"); }, "not a recording that can be read", false},
+        {"a text file", [&] { return JobOf(TargetType::Moh, out / "text.wav"); }, "not a recording that can be read",
+         false},
         {"a missing file", [&] { return JobOf(TargetType::Moh, out / "missing.wav"); },
          "cannot open: No such file or directory", false},
         {"a missing second recording",

@@ -93,8 +93,9 @@ public:
     {
         const std::string path = dir_ / name;
         if (!std::filesystem::exists(path))
-            Make("sox -R -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " + Quoted(path) +
-                 " synth " + std::to_string(seconds) + " sine " + std::to_string(hertz) + " gain " + std::to_string(gain));
+            Make("sox -R -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " +
+                 Quoted(path) + " synth " + std::to_string(seconds) + " sine " + std::to_string(hertz) + " gain " +
+                 std::to_string(gain));
         return path;
     }
     // The speech converted by sox to another format, such as "speech.flac".
@@ -206,7 +207,8 @@ inline double ToneAmplitude(const std::vector<int16_t>& samples, size_t from, si
     double im = 0;
     double weights = 0;
     for (size_t i = from; i < to; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i - from + 1) / static_cast<double>(to - from + 1));
+        const double w =
+            0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i - from + 1) / static_cast<double>(to - from + 1));
         const double phase = 2 * M_PI * hertz * static_cast<double>(i) / rate;
         re += w * samples[i] * std::cos(phase);
         im += w * samples[i] * std::sin(phase);

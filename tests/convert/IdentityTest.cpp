@@ -29,8 +29,8 @@ struct Settings {
 // The wizard, driven as a user: the target, the recordings, the sliders
 // (set to any even offsets, as they store them), the step 4 controls (the
 // delay exact to the sample), the output file and Ready.
-void RunWizard(const std::string& programDir, const Settings& s, const std::string& source1,
-               const std::string& source2, const OutputEnvironment& environment, const std::string& output)
+void RunWizard(const std::string& programDir, const Settings& s, const std::string& source1, const std::string& source2,
+               const OutputEnvironment& environment, const std::string& output)
 {
     ConversionState state;
     state.programDir = programDir;
@@ -111,9 +111,9 @@ struct IdentityCase {
 void PrintTo(const IdentityCase& c, std::ostream* out) { *out << c.name; }
 
 // Sections and delay off the whole seconds that the sliders know.
-constexpr std::pair<uint32_t, uint32_t> kSection1{5000, 59002};   // 0.3125 s … 3.687625 s
-constexpr std::pair<uint32_t, uint32_t> kSection2{16002, 40000};  // 1.000125 s … 2.5 s
-constexpr uint32_t kDelay = 8002;                                  // 0.500125 s
+constexpr std::pair<uint32_t, uint32_t> kSection1{5000, 59002};  // 0.3125 s … 3.687625 s
+constexpr std::pair<uint32_t, uint32_t> kSection2{16002, 40000}; // 1.000125 s … 2.5 s
+constexpr uint32_t kDelay = 8002;                                // 0.500125 s
 
 const IdentityCase kCases[] = {
     {"MohAsTheSlidersStart", {.target = TargetType::Moh}},
@@ -126,17 +126,41 @@ const IdentityCase kCases[] = {
     {"LunSection", {.target = TargetType::Lun, .section1 = kSection1, .level1Db = -10}},
     {"MohTwoAsTheSlidersStart", {.target = TargetType::Moh, .twoSources = true}},
     {"MohTwo",
-     {.target = TargetType::Moh, .section1 = kSection1, .level1Db = -16, .twoSources = true, .section2 = kSection2,
-      .level2Db = -10, .delay2 = kDelay, .reduction = 70}},
+     {.target = TargetType::Moh,
+      .section1 = kSection1,
+      .level1Db = -16,
+      .twoSources = true,
+      .section2 = kSection2,
+      .level2Db = -10,
+      .delay2 = kDelay,
+      .reduction = 70}},
     {"KorTwo",
-     {.target = TargetType::Kor, .section1 = kSection1, .level1Db = -14, .twoSources = true, .section2 = kSection2,
-      .level2Db = -12, .delay2 = kDelay, .reduction = 0}},
+     {.target = TargetType::Kor,
+      .section1 = kSection1,
+      .level1Db = -14,
+      .twoSources = true,
+      .section2 = kSection2,
+      .level2Db = -12,
+      .delay2 = kDelay,
+      .reduction = 0}},
     {"KorHqTwo",
-     {.target = TargetType::KorHq, .section1 = kSection1, .level1Db = -22, .twoSources = true, .section2 = kSection2,
-      .level2Db = -8, .delay2 = kDelay, .reduction = 100}},
+     {.target = TargetType::KorHq,
+      .section1 = kSection1,
+      .level1Db = -22,
+      .twoSources = true,
+      .section2 = kSection2,
+      .level2Db = -8,
+      .delay2 = kDelay,
+      .reduction = 100}},
     {"LunTwo",
-     {.target = TargetType::Lun, .section1 = kSection1, .level1Db = -12, .twoSources = true, .section2 = kSection2,
-      .level2Db = -18, .delay2 = 0, .reduction = 40}},
+     {.target = TargetType::Lun,
+      .section1 = kSection1,
+      .level1Db = -12,
+      .twoSources = true,
+      .section2 = kSection2,
+      .level2Db = -18,
+      .delay2 = 0,
+      .reduction = 40}},
 };
 
 class IdentityTest : public ::testing::TestWithParam<IdentityCase> {
@@ -155,8 +179,8 @@ TEST_P(IdentityTest, TheConverterWritesWhatTheWizardWrites)
     if (HasFatalFailure())
         return;
 
-    const JobResult result = RunJob(JobFor(s, r.speech(), r.music(), out / "converter.out"),
-                                    TestSettings(work.path().string()));
+    const JobResult result =
+        RunJob(JobFor(s, r.speech(), r.music(), out / "converter.out"), TestSettings(work.path().string()));
     ASSERT_TRUE(result.ok) << result.error;
     const Bytes wizard = ReadFile(out / "wizard.out");
     ASSERT_GT(wizard.size(), 200u);
@@ -187,15 +211,41 @@ protected:
 TEST_F(ProgramIdentityTest, MohWithTwoRecordingsFromTheCommandLine)
 {
     const Recordings& r = Recordings::Get();
-    const Settings s{.target = TargetType::Moh, .section1 = kSection1, .level1Db = -18, .twoSources = true,
-                     .section2 = kSection2, .level2Db = -10, .delay2 = kDelay, .reduction = 60};
+    const Settings s{.target = TargetType::Moh,
+                     .section1 = kSection1,
+                     .level1Db = -18,
+                     .twoSources = true,
+                     .section2 = kSection2,
+                     .level2Db = -10,
+                     .delay2 = kDelay,
+                     .reduction = 60};
     RunWizard(wizardDir.path().string() + "/", s, r.speech(), r.music(), ProgramEnvironment(), out / "wizard.wav");
     if (HasFatalFailure())
         return;
     const ToolRun run = RunProgram(SONARIS_CONVERT_PATH,
-                                   {"-t", "moh", "-b", "0.3125", "-e", "3.687625", "-l", "-18", "--mix", r.music(),
-                                    "--mix-begin", "1.000125", "--mix-end", "2.5", "--mix-level", "-10", "-d",
-                                    "0.500125", "-r", "60", r.speech(), "-o", out / "converter.wav"},
+                                   {"-t",
+                                    "moh",
+                                    "-b",
+                                    "0.3125",
+                                    "-e",
+                                    "3.687625",
+                                    "-l",
+                                    "-18",
+                                    "--mix",
+                                    r.music(),
+                                    "--mix-begin",
+                                    "1.000125",
+                                    "--mix-end",
+                                    "2.5",
+                                    "--mix-level",
+                                    "-10",
+                                    "-d",
+                                    "0.500125",
+                                    "-r",
+                                    "60",
+                                    r.speech(),
+                                    "-o",
+                                    out / "converter.wav"},
                                    out);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ConverterVersionValue(), 0u);
@@ -206,7 +256,8 @@ TEST_F(ProgramIdentityTest, KorFromTheCommandLineDiffersOnlyInTheTime)
 {
     const Recordings& r = Recordings::Get();
     const LocalTime before = CurrentLocalTime();
-    const ToolRun run = RunProgram(SONARIS_CONVERT_PATH, {"-t", "kor", "-l", "-12", r.speech(), "-o", out / "c.bin"}, out);
+    const ToolRun run =
+        RunProgram(SONARIS_CONVERT_PATH, {"-t", "kor", "-l", "-12", r.speech(), "-o", out / "c.bin"}, out);
     ASSERT_EQ(run.status, 0) << run.err;
     RunWizard(wizardDir.path().string() + "/", Settings{.target = TargetType::Kor, .level1Db = -12}, r.speech(), "",
               ProgramEnvironment(), out / "w.bin");
@@ -218,8 +269,9 @@ TEST_F(ProgramIdentityTest, KorFromTheCommandLineDiffersOnlyInTheTime)
     ASSERT_EQ(converter.size(), wizard.size());
     // Bytes 0 … 5 hold the minute each was written in.
     auto stamp = [](const LocalTime& t) {
-        return Bytes{static_cast<uint8_t>(t.year - 2000), static_cast<uint8_t>(t.month), static_cast<uint8_t>(t.day),
-                     static_cast<uint8_t>(t.weekday),     static_cast<uint8_t>(t.hour),  static_cast<uint8_t>(t.minute)};
+        return Bytes{static_cast<uint8_t>(t.year - 2000), static_cast<uint8_t>(t.month),
+                     static_cast<uint8_t>(t.day),         static_cast<uint8_t>(t.weekday),
+                     static_cast<uint8_t>(t.hour),        static_cast<uint8_t>(t.minute)};
     };
     const Bytes time(converter.begin(), converter.begin() + 6);
     EXPECT_TRUE(time == stamp(before) || time == stamp(after));
@@ -235,8 +287,8 @@ TEST_F(ProgramIdentityTest, AFlacRecordingIsTheWizardsOutputForItsDecodedWave)
     const DecodedSource decoded = PrepareRecording(flac, out / "decoded.wav");
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     ASSERT_TRUE(decoded.resampled);
-    RunWizard(wizardDir.path().string() + "/", Settings{.target = TargetType::Lun}, decoded.path, "", ProgramEnvironment(),
-              out / "wizard.wav");
+    RunWizard(wizardDir.path().string() + "/", Settings{.target = TargetType::Lun}, decoded.path, "",
+              ProgramEnvironment(), out / "wizard.wav");
     if (HasFatalFailure())
         return;
     const ToolRun run = RunProgram(SONARIS_CONVERT_PATH, {"-t", "lun", flac, "-o", out / "converter.wav"}, out);

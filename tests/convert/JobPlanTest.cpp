@@ -53,8 +53,10 @@ TEST_F(JobPlanTest, OneRecordingToTheNamedFile)
 TEST_F(JobPlanTest, OneRecordingIntoAFolderGetsTheTargetsExtension)
 {
     std::filesystem::create_directory(dir / "out");
-    const std::pair<TargetType, const char*> cases[] = {
-        {TargetType::Moh, "a.wav"}, {TargetType::Kor, "a.bin"}, {TargetType::KorHq, "a.bin"}, {TargetType::Lun, "a.wav"}};
+    const std::pair<TargetType, const char*> cases[] = {{TargetType::Moh, "a.wav"},
+                                                        {TargetType::Kor, "a.bin"},
+                                                        {TargetType::KorHq, "a.bin"},
+                                                        {TargetType::Lun, "a.wav"}};
     for (const auto& [target, name] : cases) {
         for (const std::string& output : {dir / "out", dir / "out/", dir / "new/"}) {
             const JobPlan plan = PlanJobs(With({Touch("in/a.flac")}, output, target));

@@ -43,13 +43,23 @@ TEST(Options, DefaultsAreThoseOfTheWizard)
 TEST(Options, EveryChoiceInLongAndShortForms)
 {
     const ParsedOptions longForm =
-        Parse({"--target", "kor-hq", "--begin", "1.5", "--end=20", "--level", "-20", "--mix", "music.flac",
-               "--mix-begin", "0:02", "--mix-end", "10.000125", "--mix-level=-8dB", "--delay", "0.25", "--reduction",
-               "70%", "--jobs", "4", "--keep-work", "--work-dir", "/var/tmp", "--quiet", "in.wav", "--output", "out"});
-    const ParsedOptions shortForm = Parse({"-t", "KOR_HQ", "-b", "1.5", "-e20", "-l", "-20", "-m", "music.flac",
-                                           "--mix-begin", "2", "--mix-end", "10.000125", "--mix-level", "-8",
-                                           "-d", "0.25", "-r", "70", "-j4", "-k", "--work-dir=/var/tmp", "-q",
-                                           "in.wav", "-o", "out"});
+        Parse({"--target",   "kor-hq",     "--begin",     "1.5",    "--end=20",  "--level",   "-20",
+               "--mix",      "music.flac", "--mix-begin", "0:02",   "--mix-end", "10.000125", "--mix-level=-8dB",
+               "--delay",    "0.25",       "--reduction", "70%",    "--jobs",    "4",         "--keep-work",
+               "--work-dir", "/var/tmp",   "--quiet",     "in.wav", "--output",  "out"});
+    const ParsedOptions shortForm = Parse({"-t",         "KOR_HQ",
+                                           "-b",         "1.5",
+                                           "-e20",       "-l",
+                                           "-20",        "-m",
+                                           "music.flac", "--mix-begin",
+                                           "2",          "--mix-end",
+                                           "10.000125",  "--mix-level",
+                                           "-8",         "-d",
+                                           "0.25",       "-r",
+                                           "70",         "-j4",
+                                           "-k",         "--work-dir=/var/tmp",
+                                           "-q",         "in.wav",
+                                           "-o",         "out"});
     for (const ParsedOptions* parsed : {&longForm, &shortForm}) {
         ASSERT_TRUE(parsed->ok()) << parsed->error;
         const Options& o = parsed->options;
@@ -76,7 +86,7 @@ TEST(Options, EveryChoiceInLongAndShortForms)
 TEST(Options, TargetsByNameInAnyCase)
 {
     const std::pair<const char*, TargetType> cases[] = {
-        {"moh", TargetType::Moh}, {"MOH", TargetType::Moh},     {"kor", TargetType::Kor},
+        {"moh", TargetType::Moh},      {"MOH", TargetType::Moh},      {"kor", TargetType::Kor},
         {"kor-hq", TargetType::KorHq}, {"kor_hq", TargetType::KorHq}, {"lun", TargetType::Lun},
     };
     for (const auto& [name, type] : cases) {
@@ -165,9 +175,9 @@ TEST(Options, RefusesWithTheReason)
 TEST(Options, HelpExplainsEveryOptionAndItsDefault)
 {
     const std::string help = HelpText();
-    for (const char* option : {"--target", "--output", "--begin", "--end", "--level", "--mix", "--mix-begin",
-                               "--mix-end", "--mix-level", "--delay", "--reduction", "--jobs", "--keep-work",
-                               "--work-dir", "--quiet", "--help", "--version"})
+    for (const char* option :
+         {"--target", "--output", "--begin", "--end", "--level", "--mix", "--mix-begin", "--mix-end", "--mix-level",
+          "--delay", "--reduction", "--jobs", "--keep-work", "--work-dir", "--quiet", "--help", "--version"})
         EXPECT_THAT(help, HasSubstr(option));
     for (const char* fact : {"(default -14)", "(default 100)", "(default 0)", "(default 1;", "(default)", "85 s",
                              "180 s", "1200 s", "48000 Hz", "Exit status: 0"})

@@ -24,11 +24,20 @@ namespace {
 TEST(PhaseName, EveryPreparationPhaseAndTheCut)
 {
     const std::pair<int, const char*> cases[] = {
-        {10113, "removing extra chunks"},    {10114, "mixing down to mono"},      {10115, "DC correction and level"},
-        {10116, "pre-filtering"},            {10117, "rate conversion 12/11"},    {10118, "rate conversion to 8 kHz"},
-        {10119, "post-filtering"},           {10120, "extra filtering"},          {10121, "normalising"},
-        {TextNumber(Status::Cutting), "cutting"}, {TextNumber(Status::Idle), ""}, {TextNumber(Status::Failure), ""},
-        {0, ""},                             {10122, ""},
+        {10113, "removing extra chunks"},
+        {10114, "mixing down to mono"},
+        {10115, "DC correction and level"},
+        {10116, "pre-filtering"},
+        {10117, "rate conversion 12/11"},
+        {10118, "rate conversion to 8 kHz"},
+        {10119, "post-filtering"},
+        {10120, "extra filtering"},
+        {10121, "normalising"},
+        {TextNumber(Status::Cutting), "cutting"},
+        {TextNumber(Status::Idle), ""},
+        {TextNumber(Status::Failure), ""},
+        {0, ""},
+        {10122, ""},
     };
     for (const auto& [status, name] : cases)
         EXPECT_EQ(PhaseName(status), name) << status;

@@ -81,7 +81,8 @@ TEST(ChannelTwoSection, IsNoLongerThanChannelOneAndFitsAfterTheDelayByDefault)
     range = ChannelTwoSection({S, 21 * S}, 60 * S, 20 * S, 0, error);
     ASSERT_TRUE(range) << error;
     EXPECT_FALSE(ChannelTwoSection({S, 21 * S + 2}, 60 * S, 20 * S, 0, error));
-    EXPECT_EQ(error, "the section of the second recording is 20.000125 s long, longer than channel 1's section of 20 s");
+    EXPECT_EQ(error,
+              "the section of the second recording is 20.000125 s long, longer than channel 1's section of 20 s");
     EXPECT_FALSE(ChannelTwoSection({70 * S, std::nullopt}, 60 * S, 20 * S, 0, error));
     EXPECT_THAT(error, HasSubstr("the section of the second recording begins at 70 s"));
     EXPECT_FALSE(ChannelTwoSection({}, 60 * S, 20 * S, 20 * S, error));

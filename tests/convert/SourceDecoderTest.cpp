@@ -1,8 +1,8 @@
 // Recordings the chain does not take as they are: decoded with libsndfile,
 // resampled with libsoxr where the rate needs it, into 16-bit PCM WAVE.
 
-#include "ConvertFixture.h"
 #include "SourceDecoder.h"
+#include "ConvertFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -109,8 +109,7 @@ struct FormatCase {
 // Failure messages name the case instead of dumping its bytes.
 void PrintTo(const FormatCase& c, std::ostream* out)
 {
-    *out << c.name << " (" << c.channels << " channels at " << c.rate << " Hz, decoded at " << c.decodedRate
-         << " Hz)";
+    *out << c.name << " (" << c.channels << " channels at " << c.rate << " Hz, decoded at " << c.decodedRate << " Hz)";
 }
 
 const FormatCase kFormats[] = {
@@ -160,9 +159,7 @@ TEST_P(SourceDecoderTest, DecodesTo16BitPcmAtARateTheChainTakes)
     EXPECT_EQ(d.channels, c.channels);
     EXPECT_EQ(d.rate, c.decodedRate);
     switch (c.expect) {
-    case Expect::Exact:
-        EXPECT_EQ(d.samples, written);
-        break;
+    case Expect::Exact: EXPECT_EQ(d.samples, written); break;
     case Expect::TopByte: {
         std::vector<int16_t> top = written;
         for (int16_t& s : top)

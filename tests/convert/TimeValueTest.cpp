@@ -69,9 +69,8 @@ TEST(ParseTime, EveryResultIsAnEvenByteOffset)
 TEST(FormatTime, ShowsSecondsWithTheDecimalsNeeded)
 {
     const std::pair<uint64_t, const char*> cases[] = {
-        {0, "0 s"},           {1360000, "85 s"},      {48096, "3.006 s"},
-        {2, "0.000125 s"},    {8000, "0.5 s"},        {19200000, "1200 s"},
-        {16002, "1.000125 s"}, {320720, "20.045 s"},
+        {0, "0 s"},      {1360000, "85 s"},    {48096, "3.006 s"},    {2, "0.000125 s"},
+        {8000, "0.5 s"}, {19200000, "1200 s"}, {16002, "1.000125 s"}, {320720, "20.045 s"},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(FormatTime(bytes), text) << bytes;

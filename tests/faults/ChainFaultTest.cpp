@@ -89,10 +89,11 @@ TEST(Chain, MissingFileOfTheChainStopsThePreparation)
     // Each file is removed after the phase that wrote it, before the next
     // tick opens it.
     const ChainFile cases[] = {
-        {TempFile::Chunk, TargetType::Moh},  {TempFile::Mono, TargetType::Moh},       {TempFile::Level, TargetType::Moh},
-        {TempFile::PreFilter, TargetType::Moh}, {TempFile::Freq1, TargetType::Moh},   {TempFile::Freq, TargetType::Moh},
-        {TempFile::PostFilter, TargetType::Moh}, {TempFile::Filter, TargetType::Moh}, {TempFile::Filter, TargetType::Kor},
-        {TempFile::Res1, TargetType::Moh},
+        {TempFile::Chunk, TargetType::Moh},      {TempFile::Mono, TargetType::Moh},
+        {TempFile::Level, TargetType::Moh},      {TempFile::PreFilter, TargetType::Moh},
+        {TempFile::Freq1, TargetType::Moh},      {TempFile::Freq, TargetType::Moh},
+        {TempFile::PostFilter, TargetType::Moh}, {TempFile::Filter, TargetType::Moh},
+        {TempFile::Filter, TargetType::Kor},     {TempFile::Res1, TargetType::Moh},
     };
     for (const ChainFile& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << ", target " << c.target);
@@ -268,9 +269,9 @@ TEST(ChainToOutput, FailedCutNeverEndsInASuccess)
         EXPECT_EQ(ReadFile(run.Path("source.wav")), source);
         if (!c.success) {
             const auto lines = run.LogLines();
-            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                    [](const std::string& l) { return l.find(": #") != std::string::npos; }))
-                << "no failure in the log";
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.find(": #") != std::string::npos;
+            })) << "no failure in the log";
         }
     }
 }
@@ -281,8 +282,7 @@ TEST(ChainToOutput, DataSizeOfFourGiBEndsInAFailureAtTheCut)
     // the preparation reads what is there and keeps the declared size, the
     // selection runs past the end of the data, and the cut cannot read it.
     Session run;
-    const Bytes source =
-        WaveBuilder().Pcm(1, 8000).DataBytes(SampleBytes(Tone(2.0, 8000, 1)), 0xFFFFFFFF).Build();
+    const Bytes source = WaveBuilder().Pcm(1, 8000).DataBytes(SampleBytes(Tone(2.0, 8000, 1)), 0xFFFFFFFF).Build();
     WriteFile(run.Path("source.wav"), source);
     ASSERT_TRUE(run.ToStep2WithSource(TargetType::Moh, run.Path("source.wav")));
     run.wizard.Next();

@@ -4,8 +4,8 @@
 // get their bits, a lowered file size limit that stands for a full disk, and
 // a pipe that takes a destination in without any disk space.
 
-#include "tests/support/WaveAssertions.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
 #include "wave/WaveFile.h"
 
@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <stdexcept>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,14 +53,14 @@ inline const std::vector<FaultOperation>& WritingOperations()
          [](WaveFile& w, const std::string& d) { return w.ExtractChunks(d); }, 2, 6, 9},
         {"ConvertToMono", 2, 8000, CanConvertToMono,
          [](WaveFile& w, const std::string& d) { return w.ConvertToMono(d); }, 2, 6, 9},
-        {"AdjustLevel", 1, 8000, CanAdjustLevel,
-         [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); }, 2, 8, 11},
+        {"AdjustLevel", 1, 8000, CanAdjustLevel, [](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, 2); },
+         2, 8, 11},
         {"ConvertToEven", 1, 44100, CanConvertToEven,
          [](WaveFile& w, const std::string& d) { return w.ConvertToEven(d); }, 2, 7, 10},
         {"ConvertTo8kHz", 1, 48000, CanConvertTo8kHz,
          [](WaveFile& w, const std::string& d) { return w.ConvertTo8kHz(d); }, 2, 13, 16},
-        {"Filter", 1, 8000, CanFilter,
-         [](WaveFile& w, const std::string& d) { return w.Filter(d, 3600, 0, 20, 0); }, 2, 6, 9},
+        {"Filter", 1, 8000, CanFilter, [](WaveFile& w, const std::string& d) { return w.Filter(d, 3600, 0, 20, 0); }, 2,
+         6, 9},
         {"Mixing", 1, 8000, 0,
          [](WaveFile& w, const std::string& d) {
              return w.Mixing(d, FaultOverlay().data(), static_cast<uint32_t>(FaultOverlay().size()), 60, 1000);
@@ -146,7 +146,8 @@ private:
             const auto n = static_cast<size_t>(got);
             count_ += n;
             if (head_.size() < Kept)
-                head_.insert(head_.end(), block.begin(), block.begin() + static_cast<long>(std::min(n, Kept - head_.size())));
+                head_.insert(head_.end(), block.begin(),
+                             block.begin() + static_cast<long>(std::min(n, Kept - head_.size())));
             tail_.insert(tail_.end(), block.begin(), block.begin() + static_cast<long>(n));
             if (tail_.size() > Kept)
                 tail_.erase(tail_.begin(), tail_.end() - static_cast<long>(Kept));

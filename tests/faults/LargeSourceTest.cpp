@@ -71,7 +71,8 @@ TEST(LargeSource, DataSizeOfFourGiBOnASmallFileIsReadAsFarAsTheFileGoes)
     };
     for (const HugeDataCase& c : cases) {
         const auto& ops = WritingOperations();
-        const auto op = std::find_if(ops.begin(), ops.end(), [&](const auto& o) { return c.operation == std::string(o.name); });
+        const auto op =
+            std::find_if(ops.begin(), ops.end(), [&](const auto& o) { return c.operation == std::string(o.name); });
         ASSERT_NE(op, ops.end());
         SCOPED_TRACE(op->name);
         const Bytes source = WaveBuilder()
@@ -150,7 +151,7 @@ private:
 // fail rather than end the test program.
 class IgnoreBrokenPipes {
 public:
-    IgnoreBrokenPipes() : saved_(std::signal(SIGPIPE, SIG_IGN)) {}
+    IgnoreBrokenPipes() : saved_(std::signal(SIGPIPE, SIG_IGN)) { }
     ~IgnoreBrokenPipes() { std::signal(SIGPIPE, saved_); }
     IgnoreBrokenPipes(const IgnoreBrokenPipes&) = delete;
     IgnoreBrokenPipes& operator=(const IgnoreBrokenPipes&) = delete;

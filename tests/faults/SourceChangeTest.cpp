@@ -98,7 +98,7 @@ struct InPlaceRewrite {
 
 ino_t InodeOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -132,7 +132,11 @@ const InPlaceRewrite kRewrites[] = {
     // Same layout, a longer body: the data header now declares another size.
     {"longer data",
      [](const FaultOperation& op) {
-         return WaveBuilder().Pcm(op.channels, op.rate).Chunk("LIST", Bytes(6, 'L')).DataBytes(NoiseOf(op, 30000, 7)).Build();
+         return WaveBuilder()
+             .Pcm(op.channels, op.rate)
+             .Chunk("LIST", Bytes(6, 'L'))
+             .DataBytes(NoiseOf(op, 30000, 7))
+             .Build();
      },
      false},
     // Same layout, a shorter body followed by another chunk that the old

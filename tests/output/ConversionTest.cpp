@@ -56,8 +56,8 @@ protected:
 // The header's date and time, as bytes 0 to 5 store them.
 Bytes TimeBytes(const LocalTime& t)
 {
-    return Bytes{static_cast<uint8_t>(t.year - 2000), static_cast<uint8_t>(t.month),  static_cast<uint8_t>(t.day),
-                 static_cast<uint8_t>(t.weekday),     static_cast<uint8_t>(t.hour), static_cast<uint8_t>(t.minute)};
+    return Bytes{static_cast<uint8_t>(t.year - 2000), static_cast<uint8_t>(t.month), static_cast<uint8_t>(t.day),
+                 static_cast<uint8_t>(t.weekday),     static_cast<uint8_t>(t.hour),  static_cast<uint8_t>(t.minute)};
 }
 
 TEST_P(ConversionTest, WritesTheOutputAndRemovesEveryTemporaryFile)
@@ -105,7 +105,8 @@ TEST_P(ConversionTest, WritesTheOutputAndRemovesEveryTemporaryFile)
             EXPECT_THAT(Bytes(out.begin() + 38, out.begin() + 50),
                         ElementsAreArray(Bytes{'R', 'A', 'Z', 'A', 4, 0, 0, 0, 0, 0, 0, 0}));
         }
-        EXPECT_EQ(std::string(out.begin() + static_cast<long>(data), out.begin() + static_cast<long>(data) + 4), "data");
+        EXPECT_EQ(std::string(out.begin() + static_cast<long>(data), out.begin() + static_cast<long>(data) + 4),
+                  "data");
         EXPECT_EQ(GetU32(out, data + 4), n);
         break;
     }
@@ -118,14 +119,14 @@ TEST_P(ConversionTest, WritesTheOutputAndRemovesEveryTemporaryFile)
         EXPECT_TRUE(time == TimeBytes(before) || time == TimeBytes(after));
         Bytes header(out.begin(), out.begin() + 200);
         std::fill(header.begin(), header.begin() + 6, 0);
-        EXPECT_THAT(header, ElementsAreArray(ExpectedKorHeader(LocalTime{2000, 0, 0, 0, 0, 0}, hq ? "PPCM_16" : "TESS_52")));
+        EXPECT_THAT(header,
+                    ElementsAreArray(ExpectedKorHeader(LocalTime{2000, 0, 0, 0, 0, 0}, hq ? "PPCM_16" : "TESS_52")));
         if (hq) {
             EXPECT_EQ(Bytes(out.begin() + 200, out.end()), mix);
         }
         break;
     }
-    default:
-        FAIL() << "no such target";
+    default: FAIL() << "no such target";
     }
 
     // The job ran once: a second Ready is refused and changes nothing.

@@ -135,11 +135,8 @@ extern "C" CODER_EXPORT int32_t CODER_CALL FAKE_ENTRY(int32_t command, CoderReco
     if (command != CODER_COMMAND_ENCODE)
         return CODER_UNKNOWN_COMMAND;
     switch (FAKE_MODE) {
-    case FAKE_ENCODE_FAILS:
-        return -3;
-    case FAKE_WRITES_16KHZ:
-        WriteWave16k(record->coder2.outputPath);
-        return 0;
+    case FAKE_ENCODE_FAILS: return -3;
+    case FAKE_WRITES_16KHZ: WriteWave16k(record->coder2.outputPath); return 0;
     case FAKE_WRITES_TEXT: {
         // The numbers the output generation turns into words, as text.
         std::FILE* out = std::fopen(record->coder1.outputPath, "w");

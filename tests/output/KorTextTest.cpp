@@ -32,7 +32,8 @@ TEST(KorFileHeader, StoresTheLastMinuteOfAYear)
 {
     const LocalTime clock{2031, 12, 31, 3, 23, 59};
     const KorFileHeader header = KorFileHeader::At(clock);
-    EXPECT_THAT(std::vector<uint8_t>(header.bytes.begin(), header.bytes.begin() + 6), ElementsAre(31, 12, 31, 3, 23, 59));
+    EXPECT_THAT(std::vector<uint8_t>(header.bytes.begin(), header.bytes.begin() + 6),
+                ElementsAre(31, 12, 31, 3, 23, 59));
     EXPECT_THAT(header.bytes, ElementsAreArray(ExpectedKorHeader(clock, "")));
 }
 
@@ -55,7 +56,7 @@ const TextCase kTextCases[] = {
     {"fake_text_letter", {5, 7}},
 };
 
-class KorTextTest : public OutputTest, public ::testing::WithParamInterface<TextCase> {};
+class KorTextTest : public OutputTest, public ::testing::WithParamInterface<TextCase> { };
 
 TEST_P(KorTextTest, WritesHeaderThenOneWordPerNumber)
 {

@@ -33,26 +33,64 @@ const CoderFailure kCoderFailures[] = {
     {"KorCoderNoLibrary", TargetType::Kor, "garbage", "Step5: #Unable to load Tessel Coder DLL", {}, nullptr},
     {"KorHqCoderNoLibrary", TargetType::KorHq, "garbage", "Step5: #Unable to load PPCM16 Coder DLL", {}, nullptr},
     {"KorEntryMissing", TargetType::Kor, "fake_no_entry", "Step5: #Unable to get Tessel Coder function", {}, nullptr},
-    {"KorHqEntryMissing", TargetType::KorHq, "fake_no_entry", "Step5: #Unable to get PPCM16 Coder function", {}, nullptr},
-    // Each route looks for its own entry: a coder_2 installed as coder_1 has none.
-    {"KorWithCoder2Entry", TargetType::Kor, "fake_records_2", "Step5: #Unable to get Tessel Coder function", {}, nullptr},
-    {"KorHqWithCoder1Entry", TargetType::KorHq, "real_coder_1", "Step5: #Unable to get PPCM16 Coder function", {},
+    {"KorHqEntryMissing",
+     TargetType::KorHq,
+     "fake_no_entry",
+     "Step5: #Unable to get PPCM16 Coder function",
+     {},
      nullptr},
-    {"KorInformationFails", TargetType::Kor, "fake_info_fails_1", "Step5: #Unable to get Tessel Coder info (rc)",
-     {"information"}, nullptr},
-    {"KorHqInformationFails", TargetType::KorHq, "fake_info_fails_2", "Step5: #Unable to get PPCM16 Coder info (-7)",
-     {"information"}, nullptr},
-    {"KorEncodingFails", TargetType::Kor, "fake_encode_fails_1", "Step5: #Tessel generation failed (-3)",
-     {"information", "encode"}, nullptr},
-    {"KorHqEncodingFails", TargetType::KorHq, "fake_encode_fails_2", "Step5: #PPCM16 generation failed (-3)",
-     {"information", "encode"}, nullptr},
-    {"KorHqCoderWrites16kHz", TargetType::KorHq, "fake_writes_16khz", "Step5: #GetData: Illegal function call (1)",
-     {"information", "encode"}, TempFile::EncWav},
-    {"KorHqCoderWritesNothing", TargetType::KorHq, "fake_writes_nothing_2", "Step5: #Open: Cannot open file (2)",
-     {"information", "encode"}, nullptr},
+    // Each route looks for its own entry: a coder_2 installed as coder_1 has none.
+    {"KorWithCoder2Entry",
+     TargetType::Kor,
+     "fake_records_2",
+     "Step5: #Unable to get Tessel Coder function",
+     {},
+     nullptr},
+    {"KorHqWithCoder1Entry",
+     TargetType::KorHq,
+     "real_coder_1",
+     "Step5: #Unable to get PPCM16 Coder function",
+     {},
+     nullptr},
+    {"KorInformationFails",
+     TargetType::Kor,
+     "fake_info_fails_1",
+     "Step5: #Unable to get Tessel Coder info (rc)",
+     {"information"},
+     nullptr},
+    {"KorHqInformationFails",
+     TargetType::KorHq,
+     "fake_info_fails_2",
+     "Step5: #Unable to get PPCM16 Coder info (-7)",
+     {"information"},
+     nullptr},
+    {"KorEncodingFails",
+     TargetType::Kor,
+     "fake_encode_fails_1",
+     "Step5: #Tessel generation failed (-3)",
+     {"information", "encode"},
+     nullptr},
+    {"KorHqEncodingFails",
+     TargetType::KorHq,
+     "fake_encode_fails_2",
+     "Step5: #PPCM16 generation failed (-3)",
+     {"information", "encode"},
+     nullptr},
+    {"KorHqCoderWrites16kHz",
+     TargetType::KorHq,
+     "fake_writes_16khz",
+     "Step5: #GetData: Illegal function call (1)",
+     {"information", "encode"},
+     TempFile::EncWav},
+    {"KorHqCoderWritesNothing",
+     TargetType::KorHq,
+     "fake_writes_nothing_2",
+     "Step5: #Open: Cannot open file (2)",
+     {"information", "encode"},
+     nullptr},
 };
 
-class CoderFailureTest : public OutputTest, public ::testing::WithParamInterface<CoderFailure> {};
+class CoderFailureTest : public OutputTest, public ::testing::WithParamInterface<CoderFailure> { };
 
 TEST_P(CoderFailureTest, LogsOneLineAndKeepsTheTemporaryFiles)
 {
@@ -99,7 +137,7 @@ const Blocked kBlocked[] = {
     {"Ppcm16", TargetType::KorHq, "fake_records_2", TempFile::EncWav, "Step5: #PPCM16 outfile access violation"},
 };
 
-class BlockedOutputTest : public OutputTest, public ::testing::WithParamInterface<Blocked> {};
+class BlockedOutputTest : public OutputTest, public ::testing::WithParamInterface<Blocked> { };
 
 // An output left from an earlier run that cannot be removed (a folder that
 // is not empty) stops the job before the encoding call.
@@ -177,7 +215,7 @@ const WriteFailure kWriteFailures[] = {
     {"Ppcm16Samples", TargetType::KorHq, nullptr, TempFile::EncWav},
 };
 
-class WriteFailureTest : public OutputTest, public ::testing::WithParamInterface<WriteFailure> {};
+class WriteFailureTest : public OutputTest, public ::testing::WithParamInterface<WriteFailure> { };
 
 // A full disk: every write of the output file is checked, the final close
 // too (a header alone sits in the buffer until then).
@@ -185,7 +223,8 @@ TEST_P(WriteFailureTest, IsNotReportedAsSuccess)
 {
     const WriteFailure& c = GetParam();
     const char* name = c.target == TargetType::Kor ? "coder_1.dll" : "coder_2.dll";
-    InstallCoder(c.coder ? Fake(c.coder) : std::string(c.target == TargetType::Kor ? CODER_1_PATH : CODER_2_PATH), name);
+    InstallCoder(c.coder ? Fake(c.coder) : std::string(c.target == TargetType::Kor ? CODER_1_PATH : CODER_2_PATH),
+                 name);
     PrepareStep5(c.target, ShortMix(), "/dev/full");
     ExpectFailure(Ready(), "Step5: #Error while writing /dev/full");
     EXPECT_TRUE(Exists(c.kept)) << c.kept;
@@ -204,8 +243,8 @@ struct ALawFailure {
     TargetType target;
     // What replaces the mix: nothing (removed) or a file of another form.
     enum Mix { Good, Missing, Rate16k, Stereo, FormatTooLong, NotRiff } mix;
-    const char* output;  // relative to the program directory unless absolute
-    bool alawIsFolder;   // _temp_alaw.wav is a folder that cannot be replaced
+    const char* output; // relative to the program directory unless absolute
+    bool alawIsFolder;  // _temp_alaw.wav is a folder that cannot be replaced
     const char* line;
     bool alawKept;
 };
@@ -213,16 +252,18 @@ struct ALawFailure {
 void PrintTo(const ALawFailure& c, std::ostream* out) { *out << c.name << ": " << c.line; }
 
 const ALawFailure kALawFailures[] = {
-    {"MohWithoutMix", TargetType::Moh, ALawFailure::Missing, "out.wav", false, "Step5: #Open: Cannot open file (2)", false},
-    {"LunWithoutMix", TargetType::Lun, ALawFailure::Missing, "out.wav", false, "Step5: #Open: Cannot open file (2)", false},
-    {"MohMixNotRiff", TargetType::Moh, ALawFailure::NotRiff, "out.wav", false, "Step5: #Open: Illegal RIFF header format (3)",
+    {"MohWithoutMix", TargetType::Moh, ALawFailure::Missing, "out.wav", false, "Step5: #Open: Cannot open file (2)",
      false},
+    {"LunWithoutMix", TargetType::Lun, ALawFailure::Missing, "out.wav", false, "Step5: #Open: Cannot open file (2)",
+     false},
+    {"MohMixNotRiff", TargetType::Moh, ALawFailure::NotRiff, "out.wav", false,
+     "Step5: #Open: Illegal RIFF header format (3)", false},
     // The format cannot be read at all: the message of the analysis.
     {"LunMixFormatTooLong", TargetType::Lun, ALawFailure::FormatTooLong, "out.wav", false,
      "Step5: #Analyse: Format chunk too long (3)", false},
     // A format that the analysis refuses: the A-law conversion refuses it next.
-    {"MohMix16k", TargetType::Moh, ALawFailure::Rate16k, "out.wav", false, "Step5: #ConvertToALaw: Illegal function call (1)",
-     false},
+    {"MohMix16k", TargetType::Moh, ALawFailure::Rate16k, "out.wav", false,
+     "Step5: #ConvertToALaw: Illegal function call (1)", false},
     {"LunMixStereo", TargetType::Lun, ALawFailure::Stereo, "out.wav", false,
      "Step5: #ConvertToALaw: Illegal function call (1)", false},
     {"LunOutputInMissingFolder", TargetType::Lun, ALawFailure::Good, "missing/out.wav", false,
@@ -237,7 +278,7 @@ const ALawFailure kALawFailures[] = {
      "Step5: #ConvertToALaw: Error while writing destination file (10)", false},
 };
 
-class ALawFailureTest : public OutputTest, public ::testing::WithParamInterface<ALawFailure> {};
+class ALawFailureTest : public OutputTest, public ::testing::WithParamInterface<ALawFailure> { };
 
 TEST_P(ALawFailureTest, LogsTheLibraryMessageAndKeepsTheTemporaryFiles)
 {

@@ -67,7 +67,8 @@ protected:
     // What every successful generation shows.
     void ExpectSuccess(const std::vector<std::string>& log, int resultText)
     {
-        EXPECT_THAT(log, ::testing::ElementsAre("StepInfo: Step 6 requested", "Dialog: Ready 0, Back 0", "Step5: Success"));
+        EXPECT_THAT(log,
+                    ::testing::ElementsAre("StepInfo: Step 6 requested", "Dialog: Ready 0, Back 0", "Step5: Success"));
         EXPECT_EQ(state.outputWritten, 1);
         EXPECT_EQ(wizard.step5()->resultText, resultText);
         EXPECT_TRUE(wizard.step5()->successShown);

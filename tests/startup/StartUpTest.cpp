@@ -1,5 +1,5 @@
-#include "tests/support/WaveBuilder.h"
 #include "workflow/StartUp.h"
+#include "tests/support/WaveBuilder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -212,9 +212,8 @@ TEST_F(StartUpTest, LanguageThatCannotBeWrittenEndsStartUp)
     StoreSettings("Language=3079\n");
     std::filesystem::create_directory(SettingsFile() + ".new");
     EXPECT_FALSE(Run());
-    EXPECT_THAT(LastLines(2),
-                ElementsAre("Sonaris: Language 00000407 could not be stored in registry",
-                            "Sonaris: #Unable to write into registry (1)"));
+    EXPECT_THAT(LastLines(2), ElementsAre("Sonaris: Language 00000407 could not be stored in registry",
+                                          "Sonaris: #Unable to write into registry (1)"));
 }
 
 TEST_F(StartUpTest, UnreadableOsVersionIsLoggedWithMinusOne)
@@ -271,15 +270,22 @@ TEST(Locale, WindowsLanguageIdentifiers)
 TEST(Texts, EveryNumberTheProgramUsesIsInEveryLanguage)
 {
     // Every text number the program loads, by the windows that show them.
-    std::vector<int> numbers = {10000, 10001, 10002, 10004, 10005, 10006, 10007, 10008, 10009, 10012,
-                                10016, 10017, 10018, 10020, 10032, 10033, 10144, 10146, 10147, 10148, 10149};
-    for (int n = 10035; n <= 10041; ++n) numbers.push_back(n);
-    for (int n = 10065; n <= 10073; ++n) numbers.push_back(n);
-    for (int n = 10080; n <= 10083; ++n) numbers.push_back(n);
-    for (int n = 10096; n <= 10103; ++n) numbers.push_back(n);
-    for (int n = 10112; n <= 10127; ++n) numbers.push_back(n);
-    for (int n = 10160; n <= 10164; ++n) numbers.push_back(n);
-    for (int n = 10176; n <= 10179; ++n) numbers.push_back(n);
+    std::vector<int> numbers = {10000, 10001, 10002, 10004, 10005, 10006, 10007, 10008, 10009, 10012, 10016,
+                                10017, 10018, 10020, 10032, 10033, 10144, 10146, 10147, 10148, 10149};
+    for (int n = 10035; n <= 10041; ++n)
+        numbers.push_back(n);
+    for (int n = 10065; n <= 10073; ++n)
+        numbers.push_back(n);
+    for (int n = 10080; n <= 10083; ++n)
+        numbers.push_back(n);
+    for (int n = 10096; n <= 10103; ++n)
+        numbers.push_back(n);
+    for (int n = 10112; n <= 10127; ++n)
+        numbers.push_back(n);
+    for (int n = 10160; n <= 10164; ++n)
+        numbers.push_back(n);
+    for (int n = 10176; n <= 10179; ++n)
+        numbers.push_back(n);
     for (const Language& language : Languages) {
         SCOPED_TRACE(language.library);
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);

@@ -177,11 +177,7 @@ inline void ExpectSourceRefusedAsDestination(const OperationUnderTest& op, const
     fs::create_symlink(p.src, p.dir / "soft.wav");
     fs::create_directory(p.dir.path() / "sub");
     const std::string spellings[] = {
-        p.src,
-        p.dir / "./src.wav",
-        p.dir / "sub/../src.wav",
-        p.dir / "hard.wav",
-        p.dir / "soft.wav",
+        p.src, p.dir / "./src.wav", p.dir / "sub/../src.wav", p.dir / "hard.wav", p.dir / "soft.wav",
     };
     for (const std::string& dest : spellings) {
         SCOPED_TRACE(testing::Message() << op.name << " into " << dest);

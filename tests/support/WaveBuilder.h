@@ -3,18 +3,18 @@
 // Builds WAVE files for tests, byte by byte: chunks in any order, odd sizes,
 // wrong declared sizes and files cut short.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <span>
 #include <string>
 #include <system_error>
-#include <cstdlib>
-#include <algorithm>
-#include <iterator>
 #include <vector>
 
 namespace sonaris::test {

@@ -156,13 +156,13 @@ TEST(ExtractChunks, CopiesBodyAcrossSeveralBlocks)
 {
     const Bytes formatBody = FormatBody(1, 1, 44100, 16);
     const Bytes body = RandomBytes(3 * BlockSize + 101, 8);
-    const Bytes out = RunOperation(
-        kExtractChunks,
-        WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(2, 'L')).Chunk("data", body).Build());
+    const Bytes out =
+        RunOperation(kExtractChunks,
+                     WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(2, 'L')).Chunk("data", body).Build());
     ASSERT_EQ(out.size(), 44 + body.size());
     EXPECT_TRUE(Slice(out, 44, out.size()) == body);
-    EXPECT_EQ(out, TwoChunkFile(static_cast<uint32_t>(36 + body.size()), formatBody,
-                                static_cast<uint32_t>(body.size()), body));
+    EXPECT_EQ(out, TwoChunkFile(static_cast<uint32_t>(36 + body.size()), formatBody, static_cast<uint32_t>(body.size()),
+                                body));
 }
 
 // ---- GetData ---------------------------------------------------------------------------

@@ -2,9 +2,9 @@
 // clamping of overflowing results and the copied headers. The messages every
 // writing operation shares are in DestinationTest.cpp.
 
+#include "wave/Filter.h"
 #include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
-#include "wave/Filter.h"
 #include "wave/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +163,12 @@ TEST(FilterDesign, ExtraFilterAt8kHzHasCentreTap07875)
 
 TEST(FilterDesign, FollowsDesignRuleBitForBit)
 {
-    const Setting cases[] = {kPre16k, kPre44k, kPre48k, kPost, kExtra, kWindowed,
+    const Setting cases[] = {kPre16k,
+                             kPre44k,
+                             kPre48k,
+                             kPost,
+                             kExtra,
+                             kWindowed,
                              {"windowed band-stop", 8000, 1050, 1900, 5, 1},
                              {"high-pass", 8000, 0, 300, 12, 0},
                              {"order 0", 16000, 3600, 0, 0, 0},
@@ -313,12 +318,8 @@ TEST(Filter, CopiesHeadersUnchangedAndReadsNoFurtherThanTheBody)
     const std::vector<int16_t> input = Noise(1000, 9, 12000);
     // An 18-byte format, a RIFF size that does not match the file, and a
     // chunk behind the data that must not be taken for samples.
-    const Bytes source = WaveBuilder()
-                             .Format(1, 1, 16000, 16, 18)
-                             .Data(input)
-                             .Chunk("LIST", Bytes(6, 0x7F))
-                             .RiffSize(123456)
-                             .Build();
+    const Bytes source =
+        WaveBuilder().Format(1, 1, 16000, 16, 18).Data(input).Chunk("LIST", Bytes(6, 0x7F)).RiffSize(123456).Build();
     const Bytes out = RunOperation(source, FilterCall(kPre16k));
     const size_t headers = 12 + 8 + 18 + 8;
     ASSERT_EQ(out.size(), headers + 2000);
@@ -368,4 +369,3 @@ TEST(Filter, LeavesOnlyIsOpenSoASecondCallNeedsAnotherAnalyse)
     EXPECT_EQ(wave.Filter(dir / "third.wav", 3600, 0, 20, 0), 1) << wave.lastError;
     EXPECT_EQ(ReadFile(dir / "third.wav"), ReadFile(dir / "first.wav"));
 }
-

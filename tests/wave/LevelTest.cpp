@@ -2,10 +2,10 @@
 // gain and its saturation, the header changes and the refusal of a level too
 // low. The messages every writing operation shares are in DestinationTest.cpp.
 
+#include "wave/Level.h"
 #include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
 #include "tests/support/WaveBytes.h"
-#include "wave/Level.h"
 #include "wave/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -155,8 +155,9 @@ std::vector<int16_t> BalancedNoise(size_t pairs, uint32_t seed, int amplitude)
 // Adjusts a mono 8000 Hz file holding `body` and returns the written file.
 Bytes AdjustBody(const Bytes& body, int levelIndex, std::string* error = nullptr)
 {
-    return RunOperation(WaveBuilder().Pcm(1, 8000).DataBytes(body).Build(),
-                        [&](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, levelIndex); }, error);
+    return RunOperation(
+        WaveBuilder().Pcm(1, 8000).DataBytes(body).Build(),
+        [&](WaveFile& w, const std::string& d) { return w.AdjustLevel(d, levelIndex); }, error);
 }
 
 // Converts a stereo 44100 Hz file holding `body` and returns the written body.
@@ -175,10 +176,22 @@ TEST(ConvertToMono, FramesGiveTheMeanRoundedAsSpecified)
     struct Case {
         int16_t left, right, mono;
     } cases[] = {
-        {100, 50, 75},       {50, 100, 75},     {1, 0, 1},          {0, 1, 0},
-        {-32768, 32767, 0},  {32767, -32768, 0}, {32767, 32767, 32767}, {-32768, -32768, -32768},
-        {0, 3, 2},           {3, 0, 2},         {0, -3, -1},        {-3, 0, -1},
-        {-1, 0, -1},         {0, -1, 0},        {-5, -4, -5},       {-4, -5, -4},
+        {100, 50, 75},
+        {50, 100, 75},
+        {1, 0, 1},
+        {0, 1, 0},
+        {-32768, 32767, 0},
+        {32767, -32768, 0},
+        {32767, 32767, 32767},
+        {-32768, -32768, -32768},
+        {0, 3, 2},
+        {3, 0, 2},
+        {0, -3, -1},
+        {-3, 0, -1},
+        {-1, 0, -1},
+        {0, -1, 0},
+        {-5, -4, -5},
+        {-4, -5, -4},
     };
     std::vector<int16_t> frames;
     for (const Case& c : cases) {
@@ -484,8 +497,8 @@ TEST(AdjustLevel, OutputPeakComesNearTheTargetLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         const std::vector<int16_t> out = SamplesOf(BodyOf(AdjustBody(SampleBytes(samples), c.index)));
-        const int peak = std::max<int>(*std::max_element(out.begin(), out.end()),
-                                       -*std::min_element(out.begin(), out.end()));
+        const int peak =
+            std::max<int>(*std::max_element(out.begin(), out.end()), -*std::min_element(out.begin(), out.end()));
         EXPECT_NEAR(peak, c.target, 6);
         EXPECT_EQ(static_cast<uint32_t>(c.target), kLevels[static_cast<size_t>(c.index)] / 256);
     }

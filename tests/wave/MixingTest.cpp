@@ -34,8 +34,8 @@ int16_t ToSample(double v)
 
 // The whole mix in one pass over the first signal, deciding the segment of
 // each sample from its byte offset.
-std::vector<int16_t> MixInOnePiece(const std::vector<int16_t>& s1, const std::vector<int16_t>& s2,
-                                   uint32_t reduction, uint32_t delay)
+std::vector<int16_t> MixInOnePiece(const std::vector<int16_t>& s1, const std::vector<int16_t>& s2, uint32_t reduction,
+                                   uint32_t delay)
 {
     const auto D = static_cast<uint32_t>(2 * s1.size());
     const auto L = static_cast<uint32_t>(2 * s2.size());
@@ -238,9 +238,9 @@ TEST(Mixing, ClampsLoudSumsInsteadOfWrapping)
         int16_t second;
         int16_t expected;
     } cases[] = {
-        {0, 32000, 32000, 32767},   {0, 30000, 30000, 32767},      {0, -32768, -32768, -32768},
-        {0, 20000, 20000, 22000},   {100, 1234, 31000, 32767},     {100, -1234, -30000, -32768},
-        {100, 0, 29788, 32766},     {100, 0, -32768, -32768},      {50, 32767, 32767, 32767},
+        {0, 32000, 32000, 32767}, {0, 30000, 30000, 32767},  {0, -32768, -32768, -32768},
+        {0, 20000, 20000, 22000}, {100, 1234, 31000, 32767}, {100, -1234, -30000, -32768},
+        {100, 0, 29788, 32766},   {100, 0, -32768, -32768},  {50, 32767, 32767, 32767},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "R " << c.reduction << ", s1 " << c.first << ", s2 " << c.second);
@@ -311,4 +311,3 @@ TEST(Mixing, NeedsNoAnalysisAndLeavesAllowedOpsUnchanged)
         EXPECT_EQ(ReadFile(dir / "mix1.wav"), ReadFile(dir / "mix2.wav"));
     }
 }
-

@@ -3,10 +3,10 @@
 // errors of the interpolation. The messages every writing operation shares
 // are in DestinationTest.cpp.
 
+#include "wave/Rate.h"
 #include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
 #include "tests/support/WaveBytes.h"
-#include "wave/Rate.h"
 #include "wave/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -211,10 +211,10 @@ TEST(ConvertToEven, SourceCutInsideBodyFailsWithReadError)
 {
     // Pieces are 13200 bytes while more than 13200 remain; the rest is the last piece.
     struct Case {
-        uint32_t groups;   // declared by the header
-        size_t bodyBytes;  // actually in the file
+        uint32_t groups;  // declared by the header
+        size_t bodyBytes; // actually in the file
         int number;
-        size_t written;    // body bytes written before the failure
+        size_t written; // body bytes written before the failure
     } cases[] = {
         {1000, 2 + 5000, 11, 0},            // first of two pieces short
         {1800, 2 + 13200 + 100, 11, 14400}, // second of three pieces short

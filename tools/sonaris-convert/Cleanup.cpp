@@ -79,8 +79,7 @@ void InstallInterruptCleanup()
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread([signals] {
         int signal = 0;
-        while (sigwait(&signals, &signal) != 0) {
-        }
+        while (sigwait(&signals, &signal) != 0) { }
         CleanUpAndExit(signal);
     }).detach();
 }

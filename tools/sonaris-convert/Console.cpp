@@ -90,8 +90,8 @@ void Console::Summary(const BatchOutcome& outcome)
     Erase();
     if (quiet_ || outcome.results.size() < 2)
         return;
-    std::string line = std::to_string(outcome.results.size()) + " recordings: " + std::to_string(outcome.converted) +
-                       " converted";
+    std::string line =
+        std::to_string(outcome.results.size()) + " recordings: " + std::to_string(outcome.converted) + " converted";
     if (outcome.failed > 0)
         line += ", " + std::to_string(outcome.failed) + " failed";
     std::fprintf(out_, "%s\n", line.c_str());

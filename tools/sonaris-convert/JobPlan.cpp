@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<const char*, 19> kRecordingExtensions = {
-    ".wav", ".wave", ".flac", ".ogg", ".oga", ".opus", ".mp3", ".mp2", ".aif", ".aiff",
-    ".aifc", ".au", ".snd", ".caf", ".w64", ".rf64", ".voc", ".sd2", ".wv"};
+    ".wav",  ".wave", ".flac", ".ogg", ".oga", ".opus", ".mp3", ".mp2", ".aif", ".aiff",
+    ".aifc", ".au",   ".snd",  ".caf", ".w64", ".rf64", ".voc", ".sd2", ".wv"};
 
 std::string Lower(std::string text)
 {
@@ -112,7 +112,8 @@ JobPlan PlanJobs(const Options& options)
         Job job = options.settings;
         job.channel1.source = recording.string();
         job.output = plan.outputIsFolder ? (fs::path(output) / recording.stem()).string() + extension : output;
-        if (const auto [it, added] = outputs.emplace(fs::path(job.output).lexically_normal().string(), job.channel1.source);
+        if (const auto [it, added] =
+                outputs.emplace(fs::path(job.output).lexically_normal().string(), job.channel1.source);
             !added)
             return refuse(it->second + " and " + job.channel1.source + " would both be written to " + job.output);
         if (SameFile(job.output, recording) || (job.channel2 && SameFile(job.output, job.channel2->source)))

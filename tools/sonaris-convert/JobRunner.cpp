@@ -13,7 +13,10 @@ namespace {
 class Run {
 public:
     Run(const Job& job, const RunSettings& settings, const JobProgress& progress)
-        : job_(job), settings_(settings), progress_(progress), decode1_(!ChainTakesAsIs(job.channel1.source)),
+        : job_(job),
+          settings_(settings),
+          progress_(progress),
+          decode1_(!ChainTakesAsIs(job.channel1.source)),
           decode2_(job.channel2 && !ChainTakesAsIs(job.channel2->source)),
           plan_(decode1_, job.channel2.has_value(), decode2_)
     {
@@ -41,11 +44,10 @@ public:
         PendingOutput output;
         if (!output.Create(job_.output, error))
             return Fail(error);
-        const WizardOutcome outcome = DriveWizard(
-            folder_.path(), job_, result_.chainSource1, result_.chainSource2, output.temporaryPath(),
-            settings_.environment, [this](Stage stage, double within, std::string_view doing) {
-                Report(stage, within, doing);
-            });
+        const WizardOutcome outcome =
+            DriveWizard(folder_.path(), job_, result_.chainSource1, result_.chainSource2, output.temporaryPath(),
+                        settings_.environment,
+                        [this](Stage stage, double within, std::string_view doing) { Report(stage, within, doing); });
         if (!outcome.ok)
             return Fail(outcome.error);
         if (!output.Commit(error))

@@ -114,7 +114,11 @@ private:
     std::vector<OptionSpec> Specs()
     {
         return {
-            {"o", "output", true, [this](auto, auto v) { options().output = std::string(v); return std::string(); }},
+            {"o", "output", true,
+             [this](auto, auto v) {
+                 options().output = std::string(v);
+                 return std::string();
+             }},
             {"t", "target", true,
              [this](auto name, auto v) {
                  const auto target = TargetByName(v);
@@ -132,7 +136,8 @@ private:
                  settings().channel1.selection.end = end;
                  return why;
              }},
-            {"l", "level", true, [this](auto name, auto v) { return ParseLevel(name, v, settings().channel1.levelDb); }},
+            {"l", "level", true,
+             [this](auto name, auto v) { return ParseLevel(name, v, settings().channel1.levelDb); }},
             {"m", "mix", true,
              [this](auto name, auto v) {
                  if (v.empty())
@@ -168,7 +173,8 @@ private:
                  mixDetail_ = name;
                  const auto value = ParseInteger(WithoutSuffix(v, "%"));
                  if (!value || *value < 0 || *value > 100 || *value % 10 != 0)
-                     return std::string(name) + ": '" + std::string(v) + "' is no reduction; use 0, 10, 20, ... 100 (percent)";
+                     return std::string(name) + ": '" + std::string(v) +
+                            "' is no reduction; use 0, 10, 20, ... 100 (percent)";
                  settings().reductionPercent = *value;
                  return std::string();
              }},
@@ -181,7 +187,11 @@ private:
                  options().jobs = static_cast<unsigned>(*value);
                  return std::string();
              }},
-            {"k", "keep-work", false, [this](auto, auto) { options().keepWork = true; return std::string(); }},
+            {"k", "keep-work", false,
+             [this](auto, auto) {
+                 options().keepWork = true;
+                 return std::string();
+             }},
             {nullptr, "work-dir", true,
              [this](auto name, auto v) {
                  if (v.empty())
@@ -189,9 +199,16 @@ private:
                  options().workRoot = std::string(v);
                  return std::string();
              }},
-            {"q", "quiet", false, [this](auto, auto) { options().quiet = true; return std::string(); }},
+            {"q", "quiet", false,
+             [this](auto, auto) {
+                 options().quiet = true;
+                 return std::string();
+             }},
             {"h", "help", false,
-             [this](auto, auto) { options().action = Options::Action::Help; return std::string(); }},
+             [this](auto, auto) {
+                 options().action = Options::Action::Help;
+                 return std::string();
+             }},
             {"V", "version", false,
              [this](auto, auto) {
                  if (options().action != Options::Action::Help)
@@ -270,7 +287,8 @@ private:
             return Refuse("--end must come after --begin");
         if (job.channel2 && job.channel2->source.empty())
             return Refuse(mixDetail_ + " needs a second recording, given with --mix FILE");
-        if (job.channel2 && job.channel2->selection.end && *job.channel2->selection.end <= job.channel2->selection.begin)
+        if (job.channel2 && job.channel2->selection.end &&
+            *job.channel2->selection.end <= job.channel2->selection.begin)
             return Refuse("--mix-end must come after --mix-begin");
         if (!job.channel2 && !mixDetail_.empty())
             return Refuse(mixDetail_ + " needs a second recording, given with --mix FILE");

@@ -10,12 +10,8 @@ std::string_view PhaseName(int statusText)
 {
     static constexpr std::string_view kPhases[] = {
         "removing extra chunks", // 10113
-        "mixing down to mono",
-        "DC correction and level",
-        "pre-filtering",
-        "rate conversion 12/11",
-        "rate conversion to 8 kHz",
-        "post-filtering",
+        "mixing down to mono",   "DC correction and level",  "pre-filtering",
+        "rate conversion 12/11", "rate conversion to 8 kHz", "post-filtering",
         "extra filtering",
         "normalising", // 10121
     };

@@ -13,7 +13,7 @@ namespace sonaris::convert {
 
 class ProgressBoard {
 public:
-    explicit ProgressBoard(size_t jobCount) : jobCount_(jobCount) {}
+    explicit ProgressBoard(size_t jobCount) : jobCount_(jobCount) { }
 
     void Start(size_t job, std::string name);
     // True when what the job is doing changed, not only its share.

@@ -13,8 +13,8 @@ std::optional<ByteRange> Section(const Selection& selection, uint32_t total, uin
                                  std::string& error)
 {
     if (selection.begin >= total) {
-        error = std::string(which) + " begins at " + FormatTime(selection.begin) + ", but the prepared recording is only " +
-                FormatTime(total) + " long";
+        error = std::string(which) + " begins at " + FormatTime(selection.begin) +
+                ", but the prepared recording is only " + FormatTime(total) + " long";
         return std::nullopt;
     }
     ByteRange range{selection.begin, 0};
@@ -41,8 +41,8 @@ std::optional<ByteRange> ChannelOneSection(const Selection& selection, uint32_t 
     return range;
 }
 
-std::optional<ByteRange> ChannelTwoSection(const Selection& selection, uint32_t total, uint32_t length1,
-                                           uint32_t delay, std::string& error)
+std::optional<ByteRange> ChannelTwoSection(const Selection& selection, uint32_t total, uint32_t length1, uint32_t delay,
+                                           std::string& error)
 {
     if (delay >= length1) {
         error = "a delay of " + FormatTime(delay) + " starts the second recording after channel 1's section of " +

@@ -31,8 +31,8 @@ std::optional<ByteRange> ChannelOneSection(const Selection& selection, uint32_t 
 // (`length1`), as in the wizard's second pass. An unset end takes as much as
 // fits into channel 1's section after `delay`. Refused as for channel 1, and
 // a delay at or after the end of channel 1's section.
-std::optional<ByteRange> ChannelTwoSection(const Selection& selection, uint32_t total, uint32_t length1,
-                                           uint32_t delay, std::string& error);
+std::optional<ByteRange> ChannelTwoSection(const Selection& selection, uint32_t total, uint32_t length1, uint32_t delay,
+                                           std::string& error);
 
 // Whether channel 2 fits at `delay`: it must end within channel 1's section.
 bool DelayFits(uint32_t delay, uint32_t length1, uint32_t length2, std::string& error);

@@ -220,8 +220,8 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         soxr_error_t error = nullptr;
-        resampler.reset(soxr_create(info.samplerate, rate, static_cast<unsigned>(channels), &error, &io, &quality,
-                                    &runtime));
+        resampler.reset(
+            soxr_create(info.samplerate, rate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime));
         if (!resampler) {
             result.error = std::string("cannot resample: ") + (error ? error : "soxr failed");
             return result;

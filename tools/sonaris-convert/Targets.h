@@ -11,10 +11,10 @@
 namespace sonaris::convert {
 
 struct TargetInfo {
-    TargetType type;         // the workflow's target type
-    const char* name;        // on the command line: moh, kor, kor-hq, lun
-    const char* label;       // for people: MOH, KOR, KOR_HQ, LUN
-    const char* extension;   // what the wizard proposes for its output file
+    TargetType type;       // the workflow's target type
+    const char* name;      // on the command line: moh, kor, kor-hq, lun
+    const char* label;     // for people: MOH, KOR, KOR_HQ, LUN
+    const char* extension; // what the wizard proposes for its output file
     const char* description;
 };
 

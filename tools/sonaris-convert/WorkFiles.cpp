@@ -26,8 +26,8 @@ std::string NamePart(const std::string& recording)
     for (char c : fs::path(recording).stem().string()) {
         if (name.size() >= 24)
             break;
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         name += plain ? c : '_';
     }
     return name.empty() ? "recording" : name;
