@@ -8,9 +8,13 @@
 #                          would drown the strict set in reports about
 #                          GoogleTest's own code.
 #
-# SONARIS_WERROR turns every warning of both sets into an error; CI builds
-# with it on.
+# SONARIS_WERROR turns every warning of both sets into an error. CI builds
+# with it on: SONARIS_WERROR=ON in the environment of a configure run sets the
+# option (.ci/run does so for ./sonaris.sh test), as -DSONARIS_WERROR=ON does.
 
+if(DEFINED ENV{SONARIS_WERROR})
+  set(SONARIS_WERROR "$ENV{SONARIS_WERROR}" CACHE BOOL "Treat compiler warnings as errors" FORCE)
+endif()
 option(SONARIS_WERROR "Treat compiler warnings as errors" OFF)
 
 add_library(sonaris_warnings INTERFACE)
