@@ -10,15 +10,8 @@ namespace sonaris {
 
 namespace {
 
-constexpr WaveFile::OperationMessages kConvertToALaw{
-    .name = "ConvertToALaw", .requiredBit = CanConvertToALaw, .illegalCall = 1, .destIsSource = 2,
-    .destNotCreatable = 3, .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7,
-    .dataPositioning = 8, .dataCorrupted = 9, .writeError = 10};
-
-constexpr WaveFile::OperationMessages kAddSpecChunk{
-    .name = "AddSpecChunk", .requiredBit = CanAddSpecChunk, .illegalCall = 1, .destIsSource = 2,
-    .destNotCreatable = 3, .riffHeader = 4, .fmtPositioning = 5, .fmtCorrupted = 6, .fmtBody = 7,
-    .dataPositioning = 8, .dataCorrupted = 9, .writeError = 10};
+constexpr auto kConvertToALaw = StandardMessages("ConvertToALaw", CanConvertToALaw);
+constexpr auto kAddSpecChunk = StandardMessages("AddSpecChunk", CanAddSpecChunk);
 
 constexpr std::array<int16_t, 128> MakeLevels()
 {

@@ -1,10 +1,10 @@
 // A-law: the level table, the encoder, the conversion of an 8 kHz PCM file
 // to an A-law WAVE file and the "RAZA" chunk added behind its format.
 
+#include "wave/ALaw.h"
 #include "tests/support/WaveAssertions.h"
 #include "tests/support/WaveBuilder.h"
 #include "tests/support/WaveBytes.h"
-#include "wave/ALaw.h"
 #include "wave/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -117,10 +117,9 @@ Bytes SmallALawFile() { return WaveBuilder().Format(6, 1, 8000, 8, 18).DataBytes
 
 TEST(ALawLevels, FollowTheSegmentTable)
 {
-    const std::pair<int, int> ends[] = {{0, 8},       {15, 248},    {16, 264},    {31, 504},
-                                        {32, 528},    {47, 1008},   {48, 1056},   {63, 2016},
-                                        {64, 2112},   {79, 4032},   {80, 4096},   {95, 7936},
-                                        {96, 8448},   {111, 16128}, {112, 16896}, {127, 32256}};
+    const std::pair<int, int> ends[] = {{0, 8},     {15, 248},    {16, 264},    {31, 504},   {32, 528},  {47, 1008},
+                                        {48, 1056}, {63, 2016},   {64, 2112},   {79, 4032},  {80, 4096}, {95, 7936},
+                                        {96, 8448}, {111, 16128}, {112, 16896}, {127, 32256}};
     for (const auto& [code, level] : ends) {
         EXPECT_EQ(TableLevel(code), level) << code;
         EXPECT_EQ(ALawLevels[static_cast<size_t>(code)], level) << code;
@@ -147,10 +146,10 @@ TEST(EncodeALaw, ListedSamplesGiveListedOctets)
         int sample;
         uint8_t octet;
     } cases[] = {
-        {0, 0xD5},      {15, 0xD5},     {16, 0xD4},     {-16, 0x54},     {-1, 0x55},     {32767, 0xAA},
-        {-32768, 0x2A}, {516, 0xF5},    {515, 0xCA},    {-516, 0x75},    {4063, 0x9A},   {4064, 0x85},
-        {4223, 0x85},   {4224, 0x84},   {-4064, 0x05},  {30719, 0xA8},   {30720, 0xAB},  {31231, 0xAB},
-        {31232, 0xAA},  {-31232, 0x2A}, {32256, 0xAA},  {-31231, 0x2B},
+        {0, 0xD5},      {15, 0xD5},     {16, 0xD4},    {-16, 0x54},    {-1, 0x55},    {32767, 0xAA},
+        {-32768, 0x2A}, {516, 0xF5},    {515, 0xCA},   {-516, 0x75},   {4063, 0x9A},  {4064, 0x85},
+        {4223, 0x85},   {4224, 0x84},   {-4064, 0x05}, {30719, 0xA8},  {30720, 0xAB}, {31231, 0xAB},
+        {31232, 0xAA},  {-31232, 0x2A}, {32256, 0xAA}, {-31231, 0x2B},
     };
     for (const auto& c : cases)
         EXPECT_EQ(+EncodeALaw(static_cast<int16_t>(c.sample)), +c.octet) << "sample " << c.sample;
@@ -217,7 +216,8 @@ TEST(EncodeALaw, EverySampleDecodesWithG711ToTheNearestLevel)
             // No level strictly nearer, and of two equally near the upper one.
             for (int code = 0; code < 128; ++code) {
                 const int other = TableLevel(code);
-                if (std::abs(other - m) < std::abs(level - m) || (std::abs(other - m) == std::abs(level - m) && other > level))
+                if (std::abs(other - m) < std::abs(level - m) ||
+                    (std::abs(other - m) == std::abs(level - m) && other > level))
                     nearest = false;
             }
         }
@@ -241,7 +241,8 @@ TEST(ConvertToALaw, TenSecondSourceGivesByteExactFile)
     const Bytes out = RunOperation(kConvertToALaw, source);
     ASSERT_EQ(out.size(), 80046u);
     EXPECT_EQ(GetU32(out, 4), 80038u);
-    EXPECT_EQ(Slice(out, 16, 38), (Bytes{18, 0, 0, 0, 6, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 0, 0}));
+    EXPECT_EQ(Slice(out, 16, 38),
+              (Bytes{18, 0, 0, 0, 6, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 0, 0}));
     EXPECT_EQ(GetU32(out, 42), 80000u);
     const Bytes expected = ALawFile(80038, Encoded(samples));
     EXPECT_EQ(Slice(out, 0, 46), Slice(expected, 0, 46));
@@ -359,4 +360,3 @@ TEST(AddSpecChunk, AnalysedPcmSourcePlacesChunkAfterItsFormat)
     EXPECT_EQ(Slice(out, 8, 36), Slice(source, 8, 36));
     EXPECT_TRUE(SameValues(Slice(out, 48, out.size()), Slice(source, 36, source.size())));
 }
-
