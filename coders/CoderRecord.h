@@ -113,7 +113,8 @@ static_assert(offsetof(Coder1Parameters, inputPath) == sizeof(void*) &&
                   offsetof(Coder1Parameters, packing) == 3 * sizeof(void*) &&
                   offsetof(Coder1Parameters, bitRate) == 3 * sizeof(void*) + 4,
               "coder 1 parameters at the documented offsets");
-static_assert(offsetof(Coder2Parameters, inputPath) == 8 && offsetof(Coder2Parameters, outputPath) == 8 + sizeof(void*) &&
+static_assert(offsetof(Coder2Parameters, inputPath) == 8 &&
+                  offsetof(Coder2Parameters, outputPath) == 8 + sizeof(void*) &&
                   offsetof(Coder2Parameters, channels) == 8 + 2 * sizeof(void*),
               "coder 2 parameters at the documented offsets");
 #endif
