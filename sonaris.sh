@@ -1,7 +1,8 @@
 #!/bin/sh
 # Sets everything up, builds, and then runs Sonaris or its tests.
 #
-#   ./sonaris.sh run [FILE [TARGET]]  build and run the main job (on FILE, or on a spoken greeting)
+#   ./sonaris.sh run          build and start the wizard; without a display, the demo below
+#   ./sonaris.sh demo [FILE [TARGET]]  build and convert FILE (or a spoken greeting) on the command line
 #   ./sonaris.sh test         build and run the whole test suite
 #   ./sonaris.sh bench        build and run the benchmarks
 set -eu
@@ -29,6 +30,15 @@ case "$command" in
   run)
     setup
     compile
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+      exec "$build/bin/sonaris"
+    fi
+    echo "No display to open the wizard on: running the command-line demonstration instead (./sonaris.sh demo)."
+    exec "$top/scripts/demo.sh" "$build" "$@"
+    ;;
+  demo)
+    setup
+    compile
     exec "$top/scripts/demo.sh" "$build" "$@"
     ;;
   test)
@@ -43,7 +53,7 @@ case "$command" in
     "$top/bench/convert-bench.sh" "$build"
     ;;
   *)
-    echo "usage: $0 run [FILE [TARGET]] | test | bench" >&2
+    echo "usage: $0 run | demo [FILE [TARGET]] | test | bench" >&2
     exit 2
     ;;
 esac

@@ -36,12 +36,14 @@ enum class Step : uint32_t {
 constexpr int StepNumber(Step step) { return static_cast<int>(step); }
 constexpr uint32_t TargetNumber(TargetType target) { return static_cast<uint32_t>(target); }
 // How tests and diagnostics show them.
-template <typename Stream> Stream& operator<<(Stream& out, Step step)
+template <typename Stream>
+Stream& operator<<(Stream& out, Step step)
 {
     out << "step " << StepNumber(step);
     return out;
 }
-template <typename Stream> Stream& operator<<(Stream& out, TargetType target)
+template <typename Stream>
+Stream& operator<<(Stream& out, TargetType target)
 {
     out << "target " << TargetNumber(target);
     return out;
@@ -77,9 +79,9 @@ inline constexpr const char* EncText = "_temp_enc.enc";
 inline constexpr const char* Spectra = "f_bns_spectra.wav";
 
 // In the order in which they are removed.
-inline constexpr std::array<const char*, 19> All = {Chunk, Mono,  Level, PreFilter, Freq1, Freq,   PostFilter,
-                                                    Filter, Res1, Res2,  Cut1,      Cut2,  Vol1,   Vol2,
-                                                    Mix,   ALaw,  EncWav, EncText,  Spectra};
+inline constexpr std::array<const char*, 19> All = {Chunk,  Mono, Level,  PreFilter, Freq1,  Freq, PostFilter,
+                                                    Filter, Res1, Res2,   Cut1,      Cut2,   Vol1, Vol2,
+                                                    Mix,    ALaw, EncWav, EncText,   Spectra};
 } // namespace TempFile
 
 struct WindowRect {

@@ -47,16 +47,7 @@ HeadlessWizard::~HeadlessWizard()
     pages_.CloseAll();
 }
 
-void HeadlessWizard::Start()
-{
-    wizard_.SetNavigation(Nav::None);
-    wizard_.log().Write("StepInfo", "Dialog entered");
-    wizard_.ShowStep();
-    pages_.OpenPage(Step::Target);
-    // The main window's texts: the idle status and the buttons applied again.
-    wizard_.ShowStatus(Status::Idle);
-    wizard_.SetNavigation(wizard_.navigationCode());
-}
+void HeadlessWizard::Start() { sequence_.Begin(); }
 
 std::unique_ptr<Timer> HeadlessWizard::CreateTimer(int id, std::function<void()> tick)
 {

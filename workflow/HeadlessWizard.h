@@ -16,7 +16,7 @@ namespace sonaris {
 // back. What a window would show is kept for the caller to inspect.
 class HeadlessWizard : public WizardView, public PageViews, public PreparationView {
 public:
-    explicit HeadlessWizard(ConversionState& state) : HeadlessWizard(state, defaultJobs_) {}
+    explicit HeadlessWizard(ConversionState& state) : HeadlessWizard(state, defaultJobs_) { }
     // With jobs of the caller's instead of the real ones.
     HeadlessWizard(ConversionState& state, StepJobs& jobs);
     ~HeadlessWizard() override;
@@ -47,6 +47,8 @@ public:
     void ChooseOutputFile(const std::optional<std::string>& path);
 
     Wizard& wizard() { return wizard_; }
+    // The pages, to open or close one directly.
+    WizardPages& pages() { return pages_; }
     uint32_t navigationCode() const { return wizard_.navigationCode(); }
 
     // What the window side would show.
@@ -83,9 +85,9 @@ public:
     PlayerPanel* playerPanel() override { return playerPanelOpen ? panel : nullptr; }
 
     // PageViews
-    void CreatePageView(Step) override {}
-    void DestroyPageView(Step) override {}
-    void ActivatePageView(Step) override {}
+    void CreatePageView(Step) override { }
+    void DestroyPageView(Step) override { }
+    void ActivatePageView(Step) override { }
     PreparationView& preparationView() override { return *this; }
     std::unique_ptr<Timer> CreateTimer(int id, std::function<void()> tick) override;
 

@@ -31,15 +31,28 @@ bool SetLevelChannel2(Wizard& wizard, const std::string& dest)
     return SetLevel(wizard, channel.section, channel.level, 2, dest);
 }
 
+namespace {
+
+// A section the mix takes: opened, and analysed as a 16-bit PCM file (the
+// analysis finds it ready for no operation, which does not matter here).
+bool OpenSection(WaveFile& wave, const std::string& path)
+{
+    int formatRead = 0;
+    if (!wave.Open(path))
+        return false;
+    static_cast<void>(wave.Analyse(formatRead));
+    return formatRead == 1;
+}
+
+} // namespace
+
 bool MixChannels(Wizard& wizard, const std::string& dest)
 {
     const ConversionState& s = wizard.state;
     WaveFile channel1;
     WaveFile channel2;
-    int formatRead = 0;
     bool mixed = false;
-    if (channel1.Open(s.PathOf(TempFile::Vol1)) && (channel1.Analyse(formatRead), formatRead == 1) &&
-        channel2.Open(s.PathOf(TempFile::Vol2)) && (channel2.Analyse(formatRead), formatRead == 1)) {
+    if (OpenSection(channel1, s.PathOf(TempFile::Vol1)) && OpenSection(channel2, s.PathOf(TempFile::Vol2))) {
         const uint32_t size = channel2.GetDataSize();
         if (const DataBuffer overlay = channel2.GetData(0, 0))
             mixed = channel1.Mixing(dest, overlay.data(), size, static_cast<uint32_t>(s.reduction1), s.delay2);

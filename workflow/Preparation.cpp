@@ -207,8 +207,7 @@ Preparation::Outcome Preparation::RunPhase()
         if (!(ops & CanConvertToALaw))
             return Fail("Ready flag expected, but not set.");
         return FinishPreparation();
-    default:
-        return Outcome::Skipped;
+    default: return Outcome::Skipped;
     }
 }
 

@@ -19,8 +19,8 @@ public:
     virtual void DestroyPhaseLists() = 0;
     // Shows the two sliders with the range 0 … `seconds`, their tick spacing
     // and positions, and the total and selected durations in seconds.
-    virtual void SetUpTrimmingView(uint32_t seconds, uint32_t tickSpacing, uint32_t beginPosition,
-                                   uint32_t endPosition, uint32_t selectedSeconds) = 0;
+    virtual void SetUpTrimmingView(uint32_t seconds, uint32_t tickSpacing, uint32_t beginPosition, uint32_t endPosition,
+                                   uint32_t selectedSeconds) = 0;
 };
 
 // Turns the source of the current pass of step 3, one phase per tick of the

@@ -47,9 +47,6 @@ void ProgramLog::Write(std::string_view prefix, std::string_view text)
     std::fflush(file_.get());
 }
 
-void ProgramLog::Error(std::string_view prefix, std::string_view text)
-{
-    Write(prefix, std::string("#").append(text));
-}
+void ProgramLog::Error(std::string_view prefix, std::string_view text) { Write(prefix, std::string("#").append(text)); }
 
 } // namespace sonaris

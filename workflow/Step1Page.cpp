@@ -19,10 +19,7 @@ Step1Page::Step1Page(Wizard& wizard) : wizard_(wizard)
     wizard_.ShowStatus(Status::Idle);
 }
 
-Step1Page::~Step1Page()
-{
-    wizard_.log().Write(kPrefix, "Dialog closed");
-}
+Step1Page::~Step1Page() { wizard_.log().Write(kPrefix, "Dialog closed"); }
 
 bool Step1Page::ChooseTarget(TargetType target)
 {

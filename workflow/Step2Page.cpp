@@ -35,10 +35,7 @@ Step2Page::Step2Page(Wizard& wizard) : wizard_(wizard)
     wizard_.ShowStatus(Status::Idle);
 }
 
-Step2Page::~Step2Page()
-{
-    wizard_.log().Write(kPrefix, "Dialog closed");
-}
+Step2Page::~Step2Page() { wizard_.log().Write(kPrefix, "Dialog closed"); }
 
 void Step2Page::SelectOneSource()
 {

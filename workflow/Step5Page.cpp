@@ -15,10 +15,7 @@ Step5Page::Step5Page(Wizard& wizard) : wizard_(wizard)
     wizard_.SetNavigation(Nav::ReadyBack);
 }
 
-Step5Page::~Step5Page()
-{
-    wizard_.log().Write(kPrefix, "Dialog closed");
-}
+Step5Page::~Step5Page() { wizard_.log().Write(kPrefix, "Dialog closed"); }
 
 void Step5Page::BeginChooseOutputFile()
 {

@@ -45,7 +45,8 @@ enum class TextId : int {};
 constexpr TextId Text(int number) { return TextId{number}; }
 constexpr int TextNumber(TextId id) { return static_cast<int>(id); }
 // How tests and logs show a text number.
-template <typename Stream> Stream& operator<<(Stream& out, TextId id)
+template <typename Stream>
+Stream& operator<<(Stream& out, TextId id)
 {
     out << "text " << TextNumber(id);
     return out;
@@ -150,7 +151,7 @@ public:
 // buttons and status line.
 class Wizard {
 public:
-    Wizard(ConversionState& state, WizardView& window) : state(state), window(window) {}
+    Wizard(ConversionState& conversion, WizardView& view) : state(conversion), window(view) { }
 
     ConversionState& state;
     WizardView& window;

@@ -25,9 +25,9 @@ void WizardPages::OpenPage(Step step)
         break;
     case Step::Levels:
         step4_ = std::make_unique<Step4Page>(wizard_, views_.CreateTimer(Step4Page::TimerId, [this] {
-                                                 if (step4_)
-                                                     step4_->OnTimer();
-                                             }));
+            if (step4_)
+                step4_->OnTimer();
+        }));
         break;
     case Step::Output: step5_ = std::make_unique<Step5Page>(wizard_); break;
     case Step::None:

@@ -31,7 +31,7 @@ public:
 // wizard both host their pages through it.
 class WizardPages : public PageHost {
 public:
-    WizardPages(Wizard& wizard, PageViews& views) : wizard_(wizard), views_(views) {}
+    WizardPages(Wizard& wizard, PageViews& views) : wizard_(wizard), views_(views) { }
     ~WizardPages() override;
     WizardPages(const WizardPages&) = delete;
     WizardPages& operator=(const WizardPages&) = delete;

@@ -33,6 +33,17 @@ Step Preceding(Step step) { return static_cast<Step>(StepNumber(step) - 1); }
 
 } // namespace
 
+void WizardSequence::Begin()
+{
+    wizard_.SetNavigation(Nav::None);
+    wizard_.log().Write("StepInfo", "Dialog entered");
+    wizard_.ShowStep();
+    pages_.OpenPage(Step::Target);
+    pages_.ActivatePage(Step::Target);
+    wizard_.ShowStatus(Status::Idle);
+    wizard_.SetNavigation(wizard_.navigationCode());
+}
+
 void WizardSequence::Move(Step newStep)
 {
     wizard_.state.step = newStep;
@@ -99,12 +110,9 @@ void WizardSequence::StepForward()
         pages_.ClosePage(Step::Levels);
         pages_.OpenPage(opened = Step::Output);
         break;
-    case Step::Written:
-        jobs_.GenerateOutput(wizard_, pages_.outputPage());
-        break;
+    case Step::Written: jobs_.GenerateOutput(wizard_, pages_.outputPage()); break;
     case Step::None:
-    case Step::Target:
-        break;
+    case Step::Target: break;
     }
     if (opened != Step::None)
         pages_.ActivatePage(opened);

@@ -44,8 +44,12 @@ public:
 // with two sources.
 class WizardSequence {
 public:
-    WizardSequence(Wizard& wizard, PageHost& pages, StepJobs& jobs) : wizard_(wizard), pages_(pages), jobs_(jobs) {}
+    WizardSequence(Wizard& wizard, PageHost& pages, StepJobs& jobs) : wizard_(wizard), pages_(pages), jobs_(jobs) { }
 
+    // The end of the start picture: the buttons, the step header's first
+    // title and the page of the first step, then the window's idle status
+    // and its buttons applied once more.
+    void Begin();
     void StepForward();
     void StepBack();
 

@@ -82,7 +82,7 @@ TEST_F(LongPathTest, RealCodersSucceed)
     ExpectSuccess(Ready(), 10162);
     EXPECT_EQ(ReadFile(Path("kor.bin")).size(), 200 + 2 * ((samples.size() + 3) / 4));
 
-    wizard.ClosePage(5);
+    wizard.pages().ClosePage(Step::Output);
     PrepareStep5(TargetType::KorHq, samples, Path("korhq.bin"));
     ExpectSuccess(Ready(), 10163);
     EXPECT_EQ(SamplesOf(ReadFile(Path("korhq.bin")), 200), samples);

@@ -29,7 +29,7 @@ protected:
         state.targetType = target;
         state.sourceCount = 1;
         state.step = Step::Output;
-        wizard.OpenPage(5);
+        wizard.pages().OpenPage(Step::Output);
         wizard.step5()->environment.clock = [] { return kClock; };
         wizard.ChooseOutputFile(output);
     }

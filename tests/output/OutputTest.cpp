@@ -69,7 +69,7 @@ TEST_F(OutputTest, MohIsLunWithTheVersionChunk)
     WaveBuilder().Pcm(1, 8000).Data(samples).WriteTo(Path(TempFile::Mix));
     lunState.targetType = TargetType::Lun;
     lunState.step = Step::Output;
-    lun.OpenPage(5);
+    lun.pages().OpenPage(Step::Output);
     lun.ChooseOutputFile(Path("lun.wav"));
     lun.Next();
     EXPECT_EQ(lun.step5()->resultText, 10164);

@@ -1,0 +1,60 @@
+#include "SystemMenu.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QToolButton>
+
+namespace sonaris {
+
+SystemMenu::SystemMenu(QDialog* window, QToolButton* cornerButton, std::function<void()> about,
+                       std::function<void()> language)
+    : QObject(window),
+      window_(window),
+      cornerButton_(cornerButton),
+      about_(new QAction(window)),
+      language_(new QAction(window))
+{
+    about_->setObjectName(QStringLiteral("aboutAction"));
+    language_->setObjectName(QStringLiteral("languageAction"));
+    language_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    about_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    for (QAction* action : {about_, language_})
+        action->setShortcutContext(Qt::WindowShortcut);
+    connect(about_, &QAction::triggered, window, [about = std::move(about)] { about(); });
+    connect(language_, &QAction::triggered, window, [language = std::move(language)] { language(); });
+
+    auto* menu = new QMenu(cornerButton);
+    menu->setObjectName(QStringLiteral("systemMenu"));
+    cornerButton->setMenu(menu);
+    cornerButton->setPopupMode(QToolButton::InstantPopup);
+    cornerButton->setText(QStringLiteral("☰"));
+    cornerButton->setAutoRaise(true);
+    window->setContextMenuPolicy(Qt::ActionsContextMenu);
+    if (AddToPlatformSystemMenu(window, about_, language_))
+        cornerButton->hide();
+}
+
+void SystemMenu::SetTexts(const std::optional<QString>& about, const std::optional<QString>& language)
+{
+    QMenu* menu = cornerButton_->menu();
+    menu->clear();
+    for (QAction* action : window_->actions())
+        window_->removeAction(action);
+    // Language first, then About, as the system menu lists them.
+    for (const auto& [action, text] : {std::pair{language_, language}, std::pair{about_, about}}) {
+        if (!text)
+            continue;
+        action->setText(*text);
+        menu->addAction(action);
+        window_->addAction(action);
+    }
+    // The button says what its menu holds.
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        entries << action->text();
+    cornerButton_->setToolTip(entries.join(QStringLiteral(" · ")));
+    cornerButton_->setAccessibleName(cornerButton_->toolTip());
+}
+
+} // namespace sonaris
