@@ -12,8 +12,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -100,6 +104,8 @@ protected:
         state.programDir = dir.path().string() + "/";
         for (const Language& language : Languages)
             fs::create_symlink(BuiltProgramDir() / language.library, dir.path() / language.library);
+        for (const char* coder : {"coder_1.dll", "coder_2.dll"})
+            fs::create_symlink(BuiltProgramDir() / coder, dir.path() / coder);
         state.logFile.Create(state.programDir + "LogFile.txt");
         UseLanguage(0x0809);
         state.browserPath = "/usr/bin/true";
@@ -144,6 +150,23 @@ protected:
         // Near the left edge: a radio button takes clicks on its mark and
         // text only, not on the free width its layout gives it.
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(8, button->width() / 2), button->height() / 2));
+        QCoreApplication::processEvents();
+    }
+
+    // The language dialog, opened as the menu opens it, answered with `id`.
+    void SwitchLanguage(uint16_t id)
+    {
+        QTimer::singleShot(0, [id] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* list = dialog->findChild<QComboBox*>(QStringLiteral("languageList"));
+            const int row = list->findData(id);
+            ASSERT_GE(row, 0);
+            list->setCurrentIndex(row);
+            emit list->activated(row);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+        });
+        window->OpenLanguageDialog();
         QCoreApplication::processEvents();
     }
 

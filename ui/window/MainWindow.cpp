@@ -7,8 +7,11 @@
 #include "ui/app/QtTimer.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/LanguageDialog.h"
+#include "ui/pages/LevelsPage.h"
+#include "ui/pages/OutputPage.h"
 #include "ui/pages/SourcesPage.h"
 #include "ui/pages/TargetPage.h"
+#include "ui/pages/TrimPage.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -230,9 +233,24 @@ void MainWindow::OpenLanguageDialog()
     update();
 }
 
-void MainWindow::Back() { sequence_.StepBack(); }
+void MainWindow::Back()
+{
+    sequence_.StepBack();
+    RefreshPages();
+}
 
-void MainWindow::Forward() { sequence_.StepForward(); }
+void MainWindow::Forward()
+{
+    sequence_.StepForward();
+    RefreshPages();
+}
+
+void MainWindow::RefreshPages()
+{
+    // A job on the way (the output after Ready) changes what a page shows.
+    for (const auto& [step, page] : pageWidgets_)
+        page->Refresh();
+}
 
 void MainWindow::ShowButtons(const NavigationButtons& buttons)
 {
@@ -300,7 +318,14 @@ void MainWindow::CreatePageView(Step step)
     switch (step) {
     case Step::Target: page = new TargetPage(stack_, wizard_, pages_, *forwardButton_); break;
     case Step::Sources: page = new SourcesPage(stack_, wizard_, pages_); break;
-    default: break;
+    case Step::Trim:
+        trimPage_ = new TrimPage(stack_, wizard_, pages_);
+        page = trimPage_;
+        break;
+    case Step::Levels: page = new LevelsPage(stack_, wizard_, pages_); break;
+    case Step::Output: page = new OutputPage(stack_, wizard_, pages_); break;
+    case Step::None:
+    case Step::Written: break;
     }
     if (!page)
         return;
@@ -315,6 +340,8 @@ void MainWindow::DestroyPageView(Step step)
     if (found == pageWidgets_.end())
         return;
     // The model is gone already; the widget goes once its events are done.
+    if (found->second == trimPage_)
+        trimPage_ = nullptr;
     found->second->hide();
     stack_->removeWidget(found->second);
     found->second->deleteLater();
@@ -332,7 +359,12 @@ void MainWindow::ActivatePageView(Step step)
     found->second->show();
 }
 
-PreparationView& MainWindow::preparationView() { return *this; }
+PreparationView& MainWindow::preparationView()
+{
+    if (trimPage_)
+        return *trimPage_;
+    return *this;
+}
 
 std::unique_ptr<Timer> MainWindow::CreateTimer(int, std::function<void()> tick)
 {

@@ -18,6 +18,7 @@ namespace sonaris {
 
 class PageWidget;
 class StepHeader;
+class TrimPage;
 class SystemMenu;
 
 // The wizard's frame: the start picture, then the step header, the page of
@@ -91,6 +92,7 @@ private:
     void StorePosition();
     void Back();
     void Forward();
+    void RefreshPages();
 
     ConversionState& state_;
     StartUpSystem& system_;
@@ -111,6 +113,7 @@ private:
     QLabel* statusLine_ = nullptr;
     SystemMenu* systemMenu_ = nullptr;
     std::map<Step, PageWidget*> pageWidgets_;
+    TrimPage* trimPage_ = nullptr;
     TextId statusText_ = Status::Empty;
     TextId closeText_ = Texts::CloseButton;
     bool forwardIsReady_ = false;

@@ -1,0 +1,157 @@
+// Whole conversions clicked through the window give the file the
+// command-line converter gives for the same recording and choices.
+
+#include "GuiFixture.h"
+
+#include <QComboBox>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <cstdlib>
+
+using namespace sonaris;
+using namespace sonaris::test;
+
+namespace {
+
+Bytes ReadAll(const std::string& path) { return ReadFile(path); }
+
+class ThroughWindow : public GuiTest {
+protected:
+    // Next, then the preparation of the trimming step to its end.
+    void NextAndPrepare()
+    {
+        Click("forwardButton");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Find<QSlider>("endSlider") && Find<QSlider>("endSlider")->isVisible(); }, 15000));
+    }
+
+    void Trim(int beginSeconds, int endSeconds)
+    {
+        Find<QSlider>("beginSlider")->setValue(beginSeconds);
+        Find<QSlider>("endSlider")->setValue(endSeconds);
+    }
+
+    // The converter's output for the same choices.
+    Bytes Converted(const std::string& arguments)
+    {
+        const std::string output = state.programDir + "converted.out";
+        const std::string command = std::string(SONARIS_PROGRAM_DIR) + "/sonaris-convert -q " + arguments + " -o " +
+                                    output + " --work-dir " + state.programDir;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return ReadAll(output);
+    }
+
+    // Output file, then Ready.
+    void Write(const std::string& output)
+    {
+        dialogs.nextFiles.push_back(QString::fromStdString(output));
+        Click("browseButton");
+        ASSERT_TRUE(Button("forwardButton")->isEnabled());
+        Click("forwardButton");
+    }
+};
+
+TEST_F(ThroughWindow, OneSourceMusicOnHoldEqualsTheConverter)
+{
+    const std::string source = state.programDir + "music.wav";
+    WaveBuilder().Pcm(1, 16000).Data(Tone(6.0, 16000, 1, 330.0)).WriteTo(source);
+    Open();
+    Click("mohButton");
+    Click("forwardButton");
+    Click("oneSourceButton");
+    dialogs.nextFiles.push_back(QString::fromStdString(source));
+    Click("browseButton1");
+    NextAndPrepare();
+    Trim(1, 4);
+    EXPECT_EQ(Find<QLabel>("selectedDuration")->text(), QStringLiteral("3 s"));
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Levels);
+    Find<QSlider>("levelSlider1")->setValue(-5);
+    EXPECT_EQ(Find<QLabel>("levelLabel1")->text(), QStringLiteral("- 10 dB"));
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Output);
+    const std::string output = state.programDir + "music-moh.wav";
+    Write(output);
+    EXPECT_TRUE(state.outputWritten);
+    EXPECT_TRUE(Find<QWidget>("successMark")->isVisible());
+    EXPECT_FALSE(Find<QLabel>("resultText")->text().isEmpty());
+    EXPECT_EQ(Button("closeButton")->text(), TextOf(state, 10004));
+    EXPECT_EQ(ReadAll(output), Converted("-t moh -b 1 -e 4 -l -10 " + source));
+}
+
+TEST_F(ThroughWindow, TwoSourcesWithBackAndALanguageSwitchEqualTheConverter)
+{
+    const std::string music = state.programDir + "music.wav";
+    const std::string speech = state.programDir + "speech.wav";
+    WaveBuilder().Pcm(2, 22050).Data(Tone(7.0, 22050, 2, 220.0)).WriteTo(music);
+    WaveBuilder().Pcm(1, 8000).Data(Tone(3.0, 8000, 1, 880.0)).WriteTo(speech);
+    Open();
+    Click("korHqButton");
+    Click("forwardButton");
+    Click("twoSourcesButton");
+    dialogs.nextFiles.push_back(QString::fromStdString(music));
+    Click("browseButton1");
+    dialogs.nextFiles.push_back(QString::fromStdString(speech));
+    Click("browseButton2");
+    NextAndPrepare();
+    Trim(0, 6);
+    NextAndPrepare();
+    // Back to the first pass and forward again: the sliders stay.
+    Click("backButton");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Find<QSlider>("endSlider") && Find<QSlider>("endSlider")->isVisible(); }, 15000));
+    EXPECT_EQ(Find<QSlider>("endSlider")->value(), 6);
+    NextAndPrepare();
+    Trim(1, 3);
+    SwitchLanguage(0x0413);
+    EXPECT_EQ(Find<QLabel>("stepHeader")->text(), TextOf(state, 10072));
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Levels);
+    Find<QSlider>("levelSlider2")->setValue(-6);
+    Find<QSpinBox>("delayField")->setValue(2);
+    auto* reduction = Find<QComboBox>("reductionList");
+    reduction->setCurrentIndex(3);
+    emit reduction->activated(3);
+    EXPECT_EQ(state.reduction1, 30);
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Output);
+    const std::string output = state.programDir + "announcement.bin";
+    Write(output);
+    ASSERT_TRUE(state.outputWritten);
+    const Bytes clicked = ReadAll(output);
+    const Bytes converted =
+        Converted("-t kor-hq -e 6 -m " + speech + " --mix-begin 1 --mix-end 3 --mix-level -12 -d 2 -r 30 " + music);
+    // The header carries the time of writing; the rest must be equal.
+    ASSERT_EQ(clicked.size(), converted.size());
+    EXPECT_TRUE(std::equal(clicked.begin() + 36, clicked.end(), converted.begin() + 36));
+}
+
+TEST_F(ThroughWindow, DelayBeyondTheSectionsIsRefusedWithTheLongestOne)
+{
+    const std::string music = state.programDir + "music.wav";
+    const std::string speech = state.programDir + "speech.wav";
+    WaveBuilder().Pcm(1, 8000).Data(Tone(5.0, 8000, 1, 220.0)).WriteTo(music);
+    WaveBuilder().Pcm(1, 8000).Data(Tone(2.0, 8000, 1, 880.0)).WriteTo(speech);
+    Open();
+    Click("mohButton");
+    Click("forwardButton");
+    Click("twoSourcesButton");
+    dialogs.nextFiles.push_back(QString::fromStdString(music));
+    Click("browseButton1");
+    dialogs.nextFiles.push_back(QString::fromStdString(speech));
+    Click("browseButton2");
+    NextAndPrepare();
+    NextAndPrepare();
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Levels);
+    auto* delay = Find<QSpinBox>("delayField");
+    delay->setValue(1);
+    delay->setValue(4);
+    EXPECT_EQ(delay->value(), 1);
+    ASSERT_EQ(dialogs.warnings.size(), 1u);
+    EXPECT_TRUE(dialogs.warnings[0].endsWith(QStringLiteral("= 3"))) << dialogs.warnings[0].toStdString();
+    EXPECT_EQ(state.delay2, 16000u);
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PageWidget.h"
+
+class QLabel;
+class QLineEdit;
+class QSvgWidget;
+class QToolButton;
+
+namespace sonaris {
+
+// The output step: the output file, chosen with a save chooser of the
+// target's kind; Ready writes it, and the page then shows the result.
+class OutputPage : public PageWidget {
+    Q_OBJECT
+public:
+    OutputPage(QWidget* parent, Wizard& wizard, WizardPages& pages);
+
+    void ReloadTexts() override;
+    void Refresh() override;
+
+    // The chooser's filter and suffix for a target.
+    static QString FilterFor(TargetType target);
+    static QString SuffixFor(TargetType target);
+
+private:
+    void Browse();
+
+    QLabel* outputLabel_;
+    QToolButton* browse_;
+    QLineEdit* path_;
+    QSvgWidget* successMark_;
+    QLabel* result_;
+};
+
+} // namespace sonaris
