@@ -4,6 +4,7 @@
 #include "GuiFixture.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -152,6 +153,45 @@ TEST_F(ThroughWindow, DelayBeyondTheSectionsIsRefusedWithTheLongestOne)
     ASSERT_EQ(dialogs.warnings.size(), 1u);
     EXPECT_TRUE(dialogs.warnings[0].endsWith(QStringLiteral("= 3"))) << dialogs.warnings[0].toStdString();
     EXPECT_EQ(state.delay2, 16000u);
+}
+
+// The five steps of a two-source conversion, saved as pictures for the
+// README (scripts/screenshots.sh copies them).
+TEST_F(ThroughWindow, WalkOfTwoSourcesIsSavedAsPictures)
+{
+    const std::string music = state.programDir + "hold-music.wav";
+    const std::string speech = state.programDir + "welcome.wav";
+    WaveBuilder().Pcm(2, 44100).Data(Tone(40.0, 44100, 2, 220.0, 9000.0)).WriteTo(music);
+    WaveBuilder().Pcm(1, 16000).Data(Tone(12.0, 16000, 1, 660.0)).WriteTo(speech);
+    const auto save = [this](const char* name) {
+        QCoreApplication::processEvents();
+        QDir().mkpath(QStringLiteral(SONARIS_SCREENS_DIR));
+        window->grab().save(QStringLiteral(SONARIS_SCREENS_DIR "/") + QString::fromLatin1(name) +
+                            QStringLiteral(".png"));
+    };
+    Open();
+    Click("mohButton");
+    save("walk-1-target");
+    Click("forwardButton");
+    Click("twoSourcesButton");
+    dialogs.nextFiles.push_back(QString::fromStdString(music));
+    Click("browseButton1");
+    dialogs.nextFiles.push_back(QString::fromStdString(speech));
+    Click("browseButton2");
+    save("walk-2-sources");
+    NextAndPrepare();
+    Trim(2, 32);
+    save("walk-3-trim");
+    NextAndPrepare();
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Levels);
+    Find<QSpinBox>("delayField")->setValue(3);
+    Find<QSlider>("levelSlider2")->setValue(-5);
+    save("walk-4-levels");
+    Click("forwardButton");
+    Write(state.programDir + "hold-music-moh.wav");
+    ASSERT_TRUE(state.outputWritten);
+    save("walk-5-output");
 }
 
 } // namespace
