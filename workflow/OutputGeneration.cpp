@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kPrefix = "Step5";
 
-constexpr int kCloseAfterSuccess = 10004;
 constexpr int kResultMoh = 10161;
 constexpr int kResultKor = 10162;
 constexpr int kResultKorHq = 10163;
@@ -50,11 +49,11 @@ public:
     void Run()
     {
         wizard_.SetNavigation(Nav::Locked);
-        if (state_.targetType == TargetMoh || state_.targetType == TargetLun)
+        if (state_.targetType == TargetType::Moh || state_.targetType == TargetType::Lun)
             ALawRoute();
-        else if (state_.targetType == TargetKor)
+        else if (state_.targetType == TargetType::Kor)
             CoderRouteFor(kTessel);
-        else if (state_.targetType == TargetKorHq)
+        else if (state_.targetType == TargetType::KorHq)
             CoderRouteFor(kPpcm16);
     }
 
@@ -69,7 +68,7 @@ private:
     {
         WaveFile& wave = state_.wave;
         int formatRead = 0;
-        const bool moh = state_.targetType == TargetMoh;
+        const bool moh = state_.targetType == TargetType::Moh;
         const bool written = wave.Open(state_.PathOf(TempFile::Mix)) &&
                              (wave.Analyse(formatRead), formatRead == 1) &&
                              (moh ? WriteMoh() : wave.ConvertToALaw(page_.outputFile));
@@ -194,8 +193,8 @@ private:
 
     void Succeed(SharedLibrary* library)
     {
-        state_.outputWritten = 1;
-        wizard_.window.ShowCloseButton(kCloseAfterSuccess);
+        state_.outputWritten = true;
+        wizard_.window.ShowCloseButton(Texts::CloseButtonAfterSuccess);
         page_.successShown = true;
         wizard_.log().Write(kPrefix, "Success");
         if (library)
