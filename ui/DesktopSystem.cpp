@@ -1,6 +1,7 @@
 #include "DesktopSystem.h"
 
 #include "platform/ProgramVersion.h"
+#include "platform/WorkFolder.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -10,6 +11,10 @@
 namespace sonaris {
 
 std::string DesktopSystem::ProgramFile() { return ProgramFilePath(); }
+
+// The log and the temporary files go where the user may write, whether or
+// not the program folder can be written.
+std::string DesktopSystem::UserWorkFolder() { return UserStateFolder(); }
 
 LocalTime DesktopSystem::Now() { return CurrentLocalTime(); }
 

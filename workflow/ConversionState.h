@@ -56,7 +56,7 @@ inline constexpr uint32_t BytesPerMillisecond = 16;
 // Longest selection of a source for the target, in bytes of prepared data.
 uint32_t MaxSelectionLength(TargetType targetType);
 
-// The temporary files of a conversion, all in the program directory.
+// The temporary files of a conversion, all in the working folder (PathOf).
 namespace TempFile {
 inline constexpr const char* Chunk = "_temp_chunk.wav";
 inline constexpr const char* Mono = "_temp_mono.wav";
@@ -111,7 +111,11 @@ struct Channel {
 // read and write the members directly; the windows that show them are the
 // window side's business and are not kept here.
 struct ConversionState {
+    // What ships with the program: text and coder libraries, help pages.
     std::string programDir; // always ends in a path separator
+    // Where the temporary files go, ending in a path separator; empty: the
+    // program folder. Start-up sets it to a folder of this run's own.
+    std::string workDir;
     std::string browserPath;
     ProgramLog logFile;
     uint16_t languageId = 0;
@@ -139,8 +143,9 @@ struct ConversionState {
     Channel& currentChannel() { return channels[secondPass ? 1 : 0]; }
     const Channel& currentChannel() const { return channels[secondPass ? 1 : 0]; }
 
-    // programDir followed by the name of a file.
-    std::string PathOf(const char* name) const { return programDir + name; }
+    // The working folder (the program folder when none is set) followed by
+    // the name of a file.
+    std::string PathOf(const char* name) const { return (workDir.empty() ? programDir : workDir) + name; }
 
     // Removes every temporary file, silently skipping those that cannot be
     // removed. Writes nothing to the log and changes no member.

@@ -27,7 +27,12 @@ ProgramLog::~ProgramLog() = default;
 
 bool ProgramLog::Create(const std::string& path)
 {
+    // Emptied, then written only at its end: when a second wizard of the user
+    // empties the same log while this one still writes to it, the lines of
+    // both follow each other instead of overwriting each other.
     file_.reset(std::fopen(path.c_str(), "w"));
+    if (file_)
+        file_.reset(std::fopen(path.c_str(), "a"));
     return file_ != nullptr;
 }
 

@@ -1,7 +1,10 @@
 #include "StartUp.h"
 
+#include "platform/WorkFolder.h"
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace sonaris {
 
@@ -35,12 +38,25 @@ public:
     bool Run()
     {
         state_.programDir = ProgramDirFor(system_.ProgramFile());
-        if (!log_.Create(state_.programDir + "LogFile.txt")) {
+        const std::string workFolder = system_.UserWorkFolder();
+        const std::string logFolder = workFolder.empty() ? state_.programDir : workFolder;
+        if ((!workFolder.empty() && !CreatePrivateFolder(workFolder)) || !log_.Create(logFolder + "LogFile.txt")) {
             system_.ShowFatalError("Fatal error: Cannot open log file!");
             return false;
         }
         log_.Write(kPrefix, "Application started at " + TimeOfDay(system_.Now()));
         LogOsVersion();
+        // The temporary files of this run, apart from those of any other
+        // wizard the user runs at the same time; removed when Run() ends.
+        std::optional<RunFolder> runFolder;
+        if (!workFolder.empty()) {
+            runFolder = RunFolder::Create(workFolder);
+            if (!runFolder) {
+                log_.Error(kPrefix, "Cannot create a folder for temporary files in " + workFolder);
+                return false;
+            }
+            state_.workDir = runFolder->Path();
+        }
         if (!OpenSettings(1) || !ChooseLanguage() || !LoadTextLibrary())
             return false;
         ReadWindowAndLun();
@@ -166,8 +182,15 @@ int LanguageRow(uint32_t id)
 
 std::string ProgramDirFor(const std::string& programFile)
 {
-    const size_t slash = programFile.find_last_of("/\\");
-    std::string dir = slash == std::string::npos ? std::string() : programFile.substr(0, slash);
+    std::string file = programFile;
+    std::error_code failed;
+    if (std::filesystem::is_symlink(programFile, failed)) {
+        const std::filesystem::path target = std::filesystem::canonical(programFile, failed);
+        if (!failed)
+            file = target.string();
+    }
+    const size_t slash = file.find_last_of("/\\");
+    std::string dir = slash == std::string::npos ? std::string() : file.substr(0, slash);
     for (const char* ending : {"QERN_Release", "Release", "Debug"}) {
         if (EndsWithIgnoringCase(dir, ending))
             return dir.substr(0, dir.size() - std::string(ending).size());

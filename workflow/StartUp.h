@@ -35,6 +35,11 @@ class StartUpSystem {
 public:
     virtual ~StartUpSystem() = default;
     virtual std::string ProgramFile() = 0;
+    // The user's own working folder (ending in a path separator), which
+    // start-up creates and gives the log and, in a folder of each run, the
+    // temporary files. Empty: both stay in the program folder, as they do
+    // for a system that names none.
+    virtual std::string UserWorkFolder() { return {}; }
     virtual LocalTime Now() = 0;
     virtual std::optional<OsVersion> CurrentOsVersion() = 0;
     virtual uint16_t UserLanguageId() = 0;
@@ -50,12 +55,14 @@ public:
 
 // The folder of the program file, without a build folder's name at its end:
 // "…/Release", "…/Debug" and "…/QERN_Release" (any case) give the folder
-// above; any other folder is taken with "/" appended.
+// above; any other folder is taken with "/" appended. A program file that is
+// a symbolic link (a command in bin/ standing for the program in its
+// installed folder) stands for the file it leads to.
 std::string ProgramDirFor(const std::string& programFile);
 
-// The program from start to end: the log, the settings, the text language,
-// the environment, the main window, and the settings stored again. Returns
-// false when start-up ended early.
+// The program from start to end: the working folder and the log, the
+// settings, the text language, the environment, the main window, and the
+// settings stored again. Returns false when start-up ended early.
 bool RunProgram(ConversionState& state, StartUpSystem& system, Settings& settings);
 
 // Opens the help page of the current language in the browser; nothing

@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -18,6 +21,8 @@ namespace {
 class FakeSystem : public StartUpSystem {
 public:
     std::string programFile;
+    // Empty: the log and the temporary files stay in the program folder.
+    std::string workFolder;
     LocalTime now{2026, 12, 15, 2, 9, 5};
     std::optional<OsVersion> osVersion = OsVersion{6, 1, PlatformUnix};
     uint16_t userLanguage = 0x0407;
@@ -29,6 +34,7 @@ public:
     std::vector<std::pair<std::string, std::string>> started;
 
     std::string ProgramFile() override { return programFile; }
+    std::string UserWorkFolder() override { return workFolder; }
     LocalTime Now() override { return now; }
     std::optional<OsVersion> CurrentOsVersion() override { return osVersion; }
     uint16_t UserLanguageId() override { return userLanguage; }
@@ -307,6 +313,168 @@ TEST(Texts, CutToTheBufferAtWholeCharacters)
     EXPECT_EQ(FirstCharacters("Lautstärke", 7), "Lautstä");
     EXPECT_EQ(FirstCharacters("€€€", 2), "€€");
     EXPECT_EQ(FirstCharacters("abc", 10), "abc");
+}
+
+// Start-up with a working folder of the user's own, as the desktop program
+// has: the program folder is only read.
+class WorkFolderStartUpTest : public StartUpTest {
+protected:
+    WorkFolderStartUpTest() { system.workFolder = WorkFolder(); }
+
+    std::string WorkFolder() const { return (dir.path() / "state" / "sonaris").string() + "/"; }
+
+    std::vector<std::string> WorkLogLines() const
+    {
+        std::ifstream in(WorkFolder() + "LogFile.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static unsigned Mode(const std::string& path)
+    {
+        struct stat info { };
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777u : 0u;
+    }
+
+    static std::vector<std::string> Entries(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(WorkFolderStartUpTest, LogGoesToTheWorkFolderAndTemporaryFilesToAFolderOfTheRun)
+{
+    std::string workDir;
+    system.whileMainWindowRuns = [&] {
+        workDir = state.workDir;
+        EXPECT_EQ(workDir.rfind(WorkFolder() + "run-", 0), 0u) << workDir;
+        EXPECT_EQ(Mode(workDir), 0700u);
+        EXPECT_EQ(state.PathOf(TempFile::Mix), workDir + "_temp_mix.wav");
+        std::ofstream(state.PathOf(TempFile::Mix)) << "RIFF";
+    };
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.programDir, AppDir());
+    EXPECT_EQ(Mode(WorkFolder()), 0700u);
+    EXPECT_THAT(WorkLogLines(), ElementsAre("Sonaris: Application started at 09:05 on 15.12.2026",
+                                            "Sonaris: OS: 6.1 , Platform: 4, User Language: 0407",
+                                            "Sonaris: Language 00000407 stored in registry",
+                                            "Sonaris: Selected language: 0407", "Sonaris: DLL TextGer.dll loaded",
+                                            "Sonaris: Application terminated at 09:05 on 15.12.2026"));
+    EXPECT_FALSE(std::filesystem::exists(AppDir() + "LogFile.txt"));
+    ASSERT_FALSE(workDir.empty());
+    EXPECT_FALSE(std::filesystem::exists(workDir)) << "removed with its files when the program ends";
+}
+
+TEST_F(WorkFolderStartUpTest, ReadOnlyProgramFolderStartsAndStaysAsItWas)
+{
+    const std::vector<std::string> before = Entries(AppDir());
+    std::filesystem::permissions(dir.path() / "app", std::filesystem::perms(0555));
+    system.whileMainWindowRuns = [&] {
+        std::ofstream(state.PathOf(TempFile::Cut1)) << "RIFF";
+        EXPECT_TRUE(std::filesystem::exists(state.PathOf(TempFile::Cut1)));
+    };
+    const bool ran = Run();
+    std::filesystem::permissions(dir.path() / "app", std::filesystem::perms(0755));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(system.mainWindowRuns, 1);
+    EXPECT_EQ(Entries(AppDir()), before);
+    EXPECT_EQ(WorkLogLines().back(), "Sonaris: Application terminated at 09:05 on 15.12.2026");
+}
+
+TEST_F(WorkFolderStartUpTest, SecondWizardOfTheUserGetsTemporaryFilesOfItsOwn)
+{
+    FakeSystem secondSystem;
+    secondSystem.programFile = system.programFile;
+    secondSystem.workFolder = WorkFolder();
+    Settings secondSettings{(dir.path() / "config").string()};
+    ConversionState second;
+    std::string firstDir;
+    std::string secondDir;
+    secondSystem.whileMainWindowRuns = [&] {
+        secondDir = second.workDir;
+        EXPECT_TRUE(std::filesystem::is_directory(firstDir)) << "the second start left the first one's folder";
+        std::ofstream(second.PathOf(TempFile::Mix)) << "second";
+    };
+    system.whileMainWindowRuns = [&] {
+        firstDir = state.workDir;
+        std::ofstream(state.PathOf(TempFile::Mix)) << "first";
+        EXPECT_TRUE(RunProgram(second, secondSystem, secondSettings));
+        EXPECT_EQ(ReadAll(state.PathOf(TempFile::Mix)), "first");
+    };
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(secondDir.empty());
+    EXPECT_NE(firstDir, secondDir);
+    // The second start emptied the shared log; the first wizard's last line
+    // follows the second's lines.
+    EXPECT_THAT(WorkLogLines(),
+                ElementsAre("Sonaris: Application started at 09:05 on 15.12.2026",
+                            "Sonaris: OS: 6.1 , Platform: 4, User Language: 0407", "Sonaris: Selected language: 0407",
+                            "Sonaris: DLL TextGer.dll loaded", "Sonaris: Application terminated at 09:05 on 15.12.2026",
+                            "Sonaris: Application terminated at 09:05 on 15.12.2026"));
+}
+
+TEST_F(WorkFolderStartUpTest, FolderLeftByAnEndedWizardIsRemoved)
+{
+    std::filesystem::create_directories(WorkFolder() + "run-ended");
+    std::ofstream(WorkFolder() + "run-ended/lock") << "";
+    std::ofstream(WorkFolder() + "run-ended/_temp_mix.wav") << "RIFF";
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(std::filesystem::exists(WorkFolder() + "run-ended"));
+}
+
+TEST_F(WorkFolderStartUpTest, WorkFolderOpenToOthersIsMadePrivate)
+{
+    std::filesystem::create_directories(WorkFolder());
+    std::filesystem::permissions(WorkFolder(), std::filesystem::perms(0777));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Mode(WorkFolder()), 0700u);
+}
+
+TEST_F(WorkFolderStartUpTest, WorkFolderThatCannotBeMadeShowsTheFatalMessage)
+{
+    std::ofstream(dir.path() / "state") << ""; // a file where the folder's parent belongs
+    EXPECT_FALSE(Run());
+    EXPECT_THAT(system.fatalErrors, ElementsAre("Fatal error: Cannot open log file!"));
+    EXPECT_EQ(system.mainWindowRuns, 0);
+    EXPECT_FALSE(std::filesystem::exists(AppDir() + "LogFile.txt"));
+}
+
+TEST_F(WorkFolderStartUpTest, NoFolderForTemporaryFilesEndsStartUp)
+{
+    std::filesystem::create_directories(WorkFolder() + "runs.lock"); // a folder where the lock file belongs
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(system.mainWindowRuns, 0);
+    EXPECT_THAT(WorkLogLines(), ElementsAre("Sonaris: Application started at 09:05 on 15.12.2026",
+                                            "Sonaris: OS: 6.1 , Platform: 4, User Language: 0407",
+                                            "Sonaris: #Cannot create a folder for temporary files in " + WorkFolder()));
+}
+
+TEST(ProgramDir, LinkToTheProgramStandsForTheFileItLeadsTo)
+{
+    TempDir dir;
+    const std::filesystem::path installed = dir.path() / "lib" / "sonaris";
+    std::filesystem::create_directories(installed);
+    std::filesystem::create_directories(dir.path() / "bin");
+    std::ofstream(installed / "sonaris") << "";
+    std::filesystem::create_symlink("../lib/sonaris/sonaris", dir.path() / "bin" / "sonaris");
+    std::filesystem::create_symlink("../lib/missing", dir.path() / "bin" / "broken");
+    const std::string real = std::filesystem::canonical(installed).string() + "/";
+    EXPECT_EQ(ProgramDirFor((dir.path() / "bin" / "sonaris").string()), real);
+    EXPECT_EQ(ProgramDirFor((installed / "sonaris").string()), installed.string() + "/");
+    // A link that leads nowhere is taken as it stands.
+    EXPECT_EQ(ProgramDirFor((dir.path() / "bin" / "broken").string()), (dir.path() / "bin").string() + "/");
 }
 
 } // namespace
