@@ -33,6 +33,12 @@ PACKAGES="
   libfuzzer-14-dev
   valgrind
   time
+  dpkg-dev
+  file
+  desktop-file-utils
+  appstream
+  man-db
+  groff-base
 "
 
 missing=""
