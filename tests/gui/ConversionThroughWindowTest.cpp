@@ -155,6 +155,31 @@ TEST_F(ThroughWindow, DelayBeyondTheSectionsIsRefusedWithTheLongestOne)
     EXPECT_EQ(state.delay2, 16000u);
 }
 
+TEST_F(ThroughWindow, PreviewPanelLivesOnTheTrimmingAndLevelsPagesOnly)
+{
+    state.playbackAvailable = true;
+    const std::string source = state.programDir + "music.wav";
+    WaveBuilder().Pcm(1, 8000).Data(Tone(3.0, 8000, 1)).WriteTo(source);
+    Open();
+    Click("mohButton");
+    Click("forwardButton");
+    Click("oneSourceButton");
+    dialogs.nextFiles.push_back(QString::fromStdString(source));
+    Click("browseButton1");
+    NextAndPrepare();
+    ASSERT_NE(Find<QWidget>("playerPanel"), nullptr);
+    EXPECT_TRUE(Find<QWidget>("playerPanel")->isVisible());
+    EXPECT_NE(window->playerPanel(), nullptr);
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Levels);
+    EXPECT_NE(Find<QWidget>("playerPanel"), nullptr);
+    const size_t before = LogSize();
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Output);
+    EXPECT_EQ(window->playerPanel(), nullptr);
+    EXPECT_THAT(LogFrom(before), ::testing::Contains("Player: Dialog closed"));
+}
+
 // The five steps of a two-source conversion, saved as pictures for the
 // README (scripts/screenshots.sh copies them).
 TEST_F(ThroughWindow, WalkOfTwoSourcesIsSavedAsPictures)

@@ -20,6 +20,9 @@ public:
     virtual void ReloadTexts() = 0;
     // Fills the controls from the page's model once it exists.
     virtual void Refresh() = 0;
+    // Places the preview panel, a child of this page, where the page keeps
+    // it: at its own place in the lower right unless the page says otherwise.
+    virtual void AttachPlayerPanel(QWidget* panel);
 
 protected:
     Wizard& wizard_;

@@ -183,6 +183,14 @@ void TrimPage::ReloadTexts()
     texts_.Apply(selectedLabel_, kSelected);
 }
 
+// Below the overview, at the right, so that it covers no control.
+void TrimPage::AttachPlayerPanel(QWidget* panel)
+{
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->addWidget(panel, 7, 1, 1, 3, Qt::AlignRight | Qt::AlignTop);
+    panel->show();
+}
+
 // The sliders keep their own state; the preparation fills the rest.
 void TrimPage::Refresh() { }
 

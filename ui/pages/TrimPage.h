@@ -20,6 +20,7 @@ public:
 
     void ReloadTexts() override;
     void Refresh() override;
+    void AttachPlayerPanel(QWidget* panel) override;
 
     // PreparationView
     void CreatePhaseLists() override;

@@ -12,6 +12,7 @@
 #include "ui/pages/SourcesPage.h"
 #include "ui/pages/TargetPage.h"
 #include "ui/pages/TrimPage.h"
+#include "ui/player/PlayerPanelWidget.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -308,9 +309,30 @@ void MainWindow::ShowCloseButton(TextId text)
     texts_.Apply(closeButton_, text);
 }
 
-void MainWindow::OpenPlayerPanel() { }
+void MainWindow::OpenPlayerPanel()
+{
+    const auto found = pageWidgets_.find(state_.step);
+    if (found == pageWidgets_.end() || playerPanel_)
+        return;
+    PageWidget* page = found->second;
+    playerPanel_ = new PlayerPanelWidget(
+        page, wizard_, jobs_, *this, [this] { return pages_.step4(); },
+        [this] {
+            // The panel took the play position as the delay; the page shows it.
+            if (const auto levels = pageWidgets_.find(Step::Levels); levels != pageWidgets_.end())
+                levels->second->Refresh();
+        });
+    playerPanel_->setObjectName(QStringLiteral("playerPanel"));
+    page->AttachPlayerPanel(playerPanel_);
+}
 
-void MainWindow::ClosePlayerPanel() { }
+void MainWindow::ClosePlayerPanel()
+{
+    // At once: the panel's closing lines come before its page's.
+    delete playerPanel_.data();
+}
+
+PlayerPanel* MainWindow::playerPanel() { return playerPanel_ ? &playerPanel_->panel() : nullptr; }
 
 void MainWindow::CreatePageView(Step step)
 {

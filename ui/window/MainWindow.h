@@ -5,6 +5,7 @@
 #include "workflow/WizardPages.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <map>
@@ -17,6 +18,7 @@ class QToolButton;
 namespace sonaris {
 
 class PageWidget;
+class PlayerPanelWidget;
 class StepHeader;
 class TrimPage;
 class SystemMenu;
@@ -56,7 +58,7 @@ public:
     void ShowCloseButton(TextId text) override;
     void OpenPlayerPanel() override;
     void ClosePlayerPanel() override;
-    PlayerPanel* playerPanel() override { return nullptr; }
+    PlayerPanel* playerPanel() override;
 
     // PageViews
     void CreatePageView(Step step) override;
@@ -114,6 +116,7 @@ private:
     SystemMenu* systemMenu_ = nullptr;
     std::map<Step, PageWidget*> pageWidgets_;
     TrimPage* trimPage_ = nullptr;
+    QPointer<PlayerPanelWidget> playerPanel_;
     TextId statusText_ = Status::Empty;
     TextId closeText_ = Texts::CloseButton;
     bool forwardIsReady_ = false;
