@@ -36,6 +36,11 @@ private:
     std::function<void()> tick_;
 };
 
+// The default jobs are a member built before the sequence that uses them.
+HeadlessWizard::HeadlessWizard(ConversionState& state) : wizard_(state, *this), sequence_(wizard_, pages_, defaultJobs_)
+{
+}
+
 HeadlessWizard::HeadlessWizard(ConversionState& state, StepJobs& jobs)
     : wizard_(state, *this), sequence_(wizard_, pages_, jobs)
 {

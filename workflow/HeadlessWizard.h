@@ -16,7 +16,8 @@ namespace sonaris {
 // back. What a window would show is kept for the caller to inspect.
 class HeadlessWizard : public WizardView, public PageViews, public PreparationView {
 public:
-    explicit HeadlessWizard(ConversionState& state) : HeadlessWizard(state, defaultJobs_) { }
+    // With the real jobs.
+    explicit HeadlessWizard(ConversionState& state);
     // With jobs of the caller's instead of the real ones.
     HeadlessWizard(ConversionState& state, StepJobs& jobs);
     ~HeadlessWizard() override;
