@@ -29,7 +29,7 @@ public:
 
 private:
     using Entry = const char* (*)(int);
-    TextLibrary(SharedLibrary library, Entry entry) : library_(std::move(library)), entry_(entry) {}
+    TextLibrary(SharedLibrary library, Entry entry) : library_(std::move(library)), entry_(entry) { }
 
     SharedLibrary library_;
     Entry entry_ = nullptr;

@@ -136,8 +136,8 @@ int Info(const std::string& path)
         const WaveFormat& f = wave.format;
         std::printf("Format: formatTag %u (%s), channels %u, samplesPerSec %u, avgBytesPerSec %u, blockAlign %u, "
                     "bitsPerSample %u, extraSize %u\n",
-                    f.formatTag, FormatName(f.formatTag), f.channels, f.samplesPerSec, f.avgBytesPerSec,
-                    f.blockAlign, f.bitsPerSample, f.extraSize);
+                    f.formatTag, FormatName(f.formatTag), f.channels, f.samplesPerSec, f.avgBytesPerSec, f.blockAlign,
+                    f.bitsPerSample, f.extraSize);
         if (f.avgBytesPerSec != 0)
             std::printf("Duration: %.3f s\n", static_cast<double>(wave.dataSize) / f.avgBytesPerSec);
     }
@@ -168,9 +168,13 @@ int Tone(const std::string& dest, uint32_t seconds, uint32_t rate, uint32_t chan
     WriteU32(header + 4, static_cast<uint32_t>(dataBytes + 36));
     std::memcpy(header + 8, "WAVEfmt ", 8);
     WriteU32(header + 16, 16);
-    const WaveFormat f{.formatTag = WaveFormat::kPcm, .channels = static_cast<uint16_t>(channels), .samplesPerSec = rate,
-                       .avgBytesPerSec = rate * channels * 2, .blockAlign = static_cast<uint16_t>(channels * 2),
-                       .bitsPerSample = 16, .extraSize = 0};
+    const WaveFormat f{.formatTag = WaveFormat::kPcm,
+                       .channels = static_cast<uint16_t>(channels),
+                       .samplesPerSec = rate,
+                       .avgBytesPerSec = rate * channels * 2,
+                       .blockAlign = static_cast<uint16_t>(channels * 2),
+                       .bitsPerSample = 16,
+                       .extraSize = 0};
     f.ToBytes(header + 20, 16);
     std::memcpy(header + 36, "data", 4);
     WriteU32(header + 40, static_cast<uint32_t>(dataBytes));
@@ -181,8 +185,7 @@ int Tone(const std::string& dest, uint32_t seconds, uint32_t rate, uint32_t chan
     for (uint64_t first = 0; ok && first < frames; first += kToneBlockFrames) {
         const uint64_t framesInBlock = std::min(frames - first, kToneBlockFrames);
         for (uint64_t j = 0; j < framesInBlock; ++j) {
-            const double phase =
-                6.283185307179586 * static_cast<double>(hertz) * static_cast<double>(first + j) / rate;
+            const double phase = 6.283185307179586 * static_cast<double>(hertz) * static_cast<double>(first + j) / rate;
             const auto sample = static_cast<int16_t>(std::lround(16000.0 * std::sin(phase)));
             for (uint32_t c = 0; c < channels; ++c)
                 WriteU16(&block[(j * channels + c) * 2], static_cast<uint16_t>(sample));
@@ -240,7 +243,8 @@ const std::vector<Command>& Commands()
              return data ? w.WritePcm16_8kHz_Mono(p[1], data.data(), data.size) : 0;
          }},
         {"ConvertToMono", 0, 2, [](WaveFile& w, Paths p, Numbers) { return w.ConvertToMono(p[1]); }},
-        {"AdjustLevel", 1, 2, [](WaveFile& w, Paths p, Numbers n) { return w.AdjustLevel(p[1], static_cast<int>(n[0])); }},
+        {"AdjustLevel", 1, 2,
+         [](WaveFile& w, Paths p, Numbers n) { return w.AdjustLevel(p[1], static_cast<int>(n[0])); }},
         {"ConvertToEven", 0, 2, [](WaveFile& w, Paths p, Numbers) { return w.ConvertToEven(p[1]); }},
         {"ConvertTo8kHz", 0, 2, [](WaveFile& w, Paths p, Numbers) { return w.ConvertTo8kHz(p[1]); }},
         {"Filter", 4, 2,
@@ -385,8 +389,8 @@ int InspectWave(const std::string& path)
     const WaveFormat& f = file.wave.format;
     std::printf("File: %s\n", path.c_str());
     if (alaw)
-        std::printf("Type: %s\n", file.hasVersion ? "MOH (music on hold: A-law WAVE with the version chunk)"
-                                                 : "LUN (A-law WAVE)");
+        std::printf("Type: %s\n",
+                    file.hasVersion ? "MOH (music on hold: A-law WAVE with the version chunk)" : "LUN (A-law WAVE)");
     else
         std::printf("Type: WAVE file, not an announcement (formatTag %u, %s)\n", f.formatTag, FormatName(f.formatTag));
     std::printf("Format: %s, %u channel(s), %u Hz, %u bit\n", FormatName(f.formatTag), f.channels, f.samplesPerSec,
@@ -410,7 +414,8 @@ int Inspect(const std::string& path)
     }
     if (IsKorFile(*file))
         return InspectKor(path, *file);
-    if (file->size() >= 12 && std::memcmp(file->data(), "RIFF", 4) == 0 && std::memcmp(file->data() + 8, "WAVE", 4) == 0)
+    if (file->size() >= 12 && std::memcmp(file->data(), "RIFF", 4) == 0 &&
+        std::memcmp(file->data() + 8, "WAVE", 4) == 0)
         return InspectWave(path);
     std::printf("inspect: %s is neither a KOR file nor a WAVE file\n", path.c_str());
     return kExitFailure;

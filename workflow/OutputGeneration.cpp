@@ -69,8 +69,7 @@ private:
         WaveFile& wave = state_.wave;
         int formatRead = 0;
         const bool moh = state_.targetType == TargetType::Moh;
-        const bool written = wave.Open(state_.PathOf(TempFile::Mix)) &&
-                             (wave.Analyse(formatRead), formatRead == 1) &&
+        const bool written = wave.Open(state_.PathOf(TempFile::Mix)) && (wave.Analyse(formatRead), formatRead == 1) &&
                              (moh ? WriteMoh() : wave.ConvertToALaw(page_.outputFile));
         if (!written) {
             Fail(wave.lastError);
@@ -180,8 +179,8 @@ private:
             Fail("Failed to open files for encoding");
             return false;
         }
-        bool written = WriteAll(out, header.bytes.data(), header.bytes.size()) &&
-                       WriteAll(out, samples.data(), samples.size);
+        bool written =
+            WriteAll(out, header.bytes.data(), header.bytes.size()) && WriteAll(out, samples.data(), samples.size);
         written = std::fclose(out) == 0 && written;
         if (!written) {
             Fail(Format("Error while writing %s", page_.outputFile.c_str()));

@@ -33,7 +33,7 @@ void GenerateOutput(Wizard& wizard, Step5Page& page, const OutputEnvironment& en
 // the first place where no number can be read.
 class CoderTextReader {
 public:
-    explicit CoderTextReader(std::FILE* file) : file_(file) {}
+    explicit CoderTextReader(std::FILE* file) : file_(file) { }
     bool Next(uint16_t& word);
 
 private:

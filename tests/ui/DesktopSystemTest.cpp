@@ -12,7 +12,7 @@ namespace {
 
 // The application runs the main window; here there is none.
 class WithoutWindow : public DesktopSystem {
-    void RunMainWindow() override {}
+    void RunMainWindow() override { }
 };
 
 TEST(DesktopSystem, AnswersWhatStartUpAsks)

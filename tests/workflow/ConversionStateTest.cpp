@@ -12,13 +12,13 @@ using ::testing::ElementsAreArray;
 namespace {
 
 const std::vector<std::string> kTemporaryNames = {
-    "_temp_chunk.wav", "_temp_mono.wav",  "_temp_level.wav", "_temp_prefilter.wav", "_temp_freq1.wav",
-    "_temp_freq.wav",  "_temp_postfilter.wav", "_temp_filter.wav", "_temp_res1.wav", "_temp_res2.wav",
-    "_temp_cut1.wav",  "_temp_cut2.wav",  "_temp_vol1.wav",  "_temp_vol2.wav",      "_temp_mix.wav",
-    "_temp_alaw.wav",  "_temp_enc.wav",   "_temp_enc.enc",   "f_bns_spectra.wav",
+    "_temp_chunk.wav", "_temp_mono.wav",       "_temp_level.wav",  "_temp_prefilter.wav", "_temp_freq1.wav",
+    "_temp_freq.wav",  "_temp_postfilter.wav", "_temp_filter.wav", "_temp_res1.wav",      "_temp_res2.wav",
+    "_temp_cut1.wav",  "_temp_cut2.wav",       "_temp_vol1.wav",   "_temp_vol2.wav",      "_temp_mix.wav",
+    "_temp_alaw.wav",  "_temp_enc.wav",        "_temp_enc.enc",    "f_bns_spectra.wav",
 };
 
-class TemporaryFiles : public WorkflowTest {};
+class TemporaryFiles : public WorkflowTest { };
 
 TEST_F(TemporaryFiles, NineteenNamesInRemovalOrder)
 {

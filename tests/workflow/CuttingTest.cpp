@@ -74,11 +74,11 @@ TEST_F(Cutting, EqualBeginAndEndAreRefusedButStep4OpensAnyway)
     const size_t before = LogSize();
     wizard.Next();
 
-    EXPECT_THAT(LogFrom(before),
-                ElementsAreArray({"StepInfo: Step 4 requested", "Step3: Data preparation ...",
-                                  "Step3: 0 ms selected (1)", "Step3: #GetData: Illegal parameter (2)",
-                                  "Step3: Dialog closed", "Step4: Dialog entered",
-                                  "Step4 (1): #Open: Cannot open file (2)", "Dialog: Next 0, Back 0"}));
+    EXPECT_THAT(
+        LogFrom(before),
+        ElementsAreArray({"StepInfo: Step 4 requested", "Step3: Data preparation ...", "Step3: 0 ms selected (1)",
+                          "Step3: #GetData: Illegal parameter (2)", "Step3: Dialog closed", "Step4: Dialog entered",
+                          "Step4 (1): #Open: Cannot open file (2)", "Dialog: Next 0, Back 0"}));
     EXPECT_FALSE(Exists(TempFile::Cut1));
     EXPECT_EQ(state.step, Step::Levels);
     EXPECT_EQ(wizard.status, Status::Failure);

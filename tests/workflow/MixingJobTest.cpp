@@ -1,7 +1,7 @@
 // The level and mixing jobs that leave step 4.
 
-#include "WorkflowFixture.h"
 #include "workflow/MixingJob.h"
+#include "WorkflowFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -124,8 +124,9 @@ TEST_F(MixingJob, SilentSectionFailsWithOneLogLineOnly)
     const size_t before = LogSize();
     EXPECT_FALSE(SetLevelChannel1(wizard, Path(TempFile::Vol1)));
     EXPECT_FALSE(SetLevelChannel2(wizard, Path(TempFile::Vol2)));
-    EXPECT_THAT(LogFrom(before), ElementsAreArray({"Step4: #Unable to set volume (1): AdjustLevel: Level too low (5)",
-                                                   "Step4: #Unable to set volume (2): AdjustLevel: Level too low (5)"}));
+    EXPECT_THAT(LogFrom(before),
+                ElementsAreArray({"Step4: #Unable to set volume (1): AdjustLevel: Level too low (5)",
+                                  "Step4: #Unable to set volume (2): AdjustLevel: Level too low (5)"}));
     // The destination stays behind, empty; status and buttons are the caller's.
     EXPECT_TRUE(ReadFile(Path(TempFile::Vol1)).empty());
     EXPECT_EQ(window.status, Status::Idle);
@@ -245,9 +246,9 @@ TEST_F(LeavingStep4, OneSourceWritesOnlyTheMix)
     const size_t before = LogSize();
     wizard.Next();
     EXPECT_EQ(state.step, Step::Output);
-    EXPECT_THAT(LogFrom(before), ElementsAreArray({"StepInfo: Step 5 requested", "Step4: Set level to -14 dB (1)",
-                                                   "Step4: Dialog closed", "Step5: Dialog entered",
-                                                   "Dialog: Ready 0, Back 1"}));
+    EXPECT_THAT(LogFrom(before),
+                ElementsAreArray({"StepInfo: Step 5 requested", "Step4: Set level to -14 dB (1)",
+                                  "Step4: Dialog closed", "Step5: Dialog entered", "Dialog: Ready 0, Back 1"}));
     EXPECT_FALSE(Exists(TempFile::Vol1));
     EXPECT_FALSE(Exists(TempFile::Vol2));
     // The mix is the section at the channel-1 level, with no delay or reduction.
@@ -273,10 +274,9 @@ TEST_F(LeavingStep4, SilentSectionKeepsStep4AndItsButtons)
     EXPECT_EQ(wizard.navigationCode(), Nav::Both);
     EXPECT_TRUE(wizard.buttons.forwardEnabled);
     EXPECT_TRUE(wizard.buttons.backEnabled);
-    EXPECT_THAT(LogFrom(before),
-                ElementsAreArray({"StepInfo: Step 5 requested",
-                                  "Step4: #Unable to set volume (1): AdjustLevel: Level too low (5)",
-                                  "StepInfo: Step 4 requested"}));
+    EXPECT_THAT(LogFrom(before), ElementsAreArray({"StepInfo: Step 5 requested",
+                                                   "Step4: #Unable to set volume (1): AdjustLevel: Level too low (5)",
+                                                   "StepInfo: Step 4 requested"}));
     EXPECT_TRUE(ReadFile(Path(TempFile::Mix)).empty());
 
     // Next runs the job again.

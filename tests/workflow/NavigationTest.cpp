@@ -74,8 +74,7 @@ TEST_F(Navigation, StepHeaderShowsTheTitleOfStepAndPass)
         const size_t before = LogSize();
         wizard.ShowStep();
         EXPECT_EQ(window.stepTitle, c.title);
-        EXPECT_EQ(LogFrom(before), std::vector<std::string>{"StepInfo: Step " + std::to_string(c.step) +
-                                                            " requested"});
+        EXPECT_EQ(LogFrom(before), std::vector<std::string>{"StepInfo: Step " + std::to_string(c.step) + " requested"});
     }
 }
 

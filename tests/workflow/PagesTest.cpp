@@ -11,7 +11,7 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-class Step1 : public HeadlessTest {};
+class Step1 : public HeadlessTest { };
 
 TEST_F(Step1, FirstOpeningWithoutTargetDisablesNext)
 {
@@ -72,8 +72,10 @@ TEST_F(Step1, BackFromStep2KeepsTheTargetAndForgetsTheSources)
 
 TEST_F(Step1, NewStep2ResetsSelectionsToTheTargetsLongest)
 {
-    const std::pair<TargetType, uint32_t> cases[] = {
-        {TargetType::Moh, 1360000}, {TargetType::Kor, 2880000}, {TargetType::KorHq, 2880000}, {TargetType::Lun, 19200000}};
+    const std::pair<TargetType, uint32_t> cases[] = {{TargetType::Moh, 1360000},
+                                                     {TargetType::Kor, 2880000},
+                                                     {TargetType::KorHq, 2880000},
+                                                     {TargetType::Lun, 19200000}};
     for (const auto& [target, longest] : cases) {
         SCOPED_TRACE(TargetNumber(target));
         Session run;
@@ -120,7 +122,8 @@ TEST_F(Step5, ChoosingTheOutputFileEnablesReady)
     EXPECT_EQ(page.outputFile, out);
     EXPECT_EQ(window.navigationCode(), Nav::ReadyBoth);
     EXPECT_EQ(window.status, Status::Idle);
-    EXPECT_THAT(LogFrom(before), ElementsAreArray({"Step5: Result file " + out, std::string("Dialog: Ready 1, Back 1")}));
+    EXPECT_THAT(LogFrom(before),
+                ElementsAreArray({"Step5: Result file " + out, std::string("Dialog: Ready 1, Back 1")}));
 }
 
 TEST_F(Step5, CancellingAfterAChoiceForgetsIt)

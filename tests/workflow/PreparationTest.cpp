@@ -46,11 +46,14 @@ struct TargetCase {
 TEST_F(Preparing, MonoSourceAt8kHzRunsItsPhasesPerTarget)
 {
     const TargetCase cases[] = {
-        {TargetType::Moh, {10115, 10116, 10121},
+        {TargetType::Moh,
+         {10115, 10116, 10121},
          PhaseLines({"DC correction and level adjustment", "Pre Filtering", "Normalise level"})},
-        {TargetType::Kor, {10115, 10116, 10120, 10121},
+        {TargetType::Kor,
+         {10115, 10116, 10120, 10121},
          PhaseLines({"DC correction and level adjustment", "Pre Filtering", "Extra Filtering", "Normalise level"})},
-        {TargetType::KorHq, {10115, 10116, 10121},
+        {TargetType::KorHq,
+         {10115, 10116, 10121},
          PhaseLines({"DC correction and level adjustment", "Pre Filtering", "Normalise level"})},
     };
     for (const auto& c : cases) {
@@ -83,8 +86,8 @@ TEST_F(Preparing, MonoSourceAt8kHzRunsItsPhasesPerTarget)
         const fs::path d = run.dir.path();
         for (const char* name : {TempFile::Level, TempFile::PreFilter, TempFile::Filter, TempFile::Res1})
             EXPECT_TRUE(fs::exists(d / name)) << name;
-        for (const char* name : {TempFile::Chunk, TempFile::Mono, TempFile::Freq1, TempFile::Freq,
-                                 TempFile::PostFilter, TempFile::Res2})
+        for (const char* name :
+             {TempFile::Chunk, TempFile::Mono, TempFile::Freq1, TempFile::Freq, TempFile::PostFilter, TempFile::Res2})
             EXPECT_FALSE(fs::exists(d / name)) << name;
         // Other targets take the pre-filtered file as it is.
         if (c.target != TargetType::Kor)
@@ -170,10 +173,12 @@ TEST_F(Preparing, TimerThatCannotBeRearmedStopsAfterThePhase)
 {
     const RearmCase cases[] = {
         {0, {"Step3: #Error when starting timer 0, phase 1"}},
-        {2, {"Step3: DC correction and level adjustment ...", "Step3: DC correction and level adjustment passed",
-             "Step3: #Error when starting timer 0, phase 3"}},
-        {8, {"Step3: Normalise level ...", "Step3: Normalise level passed",
-             "Step3: #Error when starting timer 0, phase 9"}},
+        {2,
+         {"Step3: DC correction and level adjustment ...", "Step3: DC correction and level adjustment passed",
+          "Step3: #Error when starting timer 0, phase 3"}},
+        {8,
+         {"Step3: Normalise level ...", "Step3: Normalise level passed",
+          "Step3: #Error when starting timer 0, phase 9"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.breakBeforePhase);
@@ -207,14 +212,30 @@ struct FailureCase {
 TEST_F(Preparing, FailingPhaseLocksTheWizard)
 {
     const FailureCase cases[] = {
-        {"silent source", TargetType::Moh, WaveBuilder().Pcm(1, 8000).DataBytes(Bytes(32000, 0)).Build(), false,
-         {"Step3: DC correction and level adjustment ...", "Step3: #AdjustLevel: Level too low (5)"}, 2},
-        {"three channels, MOH", TargetType::Moh, PcmFile(3, 8000, Tone(1.0, 8000, 3)), false,
-         {"Step3: #Level flag expected, but not set."}, 8},
-        {"three channels, KOR", TargetType::Kor, PcmFile(3, 8000, Tone(1.0, 8000, 3)), false,
-         {"Step3: #Unable to perform extra filtering"}, 7},
-        {"source gone", TargetType::Moh, PcmFile(1, 8000, Tone(1.0, 8000, 1)), true,
-         {"Step3: #Open: Cannot open file (2)"}, 0},
+        {"silent source",
+         TargetType::Moh,
+         WaveBuilder().Pcm(1, 8000).DataBytes(Bytes(32000, 0)).Build(),
+         false,
+         {"Step3: DC correction and level adjustment ...", "Step3: #AdjustLevel: Level too low (5)"},
+         2},
+        {"three channels, MOH",
+         TargetType::Moh,
+         PcmFile(3, 8000, Tone(1.0, 8000, 3)),
+         false,
+         {"Step3: #Level flag expected, but not set."},
+         8},
+        {"three channels, KOR",
+         TargetType::Kor,
+         PcmFile(3, 8000, Tone(1.0, 8000, 3)),
+         false,
+         {"Step3: #Unable to perform extra filtering"},
+         7},
+        {"source gone",
+         TargetType::Moh,
+         PcmFile(1, 8000, Tone(1.0, 8000, 1)),
+         true,
+         {"Step3: #Open: Cannot open file (2)"},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,10 +275,10 @@ struct FinalCase {
 TEST_F(Preparing, FinalPhaseFitsSelectionAndSlidersToThePreparedData)
 {
     const FinalCase cases[] = {
-        {TargetType::Moh, 480000, 480000, 30, 1, 30, 30},   // 30 s: the end drops from 85 s to 30 s
+        {TargetType::Moh, 480000, 480000, 30, 1, 30, 30}, // 30 s: the end drops from 85 s to 30 s
         {TargetType::Moh, 320000, 320000, 20, 1, 20, 20},
-        {TargetType::Moh, 488000, 488000, 30, 1, 30, 30},   // 30.5 s
-        {TargetType::Moh, 15998, 15998, 0, 1, 0, 0},        // less than a second
+        {TargetType::Moh, 488000, 488000, 30, 1, 30, 30},    // 30.5 s
+        {TargetType::Moh, 15998, 15998, 0, 1, 0, 0},         // less than a second
         {TargetType::Moh, 1920000, 1360000, 120, 5, 85, 85}, // longer than the target allows
         {TargetType::Kor, 960000, 960000, 60, 1, 60, 60},
         {TargetType::Kor, 976000, 976000, 61, 5, 61, 61},
@@ -301,9 +322,9 @@ TEST_F(Preparing, PreparedSourceRunsOnlyTheFinalPhase)
     // No phase lists for a prepared source.
     EXPECT_FALSE(wizard.phaseListsShown);
     wizard.RunTimers();
-    EXPECT_THAT(LogFrom(before), ElementsAreArray({"StepInfo: Step 3 requested", "Step2: Dialog closed",
-                                                   "Step3: Dialog entered", "Dialog: Next 0, Back 0",
-                                                   "Dialog: Next 1, Back 1"}));
+    EXPECT_THAT(LogFrom(before),
+                ElementsAreArray({"StepInfo: Step 3 requested", "Step2: Dialog closed", "Step3: Dialog entered",
+                                  "Dialog: Next 0, Back 0", "Dialog: Next 1, Back 1"}));
     EXPECT_THAT(wizard.timerStarts, ElementsAreArray({std::pair<int, int>{7, 100}}));
     EXPECT_TRUE(wizard.phaseEntries.empty());
     EXPECT_FALSE(Exists(TempFile::Level));
@@ -360,9 +381,9 @@ TEST_F(Preparing, ReenteringFromStep4KeepsThePreparationAndTheSliders)
     EXPECT_FALSE(wizard.phaseListsShown);
     wizard.RunTimers();
 
-    EXPECT_THAT(LogFrom(before), ElementsAreArray({"StepInfo: Step 3 requested", "Step4: Dialog closed",
-                                                   "Step3: Dialog entered", "Dialog: Next 0, Back 0",
-                                                   "Dialog: Next 1, Back 1"}));
+    EXPECT_THAT(LogFrom(before),
+                ElementsAreArray({"StepInfo: Step 3 requested", "Step4: Dialog closed", "Step3: Dialog entered",
+                                  "Dialog: Next 0, Back 0", "Dialog: Next 1, Back 1"}));
     EXPECT_THAT(wizard.phaseEntries, ElementsAreArray({-1}));
     EXPECT_THAT(wizard.timerStarts, ElementsAreArray({std::pair<int, int>{7, 100}}));
     EXPECT_EQ(wizard.beginPosition, 2u);
@@ -417,7 +438,8 @@ TEST_F(Preparing, SlidersKeepTheSelectionWithinTheTargetsLimit)
     };
     for (const auto& m : moves) {
         SCOPED_TRACE(testing::Message() << m.begin << ".." << m.end);
-        const SliderSelection s = m.beginSlider ? page.MoveBeginSlider(m.begin, m.end) : page.MoveEndSlider(m.begin, m.end);
+        const SliderSelection s =
+            m.beginSlider ? page.MoveBeginSlider(m.begin, m.end) : page.MoveEndSlider(m.begin, m.end);
         EXPECT_EQ(s.begin, m.result.begin);
         EXPECT_EQ(s.end, m.result.end);
         EXPECT_EQ(s.length, m.result.length);

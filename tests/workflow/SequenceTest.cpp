@@ -22,13 +22,10 @@ public:
     void ShowButtons(const NavigationButtons&) override { events.push_back("buttons"); }
     void ShowStatus(TextId text) override { events.push_back("status " + std::to_string(TextNumber(text))); }
     void ShowStepTitle(TextId text) override { events.push_back("title " + std::to_string(TextNumber(text))); }
-    void SetWaitCursor(bool) override {}
-    void ShowWarningBox(TextId) override {}
-    void ShowLimitBox(TextId, int) override {}
-    void ShowCloseButton(TextId text) override
-    {
-        events.push_back("close button " + std::to_string(TextNumber(text)));
-    }
+    void SetWaitCursor(bool) override { }
+    void ShowWarningBox(TextId) override { }
+    void ShowLimitBox(TextId, int) override { }
+    void ShowCloseButton(TextId text) override { events.push_back("close button " + std::to_string(TextNumber(text))); }
     void OpenPlayerPanel() override { events.push_back("player open"); }
     void ClosePlayerPanel() override { events.push_back("player close"); }
     PlayerPanel* playerPanel() override { return nullptr; }
@@ -90,18 +87,36 @@ TEST_F(Sequence, ForwardMovesRunTheirJobsAndSwapPages)
     const MoveCase cases[] = {
         {"S1 to S2", 1, 0, 0, 2, 0, {"title 10066", "status 0", "close 1", "open 2", "activate 2"}},
         {"S2 to S3a resets the pass", 2, 2, 1, 3, 0, {"title 10071", "status 0", "close 2", "open 3", "activate 3"}},
-        {"S3a to S3b", 3, 2, 0, 3, 1,
-         {"title 10072", "status 0", "cut 1", "close 3", "open 3", "activate 3"}},
-        {"S3a to S4 with one source", 3, 1, 0, 4, 0,
+        {"S3a to S3b", 3, 2, 0, 3, 1, {"title 10072", "status 0", "cut 1", "close 3", "open 3", "activate 3"}},
+        {"S3a to S4 with one source",
+         3,
+         1,
+         0,
+         4,
+         0,
          {"title 10073", "status 0", "player close", "cut 1", "close 3", "open 4", "activate 4"}},
-        {"S3b to S4", 3, 2, 1, 4, 1,
+        {"S3b to S4",
+         3,
+         2,
+         1,
+         4,
+         1,
          {"title 10068", "status 0", "player close", "cut 2", "close 3", "open 4", "activate 4"}},
-        {"S4 to S5 with two sources", 4, 2, 1, 5, 1,
+        {"S4 to S5 with two sources",
+         4,
+         2,
+         1,
+         5,
+         1,
          {"title 10069", "status 0", "player close", "level1 <dir>_temp_vol1.wav", "level2 <dir>_temp_vol2.wav",
           "mix <dir>_temp_mix.wav", "close 4", "open 5", "activate 5"}},
-        {"S4 to S5 with one source", 4, 1, 0, 5, 0,
-         {"title 10069", "status 0", "player close", "level1 <dir>_temp_mix.wav", "close 4", "open 5",
-          "activate 5"}},
+        {"S4 to S5 with one source",
+         4,
+         1,
+         0,
+         5,
+         0,
+         {"title 10069", "status 0", "player close", "level1 <dir>_temp_mix.wav", "close 4", "open 5", "activate 5"}},
         {"S5 to S6", 5, 2, 1, 6, 1, {"status 0", "generate"}},
     };
     for (const auto& c : cases) {
@@ -149,12 +164,9 @@ struct RefusedMove {
 TEST_F(Sequence, MovesOutOfRangeOnlyLogAnError)
 {
     const RefusedMove cases[] = {
-        {false, 1, "Dialog: #Error when stepping back (1)"},
-        {false, 0, "Dialog: #Error when stepping back (0)"},
-        {false, 6, "Dialog: #Error when stepping back (6)"},
-        {true, 6, "Dialog: #Error when stepping forward (6)"},
-        {true, 0, "Dialog: #Error when stepping forward (0)"},
-        {true, 7, "Dialog: #Error when stepping forward (7)"},
+        {false, 1, "Dialog: #Error when stepping back (1)"},   {false, 0, "Dialog: #Error when stepping back (0)"},
+        {false, 6, "Dialog: #Error when stepping back (6)"},   {true, 6, "Dialog: #Error when stepping forward (6)"},
+        {true, 0, "Dialog: #Error when stepping forward (0)"}, {true, 7, "Dialog: #Error when stepping forward (7)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

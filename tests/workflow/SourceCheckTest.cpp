@@ -1,7 +1,7 @@
 // The test of a chosen source file and what the page of step 2 makes of it.
 
-#include "WorkflowFixture.h"
 #include "workflow/SourceCheck.h"
+#include "WorkflowFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,26 +33,46 @@ TEST_F(SourceCheck, AcceptsOrRefusesWithItsLogLines)
 {
     const std::string text = "This is a plain text file and no RIFF at all.\n";
     const CheckCase cases[] = {
-        {"one second at 8000 Hz mono", Silence(1, 8000, 16000), true,
+        {"one second at 8000 Hz mono",
+         Silence(1, 8000, 16000),
+         true,
          {"Step2: PCM16 check passed, 8000 Hz, 1 channel(s)"}},
-        {"two bytes short of a second", Silence(1, 8000, 15998), false,
+        {"two bytes short of a second",
+         Silence(1, 8000, 15998),
+         false,
          {"Step2: #PCM16 check failed, too short", "Step2: Format: 1, 16 bit, 8000 Hz, 1 channel(s), bytes: 15998"}},
-        {"half a second of stereo 44100 Hz", Silence(2, 44100, 88200), true,
+        {"half a second of stereo 44100 Hz",
+         Silence(2, 44100, 88200),
+         true,
          {"Step2: PCM16 check passed, 44100 Hz, 2 channel(s)"}},
-        {"a frame short of it", Silence(2, 44100, 88196), false,
+        {"a frame short of it",
+         Silence(2, 44100, 88196),
+         false,
          {"Step2: #PCM16 check failed, too short", "Step2: Format: 1, 16 bit, 44100 Hz, 2 channel(s), bytes: 88196"}},
-        {"three channels pass here", Silence(3, 8000, 16000), true,
+        {"three channels pass here",
+         Silence(3, 8000, 16000),
+         true,
          {"Step2: PCM16 check passed, 8000 Hz, 3 channel(s)"}},
-        {"8-bit PCM", WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(16000, 128)).Build(), false,
+        {"8-bit PCM",
+         WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(16000, 128)).Build(),
+         false,
          {"Step2: #Analyse: Format is not supported (5)", "Step2: Format: 1, 8 bit, 8000 Hz, 1 channel(s), bytes: 0"}},
-        {"16-bit at 11025 Hz", Silence(1, 11025, 22050), false,
+        {"16-bit at 11025 Hz",
+         Silence(1, 11025, 22050),
+         false,
          {"Step2: #Analyse: Format is not supported (5)",
           "Step2: Format: 1, 16 bit, 11025 Hz, 1 channel(s), bytes: 0"}},
-        {"A-law", WaveBuilder().Format(6, 1, 8000, 8).DataBytes(Bytes(16000, 0xD5)).Build(), false,
+        {"A-law",
+         WaveBuilder().Format(6, 1, 8000, 8).DataBytes(Bytes(16000, 0xD5)).Build(),
+         false,
          {"Step2: #Analyse: Format is not supported (5)", "Step2: Format: 6, 8 bit, 8000 Hz, 1 channel(s), bytes: 0"}},
-        {"format chunk that cannot be read", WaveBuilder().Format(1, 1, 8000, 16, 15360).DataBytes(Bytes(16000, 0)).Build(),
-         false, {"Step2: #Analyse: Format chunk too long (3)"}},
-        {"text file named .wav", Bytes(text.begin(), text.end()), false,
+        {"format chunk that cannot be read",
+         WaveBuilder().Format(1, 1, 8000, 16, 15360).DataBytes(Bytes(16000, 0)).Build(),
+         false,
+         {"Step2: #Analyse: Format chunk too long (3)"}},
+        {"text file named .wav",
+         Bytes(text.begin(), text.end()),
+         false,
          {"Step2: #Open: Illegal RIFF header format (3)"}},
     };
     for (const auto& c : cases) {

@@ -115,9 +115,8 @@ TEST_F(Step4, SectionThatCannotBeOpenedLocksTheWizard)
         window.timerStarts.clear();
         const size_t before = LogSize();
         Step4Page& p = Open();
-        EXPECT_THAT(LogFrom(before),
-                    ElementsAreArray({std::string("Step4: Dialog entered"), std::string(c.line),
-                                      std::string("Dialog: Next 0, Back 0")}));
+        EXPECT_THAT(LogFrom(before), ElementsAreArray({std::string("Step4: Dialog entered"), std::string(c.line),
+                                                       std::string("Dialog: Next 0, Back 0")}));
         EXPECT_FALSE(p.sectionsOpen);
         EXPECT_EQ(window.status, Status::Failure);
         EXPECT_EQ(window.navigationCode(), Nav::None);

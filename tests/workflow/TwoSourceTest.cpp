@@ -28,7 +28,8 @@ protected:
 
 std::vector<std::string> PhaseLines()
 {
-    return {"Step3: DC correction and level adjustment ...", "Step3: DC correction and level adjustment passed",
+    return {"Step3: DC correction and level adjustment ...",
+            "Step3: DC correction and level adjustment passed",
             "Step3: Pre Filtering ...",
             "Step3: Pre Filtering passed",
             "Step3: Normalise level ...",

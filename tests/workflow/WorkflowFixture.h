@@ -25,7 +25,8 @@ inline std::vector<int16_t> Tone(double seconds, uint32_t rate, uint16_t channel
     const auto frames = static_cast<size_t>(seconds * rate);
     std::vector<int16_t> samples(frames * channels);
     for (size_t i = 0; i < frames; ++i) {
-        const auto value = static_cast<int16_t>(amplitude * std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / rate));
+        const auto value =
+            static_cast<int16_t>(amplitude * std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / rate));
         for (uint16_t c = 0; c < channels; ++c)
             samples[i * channels + c] = value;
     }
