@@ -69,7 +69,7 @@ private:
         WaveFile& wave = state_.wave;
         int formatRead = 0;
         const bool moh = state_.targetType == TargetType::Moh;
-        const bool written = wave.Open(state_.PathOf(TempFile::Mix)) && (wave.Analyse(formatRead), formatRead == 1) &&
+        const bool written = wave.Open(state_.PathOf(TempFile::Mix)) && (static_cast<void>(wave.Analyse(formatRead)), formatRead == 1) &&
                              (moh ? WriteMoh() : wave.ConvertToALaw(page_.outputFile));
         if (!written) {
             Fail(wave.lastError);
@@ -167,7 +167,7 @@ private:
         WaveFile& wave = state_.wave;
         int formatRead = 0;
         DataBuffer samples;
-        if (wave.Open(encoded) && (wave.Analyse(formatRead), formatRead == 1))
+        if (wave.Open(encoded) && (static_cast<void>(wave.Analyse(formatRead)), formatRead == 1))
             samples = wave.GetData(0, 0);
         if (!samples) {
             Fail(wave.lastError);

@@ -135,13 +135,13 @@ private:
     bool LoadTextLibrary()
     {
         const int row = LanguageRow(state_.languageId);
-        const std::string path = state_.programDir + Languages[row].library;
+        const std::string path = state_.programDir + Languages[static_cast<size_t>(row)].library;
         state_.textLibrary = TextLibrary::Load(path);
         if (!state_.textLibrary) {
             log_.Error(kPrefix, Format("Cannot load DLL %s", path.c_str()));
             return false;
         }
-        log_.Write(kPrefix, Format("DLL %s loaded", Languages[row].library));
+        log_.Write(kPrefix, Format("DLL %s loaded", Languages[static_cast<size_t>(row)].library));
         state_.languageIndex = row;
         return true;
     }
@@ -208,7 +208,7 @@ void OpenHelp(const ConversionState& state, StartUpSystem& system)
     if (state.browserPath.empty())
         return;
     const int row = std::clamp(state.languageIndex, 0, static_cast<int>(Languages.size()) - 1);
-    const std::string page = state.programDir + "help/" + Languages[row].helpFolder + "index.htm";
+    const std::string page = state.programDir + "help/" + Languages[static_cast<size_t>(row)].helpFolder + "index.htm";
     system.StartProgram(state.browserPath, FileUrl(page));
 }
 
