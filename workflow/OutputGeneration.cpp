@@ -69,7 +69,8 @@ private:
         WaveFile& wave = state_.wave;
         int formatRead = 0;
         const bool moh = state_.targetType == TargetType::Moh;
-        const bool written = wave.Open(state_.PathOf(TempFile::Mix)) && (static_cast<void>(wave.Analyse(formatRead)), formatRead == 1) &&
+        const bool written = wave.Open(state_.PathOf(TempFile::Mix)) &&
+                             (static_cast<void>(wave.Analyse(formatRead)), formatRead == 1) &&
                              (moh ? WriteMoh() : wave.ConvertToALaw(page_.outputFile));
         if (!written) {
             Fail(wave.lastError);

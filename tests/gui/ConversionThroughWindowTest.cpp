@@ -43,6 +43,19 @@ protected:
         return ReadAll(output);
     }
 
+    // The window on the sources step with both sources chosen and accepted.
+    void OpenWithTwoSources(const char* targetButton, const std::string& source1, const std::string& source2)
+    {
+        Open();
+        Click(targetButton);
+        Click("forwardButton");
+        Click("twoSourcesButton");
+        dialogs.nextFiles.push_back(QString::fromStdString(source1));
+        Click("browseButton1");
+        dialogs.nextFiles.push_back(QString::fromStdString(source2));
+        Click("browseButton2");
+    }
+
     // Output file, then Ready.
     void Write(const std::string& output)
     {
@@ -87,14 +100,7 @@ TEST_F(ThroughWindow, TwoSourcesWithBackAndALanguageSwitchEqualTheConverter)
     const std::string speech = state.programDir + "speech.wav";
     WaveBuilder().Pcm(2, 22050).Data(Tone(7.0, 22050, 2, 220.0)).WriteTo(music);
     WaveBuilder().Pcm(1, 8000).Data(Tone(3.0, 8000, 1, 880.0)).WriteTo(speech);
-    Open();
-    Click("korHqButton");
-    Click("forwardButton");
-    Click("twoSourcesButton");
-    dialogs.nextFiles.push_back(QString::fromStdString(music));
-    Click("browseButton1");
-    dialogs.nextFiles.push_back(QString::fromStdString(speech));
-    Click("browseButton2");
+    OpenWithTwoSources("korHqButton", music, speech);
     NextAndPrepare();
     Trim(0, 6);
     NextAndPrepare();
@@ -134,14 +140,7 @@ TEST_F(ThroughWindow, DelayBeyondTheSectionsIsRefusedWithTheLongestOne)
     const std::string speech = state.programDir + "speech.wav";
     WaveBuilder().Pcm(1, 8000).Data(Tone(5.0, 8000, 1, 220.0)).WriteTo(music);
     WaveBuilder().Pcm(1, 8000).Data(Tone(2.0, 8000, 1, 880.0)).WriteTo(speech);
-    Open();
-    Click("mohButton");
-    Click("forwardButton");
-    Click("twoSourcesButton");
-    dialogs.nextFiles.push_back(QString::fromStdString(music));
-    Click("browseButton1");
-    dialogs.nextFiles.push_back(QString::fromStdString(speech));
-    Click("browseButton2");
+    OpenWithTwoSources("mohButton", music, speech);
     NextAndPrepare();
     NextAndPrepare();
     Click("forwardButton");
@@ -170,9 +169,12 @@ TEST_F(ThroughWindow, PreviewPanelLivesOnTheTrimmingAndLevelsPagesOnly)
     ASSERT_NE(Find<QWidget>("playerPanel"), nullptr);
     EXPECT_TRUE(Find<QWidget>("playerPanel")->isVisible());
     EXPECT_NE(window->playerPanel(), nullptr);
+    QCoreApplication::processEvents();
+    window->grab().save(QStringLiteral(SONARIS_SCREENS_DIR "/panel-trim.png"));
     Click("forwardButton");
     ASSERT_EQ(state.step, Step::Levels);
     EXPECT_NE(Find<QWidget>("playerPanel"), nullptr);
+    window->grab().save(QStringLiteral(SONARIS_SCREENS_DIR "/panel-levels.png"));
     const size_t before = LogSize();
     Click("forwardButton");
     ASSERT_EQ(state.step, Step::Output);

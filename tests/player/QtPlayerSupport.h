@@ -5,6 +5,7 @@
 // private sound server's null sink plays.
 
 #include "tests/player/PlayerFakes.h"
+#include "ui/app/QtTimer.h"
 #include "ui/player/PlayerPanelWidget.h"
 #include "workflow/StartUp.h"
 
@@ -54,26 +55,8 @@ class QtTimers : public TimerFactory {
 public:
     std::unique_ptr<Timer> CreateTimer(int, std::function<void()> tick) override
     {
-        return std::make_unique<QtTimerOf>(std::move(tick));
+        return std::make_unique<QtTimer>(std::move(tick));
     }
-
-private:
-    class QtTimerOf : public Timer {
-    public:
-        explicit QtTimerOf(std::function<void()> tick)
-        {
-            QObject::connect(&timer_, &QTimer::timeout, [tick = std::move(tick)] { tick(); });
-        }
-        bool Start(int milliseconds) override
-        {
-            timer_.start(milliseconds);
-            return timer_.isActive();
-        }
-        void Stop() override { timer_.stop(); }
-
-    private:
-        QTimer timer_;
-    };
 };
 
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds)

@@ -183,11 +183,12 @@ void TrimPage::ReloadTexts()
     texts_.Apply(selectedLabel_, kSelected);
 }
 
-// Below the overview, at the right, so that it covers no control.
+// At the right of the durations, above the sliders, so that it covers no
+// control and leaves the overview its room.
 void TrimPage::AttachPlayerPanel(QWidget* panel)
 {
     auto* grid = static_cast<QGridLayout*>(layout());
-    grid->addWidget(panel, 7, 1, 1, 3, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(panel, 0, 2, 3, 2, Qt::AlignRight | Qt::AlignTop);
     panel->show();
 }
 

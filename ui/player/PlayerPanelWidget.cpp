@@ -1,5 +1,7 @@
 #include "PlayerPanelWidget.h"
 
+#include "ui/app/DialogUnits.h"
+
 #include "ui/player/QtAudioDevice.h"
 #include "workflow/StartUp.h"
 
@@ -38,27 +40,6 @@ constexpr TextId ProgressName{10195};
 constexpr int Grey = 204;
 // The picture on a button, in pixels.
 constexpr QSize PictureSize{20, 18};
-
-// Dialog units of a font: four horizontal units are the width of the
-// alphabet in both cases over 52, rounded; eight vertical units one line.
-class DialogUnits {
-public:
-    explicit DialogUnits(const QFontMetrics& metrics)
-        : baseX_(
-              (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 +
-               1) /
-              2),
-          baseY_(metrics.height())
-    {
-    }
-    int x(int units) const { return (units * baseX_ + 2) / 4; }
-    int y(int units) const { return (units * baseY_ + 4) / 8; }
-    QSize size(int width, int height) const { return {x(width), y(height)}; }
-
-private:
-    int baseX_;
-    int baseY_;
-};
 
 QPushButton* PictureButton(QWidget* parent, const char* name, QSize minimum)
 {
