@@ -9,7 +9,8 @@
 # Exits non-zero when the build fails, a test fails, or a sanitizer reports
 # anything: every sanitizer here stops the process at its first report
 # (-fno-sanitize-recover=all, halt_on_error), which fails the test it ran in.
-# No report is suppressed.
+# The only reports suppressed are leaks inside system libraries that keep
+# caches for the life of the process (scripts/lsan.supp); nothing of ours is.
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +43,7 @@ cmake --build "$build"
 # abort_on_error=0 / exitcode: a report ends the program with a failing status.
 ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1:exitcode=23"
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=24"
-export ASAN_OPTIONS UBSAN_OPTIONS
+LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace sonaris {
@@ -36,14 +37,12 @@ enum class Step : uint32_t {
 constexpr int StepNumber(Step step) { return static_cast<int>(step); }
 constexpr uint32_t TargetNumber(TargetType target) { return static_cast<uint32_t>(target); }
 // How tests and diagnostics show them.
-template <typename Stream>
-Stream& operator<<(Stream& out, Step step)
+inline std::ostream& operator<<(std::ostream& out, Step step)
 {
     out << "step " << StepNumber(step);
     return out;
 }
-template <typename Stream>
-Stream& operator<<(Stream& out, TargetType target)
+inline std::ostream& operator<<(std::ostream& out, TargetType target)
 {
     out << "target " << TargetNumber(target);
     return out;

@@ -45,8 +45,7 @@ enum class TextId : int {};
 constexpr TextId Text(int number) { return TextId{number}; }
 constexpr int TextNumber(TextId id) { return static_cast<int>(id); }
 // How tests and logs show a text number.
-template <typename Stream>
-Stream& operator<<(Stream& out, TextId id)
+inline std::ostream& operator<<(std::ostream& out, TextId id)
 {
     out << "text " << TextNumber(id);
     return out;

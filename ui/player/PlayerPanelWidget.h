@@ -31,7 +31,7 @@ class StepJobs;
 //                                    [this] { return pages_.step4(); },
 //                                    [this] { /* the levels page shows its delaySeconds */ });
 //     ...
-//     PlayerPanel* playerPanel() { return panel_ ? &panel_->panel() : nullptr; }   // panel_: QPointer
+//     PlayerPanel* playerPanel() { return panel_ ? panel_->livePanel() : nullptr; }   // panel_: QPointer
 //     ...
 //     delete panel_;   // at once, not deleteLater(): the log's order depends on it
 //
@@ -54,6 +54,9 @@ public:
     // What the pages see of the panel.
     PlayerPanel& panel() { return *player_; }
     PreviewPlayer& player() { return *player_; }
+    // The same, or null once the widget's destruction has begun: what a
+    // window hands to the workflow, which may ask while the panel goes.
+    PlayerPanel* livePanel() { return player_.get(); }
 
     // Loads every text again; a language change does it by itself.
     void ReloadTexts();

@@ -332,7 +332,11 @@ void MainWindow::ClosePlayerPanel()
     delete playerPanel_.data();
 }
 
-PlayerPanel* MainWindow::playerPanel() { return playerPanel_ ? &playerPanel_->panel() : nullptr; }
+PlayerPanel* MainWindow::playerPanel()
+{
+    PlayerPanelWidget* widget = playerPanel_.data();
+    return widget ? widget->livePanel() : nullptr;
+}
 
 void MainWindow::CreatePageView(Step step)
 {
