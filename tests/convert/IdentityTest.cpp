@@ -2,7 +2,7 @@
 // byte for byte what the wizard writes when a user clicks through it.
 
 #include "ConvertFixture.h"
-#include "SourceDecoder.h"
+#include "decode/SourceDecoder.h"
 
 #include "workflow/HeadlessWizard.h"
 

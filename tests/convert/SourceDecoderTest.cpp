@@ -1,7 +1,7 @@
 // Recordings the chain does not take as they are: decoded with libsndfile,
 // resampled with libsoxr where the rate needs it, into 16-bit PCM WAVE.
 
-#include "SourceDecoder.h"
+#include "decode/SourceDecoder.h"
 #include "ConvertFixture.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "JobRunner.h"
 
-#include "SourceDecoder.h"
+#include "decode/SourceDecoder.h"
 #include "WizardDriver.h"
 #include "WorkFiles.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace sonaris::convert {
+namespace sonaris {
 
 // The rate that recordings at other rates are resampled to.
 inline constexpr uint32_t ResampleRate = 48000;
@@ -46,4 +46,4 @@ using DecodeProgress = std::function<void(double share)>;
 DecodedSource PrepareRecording(const std::string& path, const std::string& decodedPath,
                                const DecodeProgress& progress = {});
 
-} // namespace sonaris::convert
+} // namespace sonaris

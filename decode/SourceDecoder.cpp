@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace sonaris::convert {
+namespace sonaris {
 
 namespace {
 
@@ -284,4 +284,4 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     return result;
 }
 
-} // namespace sonaris::convert
+} // namespace sonaris
