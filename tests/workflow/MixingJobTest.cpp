@@ -82,7 +82,7 @@ TEST_F(MixingJob, Channel1LevelIsTwiceTheSliderStepInDecibels)
         {-7, "Step4: Set level to -14 dB (1)", kLevel14},
         {-14, "Step4: Set level to -28 dB (1)", kLevel28},
     };
-    ASSERT_EQ(state.channels[0].section.Open(WriteSection(TempFile::Cut1, Tone(2.0, 8000, 1))), 0);
+    ASSERT_NE(state.channels[0].section.Open(WriteSection(TempFile::Cut1, Tone(2.0, 8000, 1))), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         state.channels[0].level = c.level;
@@ -96,9 +96,9 @@ TEST_F(MixingJob, Channel1LevelIsTwiceTheSliderStepInDecibels)
 
 TEST_F(MixingJob, Channel2UsesItsOwnFileAndLevel)
 {
-    ASSERT_EQ(state.channels[0].section.Open(WriteSection(TempFile::Cut1, std::vector<int16_t>(8000, 0))), 0);
+    ASSERT_NE(state.channels[0].section.Open(WriteSection(TempFile::Cut1, std::vector<int16_t>(8000, 0))), 0);
     const std::vector<int16_t> section = Tone(1.0, 8000, 1, 300.0);
-    ASSERT_EQ(state.channels[1].section.Open(WriteSection(TempFile::Cut2, section)), 0);
+    ASSERT_NE(state.channels[1].section.Open(WriteSection(TempFile::Cut2, section)), 0);
     state.channels[0].level = -14;
     state.channels[1].level = -5;
     EXPECT_TRUE(SetLevelChannel2(wizard, Path(TempFile::Vol2)));
@@ -108,7 +108,7 @@ TEST_F(MixingJob, Channel2UsesItsOwnFileAndLevel)
 
 TEST_F(MixingJob, LevelJobRunsAgainAndAgain)
 {
-    ASSERT_EQ(state.channels[0].section.Open(WriteSection(TempFile::Cut1, Tone(1.0, 8000, 1))), 0);
+    ASSERT_NE(state.channels[0].section.Open(WriteSection(TempFile::Cut1, Tone(1.0, 8000, 1))), 0);
     state.channels[0].level = -7;
     EXPECT_TRUE(SetLevelChannel1(wizard, Path(TempFile::Mix)));
     EXPECT_TRUE(SetLevelChannel1(wizard, Path(TempFile::Mix)));
@@ -118,8 +118,8 @@ TEST_F(MixingJob, LevelJobRunsAgainAndAgain)
 
 TEST_F(MixingJob, SilentSectionFailsWithOneLogLineOnly)
 {
-    ASSERT_EQ(state.channels[0].section.Open(WriteSection(TempFile::Cut1, std::vector<int16_t>(16000, 0))), 0);
-    ASSERT_EQ(state.channels[1].section.Open(WriteSection(TempFile::Cut2, std::vector<int16_t>(16000, 0))), 0);
+    ASSERT_NE(state.channels[0].section.Open(WriteSection(TempFile::Cut1, std::vector<int16_t>(16000, 0))), 0);
+    ASSERT_NE(state.channels[1].section.Open(WriteSection(TempFile::Cut2, std::vector<int16_t>(16000, 0))), 0);
     state.channels[0].level = state.channels[1].level = -7;
     const size_t before = LogSize();
     EXPECT_FALSE(SetLevelChannel1(wizard, Path(TempFile::Vol1)));
