@@ -1,4 +1,5 @@
 #include "SourceDecoder.h"
+#include "WaveLayout.h"
 
 #include "wave/WaveFile.h"
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -72,15 +74,18 @@ public:
             tooLong_ = true;
             return false;
         }
-        return std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) == buffer_.size();
+        return Noted(std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) == buffer_.size());
     }
 
     bool tooLong() const { return tooLong_; }
+    // The system's reason for the first failed write, or 0.
+    int failure() const { return failure_; }
 
     bool Finish()
     {
-        const bool ok = std::fseek(file_.get(), 0, SEEK_SET) == 0 && WriteHeader(static_cast<uint32_t>(dataBytes_));
-        return std::fclose(file_.release()) == 0 && ok;
+        const bool ok =
+            Noted(std::fseek(file_.get(), 0, SEEK_SET) == 0) && WriteHeader(static_cast<uint32_t>(dataBytes_));
+        return Noted(std::fclose(file_.release()) == 0) && ok;
     }
 
 private:
@@ -99,7 +104,14 @@ private:
         PutU16(header + 34, 16);
         std::memcpy(header + 36, "data", 4);
         PutU32(header + 40, dataBytes);
-        return std::fwrite(header, 1, sizeof header, file_.get()) == sizeof header;
+        return Noted(std::fwrite(header, 1, sizeof header, file_.get()) == sizeof header);
+    }
+
+    bool Noted(bool ok)
+    {
+        if (!ok && failure_ == 0)
+            failure_ = errno != 0 ? errno : EIO;
+        return ok;
     }
 
     std::unique_ptr<std::FILE, FileCloser> file_;
@@ -107,6 +119,7 @@ private:
     uint16_t channels_;
     uint64_t dataBytes_ = 0;
     bool tooLong_ = false;
+    int failure_ = 0;
     std::vector<uint8_t> buffer_;
 };
 
@@ -118,21 +131,34 @@ bool StartsAsRiffWave(const std::string& path)
            std::memcmp(head + 8, "WAVE", 4) == 0;
 }
 
+bool IsRegularFile(int fd)
+{
+    struct stat status { };
+    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Why a file that libsndfile cannot read is refused: the system's reason when
 // it cannot be opened at all, the wave library's message for a damaged WAVE
-// file, libsndfile's otherwise.
+// file with what it means, libsndfile's otherwise. libsndfile blames a pipe
+// for a file it finds nothing in, so a regular file gets a truer reason.
 std::string RefusalReason(const std::string& path, const char* sndfileMessage)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::string("cannot open: ") + std::strerror(errno);
+    const bool regular = IsRegularFile(fd);
     ::close(fd);
     if (StartsAsRiffWave(path)) {
         WaveFile wave;
         int formatRead = 0;
-        if (!wave.Open(path) || !wave.Analyse(formatRead))
-            return "not a usable WAVE file: " + wave.lastError;
+        if (!wave.Open(path) || !wave.Analyse(formatRead)) {
+            const auto layout = ReadWaveLayout(path);
+            const std::string fault = layout ? LayoutFault(*layout) : std::string();
+            return "not a usable WAVE file: " + (fault.empty() ? wave.lastError : fault + " (" + wave.lastError + ")");
+        }
     }
+    if (regular && std::strstr(sndfileMessage, "regular file"))
+        return "not a recording that can be read: no sound found in it, or it is cut short";
     return std::string("not a recording that can be read (libsndfile: ") + sndfileMessage + ")";
 }
 
@@ -173,6 +199,25 @@ private:
 
 } // namespace
 
+std::string RateRefusal(uint64_t rate)
+{
+    if (rate >= LowestRecordingRate && rate <= HighestRecordingRate)
+        return {};
+    return "a sample rate of " + std::to_string(rate) + " Hz is no recording's; rates from " +
+           std::to_string(LowestRecordingRate) + " to " + std::to_string(HighestRecordingRate) + " Hz are taken";
+}
+
+std::string RateRefusalOf(const std::string& path)
+{
+    if (const auto layout = ReadWaveLayout(path)) {
+        // A format chunk that cannot be read leaves the refusal to the reader.
+        return layout->formatRead && layout->formatChunks == 1 ? RateRefusal(layout->sampleRate) : std::string();
+    }
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open(path.c_str(), SFM_READ, &info));
+    return in && info.samplerate > 0 ? RateRefusal(static_cast<uint64_t>(info.samplerate)) : std::string();
+}
+
 bool ChainTakesRate(uint32_t rate)
 {
     return std::find(kChainRates.begin(), kChainRates.end(), rate) != kChainRates.end();
@@ -208,6 +253,10 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
         result.error = "the recording gives no rate or no channels";
         return result;
     }
+    if (std::string refusal = RateRefusal(result.sourceRate); !refusal.empty()) {
+        result.error = std::move(refusal);
+        return result;
+    }
 
     FrameReader reader(in.get(), info.channels);
     const int channels = reader.outputChannels();
@@ -230,14 +279,15 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
 
     PcmWaveWriter out(decodedPath, rate, static_cast<uint16_t>(channels));
     if (!out.IsOpen()) {
-        result.error = "cannot write " + decodedPath + ": " + std::strerror(errno);
+        result.error = std::string("cannot write the decoded recording: ") + std::strerror(errno);
         return result;
     }
 
     const size_t perFrame = static_cast<size_t>(channels);
-    const double ratio = static_cast<double>(rate) / info.samplerate;
     std::vector<float> frames;
-    std::vector<float> resampled(static_cast<size_t>(kBlockFrames * ratio + 64) * perFrame);
+    // One block of output, whatever the ratio: soxr takes no more input in
+    // one call than fills the room it is given.
+    std::vector<float> resampled(kBlockFrames * perFrame);
     // Hands `count` frames (none: the end, which drains the resampler) on.
     auto deliver = [&](const float* input, size_t count) {
         if (!resampler)
@@ -280,7 +330,8 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     const bool finished = out.Finish();
     if (!ok || !finished)
         result.error = out.tooLong() ? "too long: more than 4 GB as a 16-bit WAVE file"
-                                     : "cannot write " + decodedPath + ": " + std::strerror(errno);
+                                     : std::string("cannot write the decoded recording: ") +
+                                           std::strerror(out.failure() != 0 ? out.failure() : EIO);
     return result;
 }
 

@@ -13,6 +13,20 @@ namespace sonaris {
 // The rate that recordings at other rates are resampled to.
 inline constexpr uint32_t ResampleRate = 48000;
 
+// The rates that recordings have. Outside them a header is broken or hostile:
+// at 1 Hz a few bytes would be resampled into hours of sound.
+inline constexpr uint32_t LowestRecordingRate = 1000;
+inline constexpr uint32_t HighestRecordingRate = 768000;
+
+// Why a recording at `rate` samples per second is refused; empty when its
+// rate is one that recordings have.
+std::string RateRefusal(uint64_t rate);
+
+// The same for a recording file, from its header alone (the format chunk of
+// a WAVE file, what libsndfile reads of another); empty also when the rate
+// cannot be read, which leaves the refusal to the decoding.
+std::string RateRefusalOf(const std::string& path);
+
 // Whether the preparation has a way from `rate` to 8000 Hz.
 bool ChainTakesRate(uint32_t rate);
 

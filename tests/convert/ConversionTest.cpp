@@ -270,11 +270,20 @@ TEST_F(ConversionTest, ARefusedJobSaysWhyAndLeavesNoOutput)
          [&] {
              Job job = JobOf(TargetType::Lun, speech);
              job.channel2 = SecondChannel(music, {0, 2 * 16000});
+             job.delay2 = 5 * 16000 + 8000;
+             return job;
+         },
+         "a delay of 5.5 s does not fit: the second recording's section of 2 s must end within channel 1's section "
+         "of ",
+         true},
+        {"a delay in seconds longer than the delay field takes",
+         [&] {
+             Job job = JobOf(TargetType::Lun, speech);
+             job.channel2 = SecondChannel(music, {0, 2 * 16000});
              job.delay2 = 5 * 16000;
              return job;
          },
-         "a delay of 5 s does not fit: the second recording's section of 2 s must end within channel 1's section of ",
-         true},
+         "a delay of 5 s is too long for channel 1's section of ", true},
         {"a second section longer than the first",
          [&] {
              Job job = JobOf(TargetType::Lun, speech);
@@ -309,7 +318,7 @@ TEST_F(ConversionTest, ARefusedJobSaysWhyAndLeavesNoOutput)
             EXPECT_THAT(name, ::testing::AnyOf("silent.wav", "short.wav", "text.wav"));
         if (c.logKept) {
             ASSERT_FALSE(result.workFolder.empty());
-            EXPECT_TRUE(std::filesystem::exists(result.workFolder + "LogFile.txt"));
+            EXPECT_EQ(Entries(result.workFolder), std::vector<std::string>{"LogFile.txt"});
             std::filesystem::remove_all(result.workFolder);
         } else {
             EXPECT_TRUE(result.workFolder.empty());
@@ -318,20 +327,29 @@ TEST_F(ConversionTest, ARefusedJobSaysWhyAndLeavesNoOutput)
     }
 }
 
-TEST_F(ConversionTest, AMissingCoderFailsWithTheWorkflowsMessage)
+TEST_F(ConversionTest, AMissingCoderIsFoundBeforeAnyWork)
 {
     RunSettings settings = TestSettings(work.path().string());
     settings.environment.coderDir = out.path().string() + "/";
-    Job job = JobOf(TargetType::Kor, Recordings::Get().speech());
-    job.output = out / "result.bin";
-    const JobResult result = RunJob(job, settings);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, "Unable to load Tessel Coder DLL");
-    EXPECT_TRUE(Entries(out.path()).empty());
-    ASSERT_FALSE(result.workFolder.empty());
-    // What the wizard had written is there to inspect.
-    EXPECT_TRUE(std::filesystem::exists(result.workFolder + "_temp_mix.wav"));
-    EXPECT_THAT(ReadText(result.workFolder + "LogFile.txt"), HasSubstr("Step5: #Unable to load Tessel Coder DLL"));
+    for (TargetType target : {TargetType::Kor, TargetType::KorHq}) {
+        SCOPED_TRACE(target);
+        Job job = JobOf(target, Recordings::Get().speech());
+        job.output = out / "result.bin";
+        const JobResult result = RunJob(job, settings);
+        EXPECT_FALSE(result.ok);
+        // The wizard's words, and the loader's reason.
+        EXPECT_THAT(result.error,
+                    ::testing::StartsWith(target == TargetType::Kor ? "Unable to load Tessel Coder DLL ("
+                                                                    : "Unable to load PPCM16 Coder DLL ("));
+        EXPECT_THAT(result.error, HasSubstr("No such file or directory"));
+        EXPECT_TRUE(result.workFolder.empty());
+        EXPECT_TRUE(Entries(out.path()).empty());
+        EXPECT_TRUE(Entries(work.path()).empty());
+    }
+    // MOH and LUN need none.
+    Job moh = JobOf(TargetType::Moh, Recordings::Get().speech());
+    moh.output = out / "result.wav";
+    EXPECT_TRUE(RunJob(moh, settings).ok);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "decode/SourceDecoder.h"
 
 #include "workflow/HeadlessWizard.h"
+#include "workflow/Step4Page.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace sonaris;
@@ -23,12 +25,16 @@ struct Settings {
     std::optional<std::pair<uint32_t, uint32_t>> section2 = std::nullopt;
     int level2Db = -14;
     uint32_t delay2 = 0;
+    // Typed into the delay field of step 4, in whole seconds, instead of
+    // `delay2` set exactly as the player panel sets it.
+    std::optional<int32_t> delayField = std::nullopt;
     int reduction = 100;
 };
 
 // The wizard, driven as a user: the target, the recordings, the sliders
 // (set to any even offsets, as they store them), the step 4 controls (the
-// delay exact to the sample), the output file and Ready.
+// delay exact to the sample, or typed into the delay field), the output file
+// and Ready.
 void RunWizard(const std::string& programDir, const Settings& s, const std::string& source1, const std::string& source2,
                const OutputEnvironment& environment, const std::string& output)
 {
@@ -72,7 +78,11 @@ void RunWizard(const std::string& programDir, const Settings& s, const std::stri
     if (s.twoSources) {
         wizard.step4()->MoveLevel2(s.level2Db / 2);
         wizard.step4()->ChangeReduction(s.reduction / 10);
-        state.delay2 = s.delay2;
+        if (s.delayField) {
+            ASSERT_TRUE(wizard.step4()->ChangeDelay(*s.delayField));
+        } else {
+            state.delay2 = s.delay2;
+        }
     }
     wizard.Next();
     ASSERT_EQ(state.step, Step::Output);
@@ -95,7 +105,7 @@ Job JobFor(const Settings& s, const std::string& source1, const std::string& sou
         if (s.section2)
             job.channel2->selection = {s.section2->first, s.section2->second};
         job.channel2->levelDb = s.level2Db;
-        job.delay2 = s.delay2;
+        job.delay2 = s.delayField ? static_cast<uint32_t>(*s.delayField) * 16000 : s.delay2;
         job.reductionPercent = s.reduction;
     }
     job.output = output;
@@ -294,6 +304,94 @@ TEST_F(ProgramIdentityTest, AFlacRecordingIsTheWizardsOutputForItsDecodedWave)
     const ToolRun run = RunProgram(SONARIS_CONVERT_PATH, {"-t", "lun", flac, "-o", out / "converter.wav"}, out);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(ReadFile(out / "converter.wav") == ReadFile(out / "wizard.wav")) << "the files differ";
+}
+
+} // namespace
+
+namespace {
+
+// Sections of 6.01 s and 5.08 s: the delay field takes 1 s, since it counts
+// whole seconds of each (6 − 5), though channel 2 then runs 0.07 s past the
+// end of channel 1 and is cut off there. The converter takes what the
+// field takes, says so, and writes what the wizard writes.
+class WholeSecondDelayTest : public ::testing::Test {
+protected:
+    WholeSecondDelayTest()
+        : first(Recordings::Get().Tone("delay-first.wav", 8000, 1, 7, 300)),
+          second(Recordings::Get().Tone("delay-second.wav", 8000, 1, 6, 1000))
+    {
+    }
+    static constexpr std::pair<uint32_t, uint32_t> kFirst{0, 96160};  // 6.01 s
+    static constexpr std::pair<uint32_t, uint32_t> kSecond{0, 81280}; // 5.08 s
+    const Settings settings{.target = TargetType::Lun,
+                            .section1 = kFirst,
+                            .level1Db = -16,
+                            .twoSources = true,
+                            .section2 = kSecond,
+                            .level2Db = -10,
+                            .delayField = 1,
+                            .reduction = 70};
+    std::string first;
+    std::string second;
+    TempDir wizardDir;
+    TempDir work;
+    TempDir out;
+};
+
+TEST_F(WholeSecondDelayTest, TheConverterTakesWhatTheDelayFieldTakes)
+{
+    const OutputEnvironment environment = TestSettings(work.path().string()).environment;
+    RunWizard(wizardDir.path().string() + "/", settings, first, second, environment, out / "wizard.wav");
+    if (HasFatalFailure())
+        return;
+    const JobResult result =
+        RunJob(JobFor(settings, first, second, out / "converter.wav"), TestSettings(work.path().string()));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.notices, std::vector<std::string>{"channel 2 is cut off at the end of channel 1: the last 0.07 s "
+                                                       "of its 5.08 s section are not heard"});
+    EXPECT_TRUE(ReadFile(out / "converter.wav") == ReadFile(out / "wizard.wav")) << "the files differ";
+    // The program as a user runs it: the same file, and one line that says
+    // what was cut off.
+    const ToolRun run = RunProgram(SONARIS_CONVERT_PATH,
+                                   {"-t", "lun", "-e", "6.01", "-l", "-16", "--mix", second, "--mix-end", "5.08",
+                                    "--mix-level", "-10", "-d", "1", "-r", "70", first, "-o", out / "program.wav"},
+                                   out);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "sonaris-convert: " + first +
+                           ": channel 2 is cut off at the end of channel 1: the last 0.07 s of its 5.08 s section "
+                           "are not heard\n");
+    EXPECT_TRUE(ReadFile(out / "program.wav") == ReadFile(out / "wizard.wav")) << "the files differ";
+}
+
+TEST_F(WholeSecondDelayTest, WhatTheDelayFieldRefusesIsRefusedWithItsLimit)
+{
+    // The page's own answer to 2 s: its limit box with the longest delay.
+    ConversionState state;
+    state.channels[0].selBegin = kFirst.first;
+    state.channels[0].selEnd = kFirst.second;
+    state.channels[1].selBegin = kSecond.first;
+    state.channels[1].selEnd = kSecond.second;
+    HeadlessWizard wizard(state);
+    Step4Page page(wizard.wizard(), wizard.CreateTimer(Step4Page::TimerId, [] {}));
+    EXPECT_FALSE(page.ChangeDelay(2));
+    ASSERT_EQ(wizard.limitBoxes.size(), 1u);
+    EXPECT_EQ(wizard.limitBoxes[0], std::make_pair(10149, 1));
+
+    Job job = JobFor(settings, first, second, out / "converter.wav");
+    job.delay2 = 2 * 16000;
+    const JobResult result = RunJob(job, TestSettings(work.path().string()));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "a delay of 2 s is too long for channel 1's section of 6.01 s and the second recording's "
+                            "section of 5.08 s: the longest delay is 1 s, in whole seconds of each section as the "
+                            "wizard counts them");
+    EXPECT_FALSE(std::filesystem::exists(out / "converter.wav"));
+    // Off the whole seconds the sections must fit exactly, as before.
+    job.delay2 = 16000 - 2;
+    const JobResult fractional = RunJob(job, TestSettings(work.path().string()));
+    EXPECT_FALSE(fractional.ok);
+    EXPECT_THAT(fractional.error, ::testing::HasSubstr("so the delay can be at most 0.93 s"));
+    job.delay2 = 14880; // 0.93 s
+    EXPECT_TRUE(RunJob(job, TestSettings(work.path().string())).ok);
 }
 
 } // namespace

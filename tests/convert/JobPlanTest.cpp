@@ -139,6 +139,8 @@ TEST_F(JobPlanTest, RefusesWhatCannotWork)
         {With({dir / "in/a.wav"}, dir / "in/a.wav"), "would replace the recording"},
         {With({dir / "in/a.wav"}, dir / "in/./a.wav"), "would replace the recording"},
         {With({dir / "in/a.wav"}, dir / "in/"), "would replace the recording"},
+        {With({dir / "in/a.wav"}, file + "/"), "out.wav/: ends in '/' as a folder does, but "},
+        {With({dir / "in/a.wav"}, file + "//"), "is no folder"},
     };
     for (const Case& c : cases) {
         const JobPlan plan = PlanJobs(c.options);

@@ -227,15 +227,29 @@ TEST_F(ConsoleTest, WithoutATerminalPlainLinesOnly)
     Console console(jobs, false, false, out, err);
     Run(console);
     EXPECT_EQ(Out(), "converted in/a.wav -> out/a.wav (MOH, 3.006 s)\n2 recordings: 1 converted, 1 failed\n");
-    EXPECT_EQ(Err(), "sonaris-convert: in/b.flac: too quiet (log and intermediate files kept in /tmp/sonaris-b.x/)\n");
+    EXPECT_EQ(Err(), "sonaris-convert: in/b.flac: too quiet (log kept in /tmp/sonaris-b.x/)\n");
 }
 
 TEST_F(ConsoleTest, QuietLeavesOnlyTheErrors)
 {
+    ok.notices = {"header says 0 bytes, file holds 48000; using 48000"};
     Console console(jobs, true, true, out, err);
     Run(console);
     EXPECT_EQ(Out(), "");
-    EXPECT_EQ(Err(), "sonaris-convert: in/b.flac: too quiet (log and intermediate files kept in /tmp/sonaris-b.x/)\n");
+    EXPECT_EQ(Err(), "sonaris-convert: in/b.flac: too quiet (log kept in /tmp/sonaris-b.x/)\n");
+}
+
+TEST_F(ConsoleTest, NoticesComeBeforeTheLineOfTheirRecording)
+{
+    ok.notices = {"header says 0 bytes, file holds 48000; using 48000"};
+    failed.notices = {"second recording m.wav: header says 9 bytes, file holds 8; using 8"};
+    failed.intermediatesKept = true;
+    Console console(jobs, false, false, out, err);
+    Run(console);
+    EXPECT_EQ(Out(), "converted in/a.wav -> out/a.wav (MOH, 3.006 s)\n2 recordings: 1 converted, 1 failed\n");
+    EXPECT_EQ(Err(), "sonaris-convert: in/a.wav: header says 0 bytes, file holds 48000; using 48000\n"
+                     "sonaris-convert: in/b.flac: second recording m.wav: header says 9 bytes, file holds 8; using 8\n"
+                     "sonaris-convert: in/b.flac: too quiet (log and intermediate files kept in /tmp/sonaris-b.x/)\n");
 }
 
 TEST_F(ConsoleTest, OnATerminalTheBoardIsDrawnAndClearedAgain)

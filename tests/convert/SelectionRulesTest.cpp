@@ -89,6 +89,24 @@ TEST(ChannelTwoSection, IsNoLongerThanChannelOneAndFitsAfterTheDelayByDefault)
     EXPECT_EQ(error, "a delay of 20 s starts the second recording after channel 1's section of 20 s has ended");
 }
 
+TEST(ChannelTwoSection, AnEndGivenLeavesTheDelayToItsOwnRules)
+{
+    // Whether such a delay is taken is for the levels page (whole seconds)
+    // or the exact fit to say.
+    std::string error;
+    const auto range = ChannelTwoSection({0, S / 2}, 60 * S, 20 * S, 20 * S, error);
+    ASSERT_TRUE(range) << error;
+    EXPECT_EQ(range->end, S / 2);
+}
+
+TEST(InWholeSeconds, AsTheDelayFieldHoldsThem)
+{
+    for (uint32_t delay : {0u, S, 20 * S, 1200 * S})
+        EXPECT_TRUE(InWholeSeconds(delay)) << delay;
+    for (uint32_t delay : {2u, S / 2, S + 2, 20 * S - 2})
+        EXPECT_FALSE(InWholeSeconds(delay)) << delay;
+}
+
 TEST(DelayFits, ChannelTwoMustEndWithinChannelOne)
 {
     std::string error;

@@ -13,6 +13,7 @@ using namespace sonaris;
 using namespace sonaris::convert;
 using namespace sonaris::test;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -270,17 +271,98 @@ TEST_F(SourceDecoding, FullScaleFloatIsClippedNotWrapped)
 
 TEST_F(SourceDecoding, RefusesWhatCannotBeReadWithTheReason)
 {
+    const Bytes data = SampleBytes(ToneFrames(8000, 1));
     WriteFile(dir / "text.wav", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
     WriteFile(dir / "broken.wav", WaveBuilder().Chunk("junk", Bytes(20, 7)).Build());
+    WriteFile(dir / "two-formats.wav", WaveBuilder().Pcm(1, 8000).Pcm(1, 8000).DataBytes(data).Build());
+    WriteFile(dir / "two-data.wav", WaveBuilder().Pcm(1, 8000).DataBytes(data).DataBytes(data).Build());
+    // An MPEG frame header and zeros: 100 bytes of what looks like MP3.
+    Bytes mp3(100, 0);
+    mp3[0] = 0xFF;
+    mp3[1] = 0xFB;
+    mp3[2] = 0x90;
+    mp3[3] = 0x64;
+    WriteFile(dir / "cut.mp3", mp3);
     const std::pair<std::string, const char*> cases[] = {
         {dir / "missing.flac", "cannot open: No such file or directory"},
         {dir / "text.wav", "not a recording that can be read (libsndfile: "},
-        {dir / "broken.wav", "not a usable WAVE file: Open: "},
+        {dir / "broken.wav", "not a usable WAVE file: it has no format chunk (Open: Chunk positioning failed (7))"},
+        {dir / "two-formats.wav",
+         "not a usable WAVE file: it has 2 format chunks, where one belongs (Open: Chunk positioning failed (7))"},
+        {dir / "two-data.wav",
+         "not a usable WAVE file: it has 2 data chunks, where one belongs (Open: Secondary data chunk detected (6))"},
+        {dir / "cut.mp3", "not a recording that can be read: no sound found in it, or it is cut short"},
     };
     for (const auto& [path, says] : cases) {
+        SCOPED_TRACE(path);
         const DecodedSource source = PrepareRecording(path, dir / "decoded.wav");
-        EXPECT_FALSE(source.ok()) << path;
+        EXPECT_FALSE(source.ok());
         EXPECT_THAT(source.error, HasSubstr(says));
+        EXPECT_THAT(source.error, Not(HasSubstr("pipe")));
+    }
+}
+
+TEST(RateRefusal, OnlyRatesThatRecordingsHave)
+{
+    for (uint64_t rate : {1000ull, 8000ull, 11025ull, 96000ull, 768000ull})
+        EXPECT_EQ(RateRefusal(rate), "") << rate;
+    for (uint64_t rate : {0ull, 1ull, 999ull, 768001ull, 4000000000ull})
+        EXPECT_EQ(RateRefusal(rate), "a sample rate of " + std::to_string(rate) +
+                                         " Hz is no recording's; rates from 1000 to 768000 Hz are taken")
+            << rate;
+}
+
+// A few hundred bytes declaring a rate no recording has would be hours of
+// sound at 48000 Hz: refused from the header, before anything is decoded.
+TEST_F(SourceDecoding, ARateNoRecordingHasIsRefusedFromTheHeader)
+{
+    Bytes bytes(200);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* says;
+    } cases[] = {
+        {"8-bit stereo at 1 Hz", WaveBuilder().Format(1, 2, 1, 8).DataBytes(bytes).Build(), "of 1 Hz"},
+        {"16-bit at 999 Hz", WaveBuilder().Pcm(1, 999).DataBytes(bytes).Build(), "of 999 Hz"},
+        {"16-bit at 4 GHz", WaveBuilder().Pcm(1, 4000000000u).DataBytes(bytes).Build(), "of 4000000000 Hz"},
+        {"streamed at 2 MHz", WaveBuilder().Pcm(2, 2000000).DataBytes(bytes, 0xFFFFFFFF).Build(), "of 2000000 Hz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "in.wav", c.file);
+        EXPECT_THAT(RateRefusalOf(dir / "in.wav"), HasSubstr(c.says));
+        const DecodedSource source = PrepareRecording(dir / "in.wav", dir / "decoded.wav");
+        EXPECT_FALSE(source.ok());
+        EXPECT_FALSE(std::filesystem::exists(dir / "decoded.wav"));
+    }
+    // Other formats through libsndfile's header.
+    ASSERT_TRUE(WriteWithSndfile(dir / "low.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 500, 1, ToneFrames(500, 1)));
+    EXPECT_THAT(RateRefusalOf(dir / "low.aiff"), HasSubstr("a sample rate of 500 Hz is no recording's"));
+    EXPECT_THAT(PrepareRecording(dir / "low.aiff", dir / "decoded.wav").error, HasSubstr("of 500 Hz"));
+    // Taken: a rate recordings have, and a file whose rate cannot be read.
+    WaveBuilder().Pcm(1, 8000).Data(ToneFrames(8000, 1)).WriteTo(dir / "good.wav");
+    EXPECT_EQ(RateRefusalOf(dir / "good.wav"), "");
+    EXPECT_EQ(RateRefusalOf(dir / "missing.wav"), "");
+}
+
+// The lowest rate taken is resampled 48-fold; the resampler works through a
+// buffer of one block whatever the ratio, so many calls cover one input block.
+TEST_F(SourceDecoding, TheLowestRateIsResampledExactlyThroughOneBlock)
+{
+    ASSERT_TRUE(WriteWithSndfile(dir / "low.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1000, 2, ToneFrames(1000, 2)));
+    const DecodedSource source = PrepareRecording(dir / "low.wav", dir / "decoded.wav");
+    ASSERT_TRUE(source.ok()) << source.error;
+    EXPECT_TRUE(source.resampled);
+    const Decoded d = ReadDecoded(source.path);
+    EXPECT_EQ(d.rate, 48000u);
+    EXPECT_EQ(d.channels, 2u);
+    EXPECT_NEAR(static_cast<double>(d.samples.size()) / 2, kSeconds * 48000, 4);
+    for (int channel = 0; channel < 2; ++channel) {
+        const std::vector<int16_t> one = Channel(d.samples, 2, channel);
+        const size_t quarter = one.size() / 4;
+        EXPECT_NEAR(ToneAmplitude(one, quarter, 3 * quarter, kHertz, d.rate), kAmplitude, 0.03 * kAmplitude);
     }
 }
 

@@ -57,6 +57,22 @@ TEST(ParseTime, BecomesTwiceTheRoundedSampleCount)
     }
 }
 
+TEST(ReadTime, TellsATimeTooLargeFromNoTime)
+{
+    for (const char* text : {"268436", "268435.456", "99999999999", "1000001", "75:00:00", "1234567890123.5"}) {
+        const TimeReading reading = ReadTime(text);
+        EXPECT_FALSE(reading.bytes) << text;
+        EXPECT_TRUE(reading.tooLarge) << text;
+    }
+    for (const char* text : {"", "abc", "1:60", "-5", "1:2:3:4", "12x"}) {
+        const TimeReading reading = ReadTime(text);
+        EXPECT_FALSE(reading.bytes) << text;
+        EXPECT_FALSE(reading.tooLarge) << text;
+    }
+    EXPECT_EQ(ReadTime("268435.455875").bytes, LongestTimeBytes);
+    EXPECT_FALSE(ReadTime("268435.455875").tooLarge);
+}
+
 TEST(ParseTime, EveryResultIsAnEvenByteOffset)
 {
     for (const char* text : {"0.0001", "0.00019", "7.77777", "1:23.456789", "0.999999"}) {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs sonaris-convert as a user does, on recordings made here with
-# espeak-ng and sox: options, messages, exit codes, outputs, batches, the
-# terminal and an interrupt.
+# espeak-ng and sox (and hostile ones written byte by byte): options,
+# messages, exit codes, outputs, batches, the terminal, hostile and unlucky
+# inputs and outputs, and an interrupt.
 #   sonaris-convert-test.sh CONVERTER SONARIS-WAVE
 #
 # pass never fails, so "CHECK && pass || fail ..." reads as if-then-else.
@@ -11,7 +12,7 @@ set -u
 tool=$1
 wave=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/sonaris-convert-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work/hostile/small" 2>/dev/null; rm -rf "$work"' EXIT
 # The working folders of the runs go here, where the test can see them.
 TMPDIR="$work/tmp"
 export TMPDIR
@@ -141,12 +142,12 @@ lines err 1
 lines out 0
 [ ! -e "$o/outside.wav" ] && pass || fail "an output for a section outside the recording"
 run -t lun "$r/speech.wav" --mix "$r/music.wav" --mix-end 3 -d 10 -o "$o/late.wav"
-expect 1 err "a delay of 10 s starts the second recording after channel 1's section of "
+expect 1 err "a delay of 10 s is too long for channel 1's section of "
 lines err 1
 run -t lun "$r/speech.wav" --mix "$r/music.wav" --mix-end 2 -d 2.5 -o "$o/late.wav"
 expect 1 err "a delay of 2.5 s does not fit: the second recording's section of 2 s must end within channel 1's section of "
 run "$r/silent.wav" -o "$o/silent.wav"
-expect 1 err "sonaris-convert: $r/silent.wav: too quiet: the recording is silent or nearly so (AdjustLevel: Level too low (5)) (log and intermediate files kept in $TMPDIR/sonaris-silent."
+expect 1 err "sonaris-convert: $r/silent.wav: too quiet: the recording is silent or nearly so (AdjustLevel: Level too low (5)) (log kept in $TMPDIR/sonaris-silent."
 run "$r/missing.wav" -o "$o/missing.wav"
 expect 1 err "sonaris-convert: $r/missing.wav: cannot open: No such file or directory"
 lines err 1
@@ -203,6 +204,180 @@ if command -v script >/dev/null 2>&1; then
 else
   echo "SKIP: no 'script' to run the program on a terminal"
 fi
+
+# Hostile and unlucky inputs and outputs, class by class: each refused in
+# one line that names the file, or taken with one line that says how;
+# nothing replaced that should not be.
+h=$work/hostile
+mkdir "$h" "$h/out"
+rm -rf "${TMPDIR:?}"/*
+
+# le16 N, le32 N: N as little-endian bytes. wave_header CHANNELS RATE BITS
+# DATASIZE [RIFFSIZE]: the 44 bytes that start a PCM WAVE file, with any
+# sizes.
+le16() { printf "$(printf '\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+wave_header() {
+  align=$(($1 * $3 / 8))
+  printf 'RIFF'; le32 "${5:-$(($4 + 36))}"; printf 'WAVEfmt '; le32 16; le16 1; le16 "$1"; le32 "$2"
+  le32 $(($2 * align)); le16 "$align"; le16 "$3"; printf 'data'; le32 "$4"
+}
+sox -R -D -n -r 8000 -c 1 -b 16 -e signed -t raw "$h/tone.raw" synth 3 sine 440 gain -6 || fail "sox raw"
+{ wave_header 1 8000 16 48000; cat "$h/tone.raw"; } >"$h/tone.wav"
+run -t lun "$h/tone.wav" -o "$h/tone-lun.wav"
+expect 0 out "(LUN, 3 s)"
+
+# Rates no recording has: refused before any work. Memory stays bounded at
+# the lowest rate taken, 48-fold resampling, two at a time, under a limit of
+# the address space far below what the 1 Hz file once took (3 GB); the limit
+# means nothing under AddressSanitizer, which reserves terabytes.
+{ wave_header 2 1 8 200; head -c 200 /dev/zero; } >"$h/rate1.wav"
+{ wave_header 1 4000000000 16 48000; cat "$h/tone.raw"; } >"$h/rate4g.wav"
+mkdir "$h/low"
+sox -R -D -n -r 1000 -c 2 -b 8 "$h/low/a.wav" synth 60 sine 50 gain -3 || fail "sox 1000 Hz"
+cp "$h/low/a.wav" "$h/low/b.wav"
+limited() {
+  if [ -n "${ASAN_OPTIONS:-}" ]; then
+    run "$@"
+  else
+    (ulimit -v 256000 && exec "$tool" "$@") >"$work/out" 2>"$work/err" </dev/null
+    status=$?
+  fi
+}
+[ -z "${ASAN_OPTIONS:-}" ] || echo "SKIP: no memory limit under AddressSanitizer"
+limited "$h/rate1.wav" -o "$h/out/rate1.wav"
+expect 1 err "sonaris-convert: $h/rate1.wav: a sample rate of 1 Hz is no recording's; rates from 1000 to 768000 Hz are taken"
+lines err 1
+limited "$h/rate4g.wav" -o "$h/out/rate4g.wav"
+expect 1 err "a sample rate of 4000000000 Hz is no recording's"
+lines err 1
+work_folders 0
+limited -j 2 "$h/low" -o "$h/out/low"
+expect 0 out "2 recordings: 2 converted"
+lines err 0
+
+# Outputs: a device and a FIFO are written into and stay what they are; a
+# symbolic link leads to the file it names; a read-only file stays as it is;
+# another keeps its mode; the longest name a file can have is written.
+run -t lun "$h/tone.wav" -o /dev/null
+expect 0 out "-> /dev/null (LUN, 3 s)"
+[ -c /dev/null ] && pass || fail "/dev/null is no longer a device"
+mkfifo "$h/out.fifo"
+cat "$h/out.fifo" >"$h/from-fifo.wav" &
+reader=$!
+run -t lun "$h/tone.wav" -o "$h/out.fifo"
+wait $reader
+expect 0 out "-> $h/out.fifo (LUN, 3 s)"
+[ -p "$h/out.fifo" ] && cmp -s "$h/from-fifo.wav" "$h/tone-lun.wav" && pass || fail "the FIFO did not get the file"
+echo old >"$h/real.wav"
+ln -s real.wav "$h/link.wav"
+run -t lun "$h/tone.wav" -o "$h/link.wav"
+expect 0 out ""
+[ -L "$h/link.wav" ] && cmp -s "$h/real.wav" "$h/tone-lun.wav" && pass || fail "the link's file was not written"
+echo old >"$h/locked.wav"
+chmod 444 "$h/locked.wav"
+run -t lun "$h/tone.wav" -o "$h/locked.wav"
+expect 1 err "sonaris-convert: $h/tone.wav: $h/locked.wav: the file is read-only, so it is not replaced"
+lines err 1
+[ "$(cat "$h/locked.wav")" = old ] && [ "$(stat -c %a "$h/locked.wav")" = 444 ] && pass || fail "a read-only output changed"
+echo old >"$h/private.wav"
+chmod 600 "$h/private.wav"
+run -t lun "$h/tone.wav" -o "$h/private.wav"
+expect 0 out ""
+[ "$(stat -c %a "$h/private.wav")" = 600 ] && pass || fail "the output's mode changed to $(stat -c %a "$h/private.wav")"
+long=$(printf '%0251d.wav' 0)
+run -t lun "$h/tone.wav" -o "$h/$long"
+expect 0 out ""
+cmp -s "$h/$long" "$h/tone-lun.wav" && pass || fail "a name of 255 bytes"
+run "$h/tone.wav" -o "$h/tone-lun.wav/"
+expect 2 err "ends in '/' as a folder does"
+no_leftovers "$h"
+work_folders 0
+
+# A WAVE file written to a pipe, or left by a recorder that died: the data
+# runs to the end of the file, which one line says.
+sox -R -D -n -r 8000 -c 1 -b 16 -t wav - synth 3 sine 440 gain -6 2>/dev/null | cat >"$h/piped.wav"
+{ wave_header 1 8000 16 4294967295 4294967295; cat "$h/tone.raw"; } >"$h/streamed.wav"
+{ wave_header 1 8000 16 96000; cat "$h/tone.raw"; } >"$h/died.wav"
+run -t lun "$h/piped.wav" -o "$h/out/piped.wav"
+expect 0 err "sonaris-convert: $h/piped.wav: header says 2147479552 bytes, file holds 48000; using 48000"
+lines err 1
+run -t lun "$h/streamed.wav" -o "$h/out/streamed.wav"
+expect 0 err "sonaris-convert: $h/streamed.wav: header says 4294967295 bytes, file holds 48000; using 48000"
+lines err 1
+cmp -s "$h/out/streamed.wav" "$h/tone-lun.wav" && pass || fail "a streamed file gives another output"
+"$wave" inspect "$h/out/streamed.wav" | grep -qF "Duration: 3.000 s (24000 bytes of data)" && pass || fail "length"
+run -q -t lun "$h/died.wav" -o "$h/out/died.wav"
+expect 0 err ""
+lines err 0
+cmp -s "$h/out/died.wav" "$h/tone-lun.wav" && pass || fail "a cut-off file gives another output"
+
+# A full disk: the system's reason with the user's names; a failed run
+# keeps its log alone, so the next recording has the room it needs.
+run "$h/tone.wav" -o /dev/full
+expect 1 err "sonaris-convert: $h/tone.wav: cannot write /dev/full: No space left on device (log kept in $TMPDIR/sonaris-tone."
+lines err 1
+[ "$(ls "$TMPDIR"/sonaris-tone.*)" = LogFile.txt ] && pass || fail "more than the log kept: $(ls "$TMPDIR"/sonaris-tone.*)"
+rm -rf "${TMPDIR:?}"/*
+mkdir "$h/small" "$h/batch"
+if mount -t tmpfs -o size=1m sonaris-test "$h/small" 2>/dev/null; then
+  sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/a-big.wav" synth 10 sine 440 gain -6 || fail "sox big"
+  cp "$h/tone.wav" "$h/batch/b-small.wav"
+  run --work-dir "$h/small" "$h/batch" -o "$h/out/batch"
+  expect 1 err "sonaris-convert: $h/batch/a-big.wav: no room left for the working files in $h/small: No space left on device (log kept in $h/small/sonaris-a-big."
+  expect 1 out "converted $h/batch/b-small.wav -> "
+  lines err 1
+  [ "$(ls "$h"/small/*)" = LogFile.txt ] && pass || fail "more than the log kept: $(ls -R "$h/small")"
+  umount "$h/small"
+else
+  echo "SKIP: no tmpfs can be mounted here for a full disk"
+fi
+
+# Messages: a duplicate format chunk in words; a cut MP3 in one line, the
+# decoder's own lines silent under --quiet; a time too large; a FIFO read
+# once; a missing coder before any work.
+{
+  printf 'RIFF'; le32 $((4 + 24 + 24 + 8 + 48000)); printf 'WAVE'
+  for n in 1 2; do printf 'fmt '; le32 16; le16 1; le16 1; le32 8000; le32 16000; le16 2; le16 16; done
+  printf 'data'; le32 48000; cat "$h/tone.raw"
+} >"$h/two-formats.wav"
+run "$h/two-formats.wav" -o "$h/out/x.wav"
+expect 1 err "not a usable WAVE file: it has 2 format chunks, where one belongs (Open: Chunk positioning failed (7))"
+lines err 1
+{ printf '\377\373\220\144'; head -c 96 /dev/zero; } >"$h/cut.mp3"
+run -q "$h/cut.mp3" -o "$h/out/x.wav"
+expect 1 err "sonaris-convert: $h/cut.mp3: not a recording that can be read: no sound found in it, or it is cut short"
+lines err 1
+run -e 268436 "$h/tone.wav" -o "$h/out/x.wav"
+expect 2 err "--end: '268436' is too large; a time can be at most 268435.455875 s"
+mkfifo "$h/in.fifo"
+cat "$h/tone.wav" >"$h/in.fifo" &
+writer=$!
+run -t lun "$h/in.fifo" -o "$h/out/fifo.wav"
+wait $writer
+expect 0 out "converted $h/in.fifo -> "
+cmp -s "$h/out/fifo.wav" "$h/tone-lun.wav" && pass || fail "a FIFO gives another output"
+mkdir "$h/bin"
+cp "$tool" "$h/bin/"
+"$h/bin/$(basename "$tool")" -t kor "$h/tone.wav" -o "$h/out/x.bin" >"$work/out" 2>"$work/err" </dev/null
+status=$?
+expect 1 err "sonaris-convert: Unable to load Tessel Coder DLL ("
+lines err 1
+[ ! -e "$h/out/x.bin" ] && pass || fail "an output without a coder"
+work_folders 0
+
+# The delay as the wizard's delay field takes it: sections of 6.01 s and
+# 5.08 s allow 1 s (6 - 5 in whole seconds), and channel 2 is cut off at
+# the end of channel 1; 2 s is refused with the limit the field gives.
+sox -R -D -n -r 8000 -c 1 -b 16 "$h/first.wav" synth 6.01 sine 300 gain -6 || fail "sox first"
+sox -R -D -n -r 8000 -c 1 -b 16 "$h/second.wav" synth 5.08 sine 1000 gain -6 || fail "sox second"
+run -t lun "$h/first.wav" --mix "$h/second.wav" --mix-end 5.08 -d 1 -o "$h/out/delay.wav"
+expect 0 err "sonaris-convert: $h/first.wav: channel 2 is cut off at the end of channel 1: the last 0.07 s of its 5.08 s section are not heard"
+lines err 1
+run -t lun "$h/first.wav" --mix "$h/second.wav" --mix-end 5.08 -d 2 -o "$h/out/delay2.wav"
+expect 1 err "the longest delay is 1 s, in whole seconds of each section as the wizard counts them"
+lines err 1
+rm -rf "${TMPDIR:?}"/*
 
 # An interrupt: the run stops, removes its working folders and temporary
 # outputs, and leaves only complete outputs.

@@ -18,6 +18,7 @@ struct Registry {
     std::mutex mutex;
     std::map<std::string, bool> paths; // path → is a folder
     void (*notice)() = nullptr;
+    std::FILE* messages = stderr;
 };
 
 // Never destroyed: the waiting thread may still use it while the program ends.
@@ -66,8 +67,8 @@ void RemovePaths(const std::map<std::string, bool>& paths)
     RemovePaths(registry.paths);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     RemovePaths(registry.paths);
-    std::fprintf(stderr, "sonaris-convert: interrupted\n");
-    std::fflush(stderr);
+    std::fprintf(registry.messages, "sonaris-convert: interrupted\n");
+    std::fflush(registry.messages);
     _exit(128 + signal);
 }
 
@@ -106,6 +107,13 @@ void SetInterruptNotice(void (*notice)())
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     registry.notice = notice;
+}
+
+void SetMessageStream(std::FILE* stream)
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.messages = stream;
 }
 
 } // namespace sonaris::convert

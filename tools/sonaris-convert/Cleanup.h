@@ -7,6 +7,7 @@
 // renamed before it is removed, so that the chain cannot add to it, and the
 // removal is done twice, 20 ms apart, for what a job made meanwhile.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -27,5 +28,9 @@ void RemoveFromCleanup(const std::string& path);
 // Runs before the removal on an interrupt, such as clearing a progress bar.
 // It must not take long and must not wait for the jobs.
 void SetInterruptNotice(void (*notice)());
+
+// Where the line that tells of the interrupt goes (standard error unless
+// set).
+void SetMessageStream(std::FILE* stream);
 
 } // namespace sonaris::convert

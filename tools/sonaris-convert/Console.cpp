@@ -44,8 +44,14 @@ std::string Console::FailureLine(const Job& job, const JobResult& result)
 {
     std::string line = std::string(ProgramName) + ": " + job.channel1.source + ": " + result.error;
     if (!result.workFolder.empty())
-        line += " (log and intermediate files kept in " + result.workFolder + ")";
+        line += std::string(result.intermediatesKept ? " (log and intermediate files kept in " : " (log kept in ") +
+                result.workFolder + ")";
     return line;
+}
+
+std::string Console::NoticeLine(const Job& job, const std::string& notice)
+{
+    return std::string(ProgramName) + ": " + job.channel1.source + ": " + notice;
 }
 
 std::string Console::SuccessLine(const Job& job, const JobResult& result)
@@ -77,6 +83,9 @@ void Console::JobFinished(size_t index, const JobResult& result)
 {
     std::lock_guard lock(mutex_);
     progress_.Finish(index, result.ok);
+    if (!quiet_)
+        for (const std::string& notice : result.notices)
+            Print(err_, NoticeLine(jobs_[index], notice));
     if (!result.ok)
         Print(err_, FailureLine(jobs_[index], result));
     else if (!quiet_)

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the user sees while jobs run: a progress board on a terminal, one
-// line per finished recording, one line per failure, and a summary.
+// line per finished recording, one line per failure, a line for each notice
+// about a recording, and a summary.
 
 #include "BatchRunner.h"
 #include "ProgressBoard.h"
@@ -38,6 +39,9 @@ public:
 
     // The line for a failed job: "sonaris-convert: FILE: reason".
     static std::string FailureLine(const Job& job, const JobResult& result);
+    // A line about what was done with a job's recordings or choices:
+    // "sonaris-convert: FILE: notice".
+    static std::string NoticeLine(const Job& job, const std::string& notice);
     // The line for a finished one: "converted FILE -> OUTPUT (MOH, 85 s)".
     static std::string SuccessLine(const Job& job, const JobResult& result);
 

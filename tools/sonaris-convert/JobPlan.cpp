@@ -98,9 +98,16 @@ JobPlan PlanJobs(const Options& options)
     }
 
     const std::string& output = options.output;
-    plan.outputIsFolder = recordings.size() > 1 || anyFolder || IsFolder(output) || output.back() == '/';
-    if (plan.outputIsFolder && fs::exists(output) && !IsFolder(output))
-        return refuse(output + ": not a folder, but the outputs of several recordings go into one");
+    const bool endsAsFolder = output.back() == '/';
+    plan.outputIsFolder = recordings.size() > 1 || anyFolder || IsFolder(output) || endsAsFolder;
+    // "file.wav/" names a folder, but the system looks at it as an error.
+    std::string outputName = output;
+    while (outputName.size() > 1 && outputName.back() == '/')
+        outputName.pop_back();
+    std::error_code ignored;
+    if (plan.outputIsFolder && fs::exists(fs::symlink_status(outputName, ignored)) && !IsFolder(outputName))
+        return refuse(endsAsFolder ? output + ": ends in '/' as a folder does, but " + outputName + " is no folder"
+                                   : output + ": not a folder, but the outputs of several recordings go into one");
     // A new folder named like a file is more likely a slip than a wish.
     const std::string outputExtension = Lower(fs::path(output).extension().string());
     if (plan.outputIsFolder && !fs::exists(output) && (LooksLikeRecording(output) || outputExtension == ".bin"))

@@ -10,6 +10,7 @@
 #include "workflow/OutputGeneration.h"
 
 #include <string>
+#include <vector>
 
 namespace sonaris::convert {
 
@@ -27,8 +28,14 @@ struct JobResult {
     bool ok = false;
     // Why the job failed, one line.
     std::string error;
-    // The working folder, when it was kept.
+    // Lines for the user about what was done with the recordings or the
+    // choices (a streamed WAVE file taken to its end, channel 2 cut off),
+    // each to be shown after the file's name.
+    std::vector<std::string> notices;
+    // The working folder, when it was kept: after a failure with the log
+    // alone, with keepWork with the intermediate files too.
     std::string workFolder;
+    bool intermediatesKept = false;
     // Length of the announcement, bytes of 8 kHz 16-bit mono data.
     uint32_t lengthBytes = 0;
     // The files that went into the chain: the recordings themselves, or
@@ -39,9 +46,11 @@ struct JobResult {
     bool decoded2 = false;
 };
 
-// Runs `job`. Never leaves a partial file under the output's name; the
-// working folder stays after a failure (when the wizard got to write into
-// it) and, with keepWork, after a success.
+// Runs `job`. The output, the coder library and the recordings' rates are
+// looked at before any work. Never leaves a partial file under the output's
+// name, and writes none when a recording changed while it ran. After a
+// failure the working folder stays with the log alone (when the wizard got to
+// write one), with keepWork whole, as after a success.
 JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress = {});
 
 } // namespace sonaris::convert

@@ -59,11 +59,14 @@ std::string ParseLevel(std::string_view option, std::string_view text, int& leve
 
 std::string ParseTimeOption(std::string_view option, std::string_view text, uint32_t& bytes)
 {
-    const auto value = ParseTime(text);
-    if (!value)
+    const TimeReading reading = ReadTime(text);
+    if (reading.tooLarge)
+        return std::string(option) + ": '" + std::string(text) + "' is too large; a time can be at most " +
+               FormatTime(LongestTimeBytes);
+    if (!reading.bytes)
         return std::string(option) + ": '" + std::string(text) +
                "' is no time; use seconds such as 12, 12.5 or 0.000125, or minutes as 1:30";
-    bytes = *value;
+    bytes = *reading.bytes;
     return {};
 }
 
@@ -319,7 +322,10 @@ Recordings: a WAVE file of 16-bit PCM, mono or stereo, at 8000, 16000, 22050,
 libsndfile reads (WAVE with 8, 24 or 32 bits, floating point, A-law or mu-law;
 FLAC, Ogg Vorbis, Opus, MP3, AIFF, ...) is first decoded to 16-bit PCM; a rate
 not in that list is resampled to 48000 Hz, and more than two channels are
-mixed down to mono (the average of all channels).
+mixed down to mono (the average of all channels). Rates below 1000 Hz or above
+768000 Hz are refused. A WAVE file whose header gives a data size it does not
+hold (written to a pipe, or cut off) is taken to the end of the file, which a
+line says. A recording may be a FIFO; it is read once.
 
 Target:
   -t, --target NAME      moh     music on hold: A-law WAVE carrying the
@@ -347,8 +353,13 @@ Channel 2 (a second recording mixed in):
                          section after the delay); the section can be no
                          longer than channel 1's
       --mix-level DB     its peak level, -8 to -28 in steps of 2 (default -14)
-  -d, --delay TIME       when channel 2 starts within channel 1 (default 0);
-                         it must end within channel 1's section
+  -d, --delay TIME       when channel 2 starts within channel 1 (default 0).
+                         In whole seconds it is taken as the wizard's delay
+                         field takes it: up to the length of channel 1's
+                         section less channel 2's, each in whole seconds;
+                         channel 2 is cut off where it runs past the end of
+                         channel 1, which a line says. Other times must let
+                         channel 2 end within channel 1's section
   -r, --reduction PCT    how far channel 1 is lowered while channel 2 sounds,
                          0 to 100 in steps of 10 (default 100)
 
@@ -359,17 +370,21 @@ Running:
   -j, --jobs N           convert N recordings at the same time (default 1;
                          0: one per processor)
   -k, --keep-work        keep each recording's working folder (its log and
-                         intermediate files); it is always kept after a
-                         failure in the conversion
+                         intermediate files); without it, a failure in the
+                         conversion keeps the log alone
       --work-dir DIR     where the working folders go (default $TMPDIR, or
                          /tmp)
   -q, --quiet            print nothing but errors
   -h, --help             this text
   -V, --version          the program's version, which MOH files carry
 
-A progress bar shows on a terminal only. An output is written under a
+A progress bar shows on a terminal only. An output file is written under a
 temporary name next to it and renamed when complete, so a failed or
-interrupted run never leaves a partial file under the output's name.
+interrupted run never leaves a partial file under the output's name; a file
+it replaces keeps its mode, and a read-only one is not replaced. A symbolic
+link is followed to the file it names; a character device or a FIFO (such as
+/dev/stdout) is written into. A recording that changes while it is converted
+gives no output.
 
 Exit status: 0 all recordings converted, 1 some failed, 2 wrong usage.
 

@@ -44,12 +44,13 @@ std::optional<ByteRange> ChannelOneSection(const Selection& selection, uint32_t 
 std::optional<ByteRange> ChannelTwoSection(const Selection& selection, uint32_t total, uint32_t length1, uint32_t delay,
                                            std::string& error)
 {
-    if (delay >= length1) {
+    if (!selection.end && delay >= length1) {
         error = "a delay of " + FormatTime(delay) + " starts the second recording after channel 1's section of " +
                 FormatTime(length1) + " has ended";
         return std::nullopt;
     }
-    auto range = Section(selection, total, length1 - delay, "the section of the second recording", error);
+    const uint32_t room = delay < length1 ? length1 - delay : 0;
+    auto range = Section(selection, total, room, "the section of the second recording", error);
     if (range && range->length() > length1) {
         error = "the section of the second recording is " + FormatTime(range->length()) +
                 " long, longer than channel 1's section of " + FormatTime(length1);
@@ -57,6 +58,8 @@ std::optional<ByteRange> ChannelTwoSection(const Selection& selection, uint32_t 
     }
     return range;
 }
+
+bool InWholeSeconds(uint32_t delay) { return delay % (SamplesPerSecond * BytesPerSample) == 0; }
 
 bool DelayFits(uint32_t delay, uint32_t length1, uint32_t length2, std::string& error)
 {

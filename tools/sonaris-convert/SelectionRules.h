@@ -30,11 +30,19 @@ std::optional<ByteRange> ChannelOneSection(const Selection& selection, uint32_t 
 // The section of channel 2, which can be no longer than channel 1's section
 // (`length1`), as in the wizard's second pass. An unset end takes as much as
 // fits into channel 1's section after `delay`. Refused as for channel 1, and
-// a delay at or after the end of channel 1's section.
+// with an unset end a delay at or after the end of channel 1's section.
 std::optional<ByteRange> ChannelTwoSection(const Selection& selection, uint32_t total, uint32_t length1, uint32_t delay,
                                            std::string& error);
 
-// Whether channel 2 fits at `delay`: it must end within channel 1's section.
+// Whether a delay is a whole number of seconds, as the levels page's delay
+// field holds it. The page judges such a delay by its own rule, in whole
+// seconds of both sections, which can let channel 2 run past the end of
+// channel 1 (it is then cut off there).
+bool InWholeSeconds(uint32_t delay);
+
+// Whether channel 2 fits at `delay` exactly: it must end within channel 1's
+// section. The rule for a delay that is not in whole seconds, as the player
+// panel takes one from a heard position.
 bool DelayFits(uint32_t delay, uint32_t length1, uint32_t length2, std::string& error);
 
 // The slider step of a level in dB: −14 dB is step −7.

@@ -1,7 +1,6 @@
 #include "TimeValue.h"
 
 #include <cstdio>
-#include <limits>
 
 namespace sonaris::convert {
 
@@ -11,33 +10,42 @@ namespace {
 constexpr size_t kMaxFractionDigits = 12;
 constexpr uint64_t kMaxWholeSeconds = 1'000'000;
 
+bool AllDigits(std::string_view text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return !text.empty();
+}
+
 std::optional<uint64_t> ParseDigits(std::string_view text)
 {
-    if (text.empty() || text.size() > 9)
+    if (text.size() > 9 || !AllDigits(text))
         return std::nullopt;
     uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
+    for (char c : text)
         value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
     return value;
+}
+
+TimeReading TooLarge()
+{
+    TimeReading reading;
+    reading.tooLarge = true;
+    return reading;
 }
 
 } // namespace
 
-std::optional<uint32_t> ParseTime(std::string_view text)
+TimeReading ReadTime(std::string_view text)
 {
     // Split off the fraction of the last field.
     std::string_view fraction;
     if (const size_t dot = text.find('.'); dot != std::string_view::npos) {
         fraction = text.substr(dot + 1);
         text = text.substr(0, dot);
-        if (fraction.empty() || fraction.size() > kMaxFractionDigits)
-            return std::nullopt;
-        for (char c : fraction)
-            if (c < '0' || c > '9')
-                return std::nullopt;
+        if (fraction.size() > kMaxFractionDigits || !AllDigits(fraction))
+            return {};
     }
     // [[hours:]minutes:]seconds; fields after the first are below 60. The
     // whole seconds may be left out before a fraction: ".5" is half a second.
@@ -46,9 +54,13 @@ std::optional<uint32_t> ParseTime(std::string_view text)
         int fields = 0;
         while (true) {
             const size_t colon = text.find(':');
-            const auto field = ParseDigits(text.substr(0, colon));
+            const std::string_view digits = text.substr(0, colon);
+            const auto field = ParseDigits(digits);
+            // A first field of more digits than are read is a time too long.
+            if (!field && fields == 0 && AllDigits(digits) && text.find_first_not_of("0123456789:") == text.npos)
+                return TooLarge();
             if (!field || (fields > 0 && *field >= 60) || ++fields > 3)
-                return std::nullopt;
+                return {};
             whole = whole * 60 + *field;
             if (colon == std::string_view::npos)
                 break;
@@ -56,7 +68,7 @@ std::optional<uint32_t> ParseTime(std::string_view text)
         }
     }
     if (whole > kMaxWholeSeconds)
-        return std::nullopt;
+        return TooLarge();
 
     uint64_t samples = whole * SamplesPerSecond;
     if (!fraction.empty()) {
@@ -70,9 +82,11 @@ std::optional<uint32_t> ParseTime(std::string_view text)
         samples += (digits * 2 * SamplesPerSecond + scale) / (2 * scale);
     }
     const uint64_t bytes = samples * BytesPerSample;
-    if (bytes > std::numeric_limits<uint32_t>::max())
-        return std::nullopt;
-    return static_cast<uint32_t>(bytes);
+    if (bytes > LongestTimeBytes)
+        return TooLarge();
+    TimeReading reading;
+    reading.bytes = static_cast<uint32_t>(bytes);
+    return reading;
 }
 
 std::string FormatTime(uint64_t bytes)

@@ -1,9 +1,11 @@
 #include "WizardDriver.h"
 
 #include "SelectionRules.h"
+#include "TimeValue.h"
 
 #include "workflow/HeadlessWizard.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -77,6 +79,7 @@ public:
         WizardOutcome outcome;
         outcome.ok = true;
         outcome.lengthBytes = section1_.length();
+        outcome.notices = notices_;
         return outcome;
     }
 
@@ -122,16 +125,51 @@ private:
             return false;
         const auto section2 = ChannelTwoSection(job_.channel2->selection, wizard.step3()->preparation.totalBytes,
                                                 section1_.length(), job_.delay2, why);
-        if (!section2 || !DelayFits(job_.delay2, section1_.length(), section2->length(), why))
+        if (!section2)
             return Fail(why);
-        state_.channels[1].selBegin = section2->begin;
-        state_.channels[1].selEnd = section2->end;
+        section2_ = *section2;
+        // A delay in whole seconds is the levels page's to judge, in step 4.
+        if (!InWholeSeconds(job_.delay2) && !DelayFits(job_.delay2, section1_.length(), section2_.length(), why))
+            return Fail(why);
+        state_.channels[1].selBegin = section2_.begin;
+        state_.channels[1].selEnd = section2_.end;
+        return true;
+    }
+
+    // The delay as the user gives it in step 4: whole seconds typed into the
+    // delay field, whose page refuses what it finds too long (with the
+    // longest it takes); any other as the player panel sets it, its fit
+    // checked in step 3. Channel 2 running past the end of channel 1 is cut
+    // off there, which the user is told.
+    bool SetDelay(HeadlessWizard& wizard)
+    {
+        const uint32_t delay = job_.delay2;
+        if (delay == 0 || !InWholeSeconds(delay)) {
+            state_.delay2 = delay;
+        } else {
+            const int32_t seconds = static_cast<int32_t>(delay / BytesPerSecond);
+            const size_t boxesBefore = wizard.limitBoxes.size();
+            if (!wizard.step4()->ChangeDelay(seconds)) {
+                if (wizard.limitBoxes.size() == boxesBefore)
+                    return Fail("a delay of " + FormatTime(delay) + " is more than the delay field takes (" +
+                                std::to_string(Step4Page::LongestDelaySeconds) + " s)");
+                const int longest = wizard.limitBoxes.back().second;
+                return Fail("a delay of " + FormatTime(delay) + " is too long for channel 1's section of " +
+                            FormatTime(section1_.length()) + " and the second recording's section of " +
+                            FormatTime(section2_.length()) + ": the longest delay is " + std::to_string(longest) +
+                            " s, in whole seconds of each section as the wizard counts them");
+            }
+        }
+        const uint64_t end2 = uint64_t{delay} + section2_.length();
+        if (end2 > section1_.length())
+            notices_.push_back("channel 2 is cut off at the end of channel 1: the last " +
+                               FormatTime(std::min<uint64_t>(end2 - section1_.length(), section2_.length())) +
+                               " of its " + FormatTime(section2_.length()) + " section are not heard");
         return true;
     }
 
     // Leaving step 3 cuts the sections; step 4 takes the levels, the
-    // reduction and the delay (exact to the sample, its limit checked
-    // above); leaving it sets the levels and mixes.
+    // reduction and the delay; leaving it sets the levels and mixes.
     bool SetLevelsAndMix(HeadlessWizard& wizard)
     {
         mark_ = lines_;
@@ -145,7 +183,8 @@ private:
         if (two()) {
             wizard.step4()->MoveLevel2(LevelStep(job_.channel2->levelDb));
             wizard.step4()->ChangeReduction(ReductionEntry(job_.reductionPercent));
-            state_.delay2 = job_.delay2;
+            if (!SetDelay(wizard))
+                return false;
         }
         Report(Stage::Mixing, 0, two() ? "mixing" : "setting the level");
         mark_ = lines_;
@@ -237,6 +276,8 @@ private:
     std::vector<std::pair<size_t, std::string>> errors_;
     std::optional<Stage> stage_;
     ByteRange section1_;
+    ByteRange section2_;
+    std::vector<std::string> notices_;
     std::string error_;
 };
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sonaris::convert {
 
@@ -21,6 +22,9 @@ struct WizardOutcome {
     std::string error;
     // Length of the written announcement, bytes of 8 kHz 16-bit mono data.
     uint32_t lengthBytes = 0;
+    // Lines for the user about choices the wizard took differently from
+    // how they read, such as channel 2 cut off at the end of channel 1.
+    std::vector<std::string> notices;
 };
 
 // Reports the stage, how far it is (0 … 1) and what runs.
@@ -33,7 +37,9 @@ inline constexpr const char* LogFileName = "LogFile.txt";
 // intermediate files) on the recordings `source1` and, with a second
 // channel, `source2`, which the chain must take as they are, and writes
 // `outputFile`. The job's sections and delay are checked against the
-// prepared recordings as the wizard's controls would limit them.
+// prepared recordings as the wizard's controls would limit them: a delay in
+// whole seconds is typed into the levels page's delay field, which takes or
+// refuses it by its own rule; any other is set as the player panel sets one.
 WizardOutcome DriveWizard(const std::string& programDir, const Job& job, const std::string& source1,
                           const std::string& source2, const std::string& outputFile,
                           const OutputEnvironment& environment, const StageProgress& progress = {});

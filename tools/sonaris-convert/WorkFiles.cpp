@@ -33,16 +33,6 @@ std::string NamePart(const std::string& recording)
     return name.empty() ? "recording" : name;
 }
 
-// The permission bits that a new file gets under the process's umask.
-mode_t NewFileMode()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(0666 & ~std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 0644;
-}
-
 } // namespace
 
 std::string WorkRoot(const std::string& root)
@@ -89,54 +79,46 @@ void WorkFolder::Remove()
     RemoveFromCleanup(path_);
 }
 
-PendingOutput::~PendingOutput()
+void WorkFolder::KeepOnly(const std::string& kept)
 {
-    if (temporary_.empty())
-        return;
-    std::remove(temporary_.c_str());
-    RemoveFromCleanup(temporary_);
+    std::error_code error;
+    for (fs::directory_iterator it(path_, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (it->path().filename() != kept)
+            fs::remove_all(it->path(), ignored);
+    }
+    Keep();
 }
 
-bool PendingOutput::Create(const std::string& output, std::string& error)
+std::string NoRoomReason(const std::string& folder)
 {
-    output_ = output;
-    const fs::path target(output);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string hidden = ".";
-    hidden.append(target.filename().string()).append(".XXXXXX");
-    std::string pattern = (folder / hidden).string();
-    const mode_t mode = NewFileMode();
+    // More than the chain writes at a time, so that a disk that refused one
+    // of its blocks refuses this too.
+    constexpr size_t kProbeBytes = 256 * 1024;
+    std::string pattern = (fs::path(folder) / ".room.XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return std::strerror(errno);
+    const std::vector<char> probe(kProbeBytes, 0);
     int failure = 0;
-    temporary_ = CreateWithCleanup(
-        [&] {
-            std::vector<char> buffer(pattern.begin(), pattern.end());
-            buffer.push_back('\0');
-            const int fd = mkstemp(buffer.data());
-            if (fd < 0) {
-                failure = errno;
-                return std::string();
-            }
-            fchmod(fd, mode);
-            close(fd);
-            return std::string(buffer.data());
-        },
-        false);
-    if (temporary_.empty()) {
-        error = "cannot write into " + folder.string() + ": " + std::strerror(failure);
-        return false;
+    size_t done = 0;
+    while (failure == 0 && done < probe.size()) {
+        const ssize_t written = write(fd, probe.data() + done, probe.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            failure = errno != 0 ? errno : ENOSPC;
+        else
+            done += static_cast<size_t>(written);
     }
-    return true;
-}
-
-bool PendingOutput::Commit(std::string& error)
-{
-    if (std::rename(temporary_.c_str(), output_.c_str()) != 0) {
-        error = "cannot write " + output_ + ": " + std::strerror(errno);
-        return false;
-    }
-    RemoveFromCleanup(temporary_);
-    temporary_.clear();
-    return true;
+    if (failure == 0 && fsync(fd) != 0)
+        failure = errno;
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    unlink(name.data());
+    return failure != 0 ? std::strerror(failure) : std::string();
 }
 
 } // namespace sonaris::convert

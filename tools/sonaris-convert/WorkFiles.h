@@ -1,8 +1,7 @@
 #pragma once
 
-// The files of one job outside its output: a private working folder that is
-// the wizard's program directory (its log and intermediate files), and the
-// temporary file that becomes the output when it is complete.
+// The private working folder of one job: the wizard's program directory,
+// with its log and intermediate files.
 
 #include <string>
 
@@ -27,6 +26,10 @@ public:
 
     // Leaves the folder for inspection.
     void Keep();
+    // Leaves the folder with nothing in it but the file `kept`: after a
+    // failure the log tells what happened, and the intermediate files would
+    // only take the room that the next recording needs.
+    void KeepOnly(const std::string& kept);
     // Removes the folder with everything in it.
     void Remove();
 
@@ -34,27 +37,9 @@ private:
     std::string path_;
 };
 
-// The output written under a temporary name in the output's folder, so that
-// no partial file ever stands under the output's name: Commit() renames it,
-// and it is removed when not committed.
-class PendingOutput {
-public:
-    PendingOutput() = default;
-    PendingOutput(const PendingOutput&) = delete;
-    PendingOutput& operator=(const PendingOutput&) = delete;
-    ~PendingOutput();
-
-    // Creates the temporary file next to `output`, with the permissions a
-    // new file gets; false with `error` set when it cannot be created.
-    bool Create(const std::string& output, std::string& error);
-    const std::string& temporaryPath() const { return temporary_; }
-
-    // Renames the temporary file to the output; false with `error` set.
-    bool Commit(std::string& error);
-
-private:
-    std::string output_;
-    std::string temporary_;
-};
+// The system's reason why `folder` has no room left for the working files
+// ("No space left on device", "Disk quota exceeded"), found by writing a
+// little into it; empty when it has room.
+std::string NoRoomReason(const std::string& folder);
 
 } // namespace sonaris::convert
