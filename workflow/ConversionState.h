@@ -76,6 +76,10 @@ inline constexpr const char* ALaw = "_temp_alaw.wav";
 inline constexpr const char* EncWav = "_temp_enc.wav";
 inline constexpr const char* EncText = "_temp_enc.enc";
 inline constexpr const char* Spectra = "f_bns_spectra.wav";
+// Decoded copies of the sources in other formats; they stay for as long as
+// their source is chosen, and go with the working folder.
+inline constexpr const char* Decoded1 = "_source1.wav";
+inline constexpr const char* Decoded2 = "_source2.wav";
 
 // In the order in which they are removed.
 inline constexpr std::array<const char*, 19> All = {Chunk,  Mono, Level,  PreFilter, Freq1,  Freq, PostFilter,
@@ -90,11 +94,13 @@ struct WindowRect {
     int32_t bottom = 0;
 };
 
-// One of the two sources of a conversion: the file the user chose, its
-// prepared 8 kHz form, the selected section of that (in bytes of prepared
-// data), the level it is mixed at, and the file object on its cut section
-// while the page of the levels step is open.
+// One of the two sources of a conversion: the file the user chose, the file
+// the chain reads (the same, or its decoded copy), its prepared 8 kHz form,
+// the selected section of that (in bytes of prepared data), the level it is
+// mixed at, and the file object on its cut section while the page of the
+// levels step is open.
 struct Channel {
+    std::string chosenFile;
     std::string sourceFile;
     std::string preparedFile;
     uint32_t selBegin = 0;
@@ -127,6 +133,9 @@ struct ConversionState {
     Step step = Step::Target;
     TargetType targetType = TargetType::None;
     int32_t sourceCount = 0;
+    // A recording named when the program was started: the sources page takes
+    // it as the one source the first time it opens.
+    std::string proposedSource;
     // The conversion's file object: the source under test, the source being
     // prepared or cut, and the output's input.
     WaveFile wave;

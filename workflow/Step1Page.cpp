@@ -13,8 +13,10 @@ Step1Page::Step1Page(Wizard& wizard) : wizard_(wizard)
     const bool chosen = s.targetType != TargetType::None;
     wizard_.SetNavigation(chosen ? Nav::NextOnly : Nav::None);
     s.sourceCount = 0;
-    for (Channel& channel : s.channels)
+    for (Channel& channel : s.channels) {
+        channel.chosenFile.clear();
         channel.sourceFile.clear();
+    }
     s.wave.Close();
     wizard_.ShowStatus(Status::Idle);
 }

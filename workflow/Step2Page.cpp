@@ -2,6 +2,8 @@
 
 #include "SourceCheck.h"
 
+#include <utility>
+
 namespace sonaris {
 
 namespace {
@@ -14,12 +16,12 @@ Step2Page::Step2Page(Wizard& wizard) : wizard_(wizard)
     wizard_.log().Write(kPrefix, "Dialog entered");
     // Sources accepted before are trusted without a new test.
     if (s.sourceCount == 1) {
-        shownFile1 = s.channels[0].sourceFile;
+        shownFile1 = s.channels[0].chosenFile;
         wizard_.SetNavigation(Nav::Both);
         sourceOk1 = true;
     } else if (s.sourceCount == 2) {
-        shownFile1 = s.channels[0].sourceFile;
-        shownFile2 = s.channels[1].sourceFile;
+        shownFile1 = s.channels[0].chosenFile;
+        shownFile2 = s.channels[1].chosenFile;
         wizard_.SetNavigation(Nav::Both);
         sourceOk1 = sourceOk2 = true;
     } else {
@@ -33,15 +35,41 @@ Step2Page::Step2Page(Wizard& wizard) : wizard_(wizard)
         channel.selEnd = MaxSelectionLength(s.targetType);
     }
     wizard_.ShowStatus(Status::Idle);
+    if (s.sourceCount == 0 && !s.proposedSource.empty()) {
+        const std::string proposed = std::exchange(s.proposedSource, {});
+        SelectOneSource();
+        BeginChooseFile(1);
+        EndChooseFile(1, proposed);
+    }
 }
 
 Step2Page::~Step2Page() { wizard_.log().Write(kPrefix, "Dialog closed"); }
+
+Channel& Step2Page::ChannelOf(int source) { return wizard_.state.channels[source == 1 ? 0 : 1]; }
+
+std::string Step2Page::ReadableForm(int source, const std::string& path)
+{
+    RecordingDecoder* decoder = wizard_.decoder;
+    if (!decoder || decoder->TakesAsIs(path))
+        return path;
+    const std::string decodedPath = wizard_.state.PathOf(source == 1 ? TempFile::Decoded1 : TempFile::Decoded2);
+    wizard_.window.SetWaitCursor(true);
+    const RecordingDecoder::Result decoded = decoder->Decode(path, decodedPath);
+    wizard_.window.SetWaitCursor(false);
+    // What nothing can read goes to the check as it is, which refuses it.
+    if (!decoded.ok)
+        return path;
+    wizard_.log().Write(kPrefix, Format("Decoded from %u Hz, %u channel(s) to 16-bit PCM, %u Hz, %u channel(s)",
+                                        decoded.sourceRate, decoded.sourceChannels, decoded.rate, decoded.channels));
+    return decodedPath;
+}
 
 void Step2Page::SelectOneSource()
 {
     ConversionState& s = wizard_.state;
     wizard_.log().Write(kPrefix, "Single source selected");
     shownFile2.clear();
+    s.channels[1].chosenFile.clear();
     s.channels[1].sourceFile.clear();
     if (!shownFile1.empty() && sourceOk1)
         wizard_.SetNavigation(Nav::Both);
@@ -58,9 +86,9 @@ void Step2Page::SelectTwoSources()
 
 void Step2Page::BeginChooseFile(int source)
 {
-    ConversionState& s = wizard_.state;
     ShownFile(source).clear();
-    s.channels[source == 1 ? 0 : 1].sourceFile.clear();
+    ChannelOf(source).chosenFile.clear();
+    ChannelOf(source).sourceFile.clear();
     wizard_.SetNavigation(Nav::None);
     wizard_.ShowStatus(Status::Empty);
     SourceOk(source) = false;
@@ -75,11 +103,13 @@ bool Step2Page::EndChooseFile(int source, const std::optional<std::string>& path
         return false;
     }
     wizard_.ShowStatus(Status::Testing);
-    s.channels[source == 1 ? 0 : 1].sourceFile = *path;
+    Channel& channel = ChannelOf(source);
+    channel.chosenFile = *path;
     ShownFile(source) = *path;
     wizard_.log().Write(kPrefix, Format("Loading %s (%d)", path->c_str(), source));
+    channel.sourceFile = ReadableForm(source, *path);
 
-    if (!CheckSource(wizard_, *path)) {
+    if (!CheckSource(wizard_, channel.sourceFile)) {
         wizard_.SetNavigation(Nav::BackOnly);
         wizard_.ShowStatus(Status::Refused);
         wizard_.window.ShowWarningBox(Texts::RefusedSourceBox);

@@ -9,7 +9,8 @@ namespace sonaris {
 
 // Step 2: one source or two, each picked with a file dialog and tested at
 // once. Next is enabled only when every needed source has passed. Opening the
-// page discards what step 3 prepared before.
+// page discards what step 3 prepared before. A recording in another format is
+// decoded first when the wizard has a decoder, and its decoded copy is tested.
 class Step2Page : public WizardPage {
 public:
     explicit Step2Page(Wizard& wizard);
@@ -34,6 +35,12 @@ public:
     bool& SourceOk(int source) { return source == 1 ? sourceOk1 : sourceOk2; }
 
 private:
+    Channel& ChannelOf(int source);
+    // The file the chain reads for a chosen one: the file itself when the
+    // chain takes it as it is (or there is no decoder), else its decoded copy
+    // in the working folder, or the file itself when nothing can read it.
+    std::string ReadableForm(int source, const std::string& path);
+
     Wizard& wizard_;
 };
 

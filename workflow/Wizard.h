@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionState.h"
+#include "RecordingDecoder.h"
 
 #include <cstdint>
 #include <functional>
@@ -154,6 +155,9 @@ public:
 
     ConversionState& state;
     WizardView& window;
+    // Reads the chosen sources that the chain does not take as they are;
+    // none: every source is checked as it is.
+    RecordingDecoder* decoder = nullptr;
 
     ProgramLog& log() { return state.logFile; }
 

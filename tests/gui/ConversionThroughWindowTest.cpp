@@ -3,8 +3,11 @@
 
 #include "GuiFixture.h"
 
+#include "ui/app/SoundFileDecoder.h"
+
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -219,6 +222,51 @@ TEST_F(ThroughWindow, WalkOfTwoSourcesIsSavedAsPictures)
     Write(state.programDir + "hold-music-moh.wav");
     ASSERT_TRUE(state.outputWritten);
     save("walk-5-output");
+}
+
+// A recording the chain does not take as it is (here 11025 Hz, which it has
+// no way from) is decoded as the converter decodes it: the same file results.
+TEST_F(ThroughWindow, RecordingInAnotherFormatEqualsTheConverter)
+{
+    const std::string source = state.programDir + "old-tape.wav";
+    WaveBuilder().Pcm(2, 11025).Data(Tone(5.0, 11025, 2, 440.0)).WriteTo(source);
+    SoundFileDecoder decoder;
+    Open();
+    window->wizard().decoder = &decoder;
+    Click("mohButton");
+    Click("forwardButton");
+    Click("oneSourceButton");
+    dialogs.nextFiles.push_back(QString::fromStdString(source));
+    Click("browseButton1");
+    ASSERT_TRUE(Button("forwardButton")->isEnabled());
+    EXPECT_EQ(Find<QLineEdit>("path1")->text(), QString::fromStdString(source));
+    EXPECT_EQ(state.channels[0].sourceFile, state.PathOf(TempFile::Decoded1));
+    NextAndPrepare();
+    Trim(0, 4);
+    Click("forwardButton");
+    Click("forwardButton");
+    const std::string output = state.programDir + "tape-moh.wav";
+    Write(output);
+    ASSERT_TRUE(state.outputWritten);
+    EXPECT_EQ(ReadAll(output), Converted("-t moh -b 0 -e 4 " + source));
+}
+
+// A recording named on the command line is the one source once a target is
+// chosen, shown and accepted as if the user had picked it.
+TEST_F(ThroughWindow, RecordingNamedAtStartIsTheSourceOnTheSourcesPage)
+{
+    const std::string source = state.programDir + "greeting.wav";
+    WaveBuilder().Pcm(1, 8000).Data(Tone(2.0, 8000, 1)).WriteTo(source);
+    state.proposedSource = source;
+    Open();
+    Click("korButton");
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Sources);
+    EXPECT_TRUE(Button("oneSourceButton")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("path1")->text(), QString::fromStdString(source));
+    EXPECT_TRUE(Find<QWidget>("acceptedMark1")->isVisible());
+    EXPECT_TRUE(Button("forwardButton")->isEnabled());
+    EXPECT_TRUE(dialogs.nextFiles.empty());
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 
 #include "platform/Settings.h"
 #include "ui/DesktopSystem.h"
+#include "ui/app/SoundFileDecoder.h"
 #include "ui/app/UiTexts.h"
 #include "ui/dialogs/LanguageDialog.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace {
 
@@ -19,13 +22,35 @@ public:
     {
         sonaris::InstallQtTranslation(state_.languageId);
         sonaris::MainWindow window(state_, *this);
+        window.wizard().decoder = &decoder_;
         window.show();
         window.exec();
     }
 
 private:
     sonaris::ConversionState& state_;
+    sonaris::SoundFileDecoder decoder_;
 };
+
+// `sonaris [FILE]`: a recording named on the command line (as a file manager
+// does when the user opens one with Sonaris) becomes the one source once a
+// target is chosen.
+void ReadCommandLine(const QApplication& application, sonaris::ConversionState& state)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Turns recordings into announcement files for a telephone system."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A recording to start with."),
+                                 QStringLiteral("[file]"));
+    parser.process(application);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        parser.showHelp(2);
+    if (!files.isEmpty())
+        state.proposedSource = QFileInfo(files.first()).absoluteFilePath().toStdString();
+}
 
 } // namespace
 
@@ -33,9 +58,11 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonaris"));
+    QApplication::setApplicationVersion(QStringLiteral(SONARIS_VERSION));
     sonaris::RegisterResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/sonaris.svg")));
     sonaris::ConversionState state;
+    ReadCommandLine(application, state);
     WizardSystem system(state);
     sonaris::Settings settings;
     return sonaris::RunProgram(state, system, settings) ? 0 : 1;

@@ -1,0 +1,151 @@
+// Recordings in other formats on the sources page: decoded into the working
+// folder when the wizard has a decoder, checked as they are otherwise; and
+// the recording named when the program starts.
+
+#include "WorkflowFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace sonaris;
+using namespace sonaris::test;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+// Takes "*.wav" as it is, "decodes" "*.mp3" into a two-second 16 kHz mono
+// tone, and reads nothing else.
+class FakeDecoder : public RecordingDecoder {
+public:
+    bool TakesAsIs(const std::string& path) override { return path.ends_with(".wav"); }
+    Result Decode(const std::string& path, const std::string& destination) override
+    {
+        decoded.insert(path);
+        if (!path.ends_with(".mp3"))
+            return {};
+        WaveBuilder().Pcm(1, 16000).Data(Tone(2.0, 16000, 1)).WriteTo(destination);
+        return {true, 44100, 2, 16000, 1};
+    }
+    std::set<std::string> decoded;
+};
+
+class SourceDecoding : public HeadlessTest {
+protected:
+    void SetUp() override { wizard.wizard().decoder = &decoder; }
+
+    std::string WriteText(const std::string& name)
+    {
+        std::ofstream(Path(name)) << "no sound in here\n";
+        return Path(name);
+    }
+
+    FakeDecoder decoder;
+};
+
+TEST_F(SourceDecoding, AnotherFormatIsCheckedAsItsDecodedCopy)
+{
+    const std::string mp3 = WriteText("song.mp3");
+    ToStep2(TargetType::Moh);
+    wizard.step2()->SelectOneSource();
+    const size_t before = LogSize();
+    EXPECT_TRUE(wizard.ChooseSourceFile(1, mp3));
+    EXPECT_THAT(LogFrom(before), ElementsAreArray(std::vector<std::string>{
+                                     "Dialog: Next 0, Back 0",
+                                     "Step2: Loading " + mp3 + " (1)",
+                                     std::string("Step2: Decoded from 44100 Hz, 2 channel(s) to 16-bit PCM, 16000 Hz, "
+                                                 "1 channel(s)"),
+                                     std::string("Step2: PCM16 check passed, 16000 Hz, 1 channel(s)"),
+                                     std::string("Dialog: Next 1, Back 1"),
+                                 }));
+    EXPECT_EQ(state.channels[0].chosenFile, mp3);
+    EXPECT_EQ(state.channels[0].sourceFile, Path("_source1.wav"));
+    EXPECT_EQ(wizard.step2()->shownFile1, mp3);
+    EXPECT_EQ(state.wave.fileName, Path("_source1.wav"));
+
+    // The trimming step prepares the decoded copy; back on the sources page
+    // the field shows the chosen file again.
+    NextAndPrepare();
+    EXPECT_FALSE(state.channels[0].preparedFile.empty());
+    wizard.Back();
+    EXPECT_EQ(wizard.step2()->shownFile1, mp3);
+}
+
+TEST_F(SourceDecoding, WaveTakenAsItIsAndUnreadableFilesKeepTheirOwnLines)
+{
+    const std::string wave = WriteSource("voice.wav", 1, 8000, 1.5);
+    const std::string text = WriteText("notes.txt");
+    ToStep2(TargetType::Kor);
+    wizard.step2()->SelectTwoSources();
+
+    size_t before = LogSize();
+    EXPECT_TRUE(wizard.ChooseSourceFile(1, wave));
+    EXPECT_THAT(LogFrom(before), ElementsAreArray(std::vector<std::string>{
+                                     "Dialog: Next 0, Back 0", "Step2: Loading " + wave + " (1)",
+                                     std::string("Step2: PCM16 check passed, 8000 Hz, 1 channel(s)"),
+                                     std::string("Dialog: Next 0, Back 1")}));
+    EXPECT_EQ(state.channels[0].sourceFile, wave);
+
+    before = LogSize();
+    EXPECT_FALSE(wizard.ChooseSourceFile(2, text));
+    const std::vector<std::string> lines = LogFrom(before);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "Step2: Loading " + text + " (2)");
+    EXPECT_THAT(lines[2], ::testing::StartsWith("Step2: #Open: "));
+    EXPECT_EQ(state.channels[1].sourceFile, text);
+    EXPECT_THAT(wizard.warningBoxes, ElementsAreArray({10103}));
+    EXPECT_EQ(decoder.decoded, std::set<std::string>{text});
+    EXPECT_FALSE(std::filesystem::exists(Path("_source2.wav")));
+}
+
+TEST_F(SourceDecoding, WithoutADecoderEveryFileIsCheckedAsItIs)
+{
+    wizard.wizard().decoder = nullptr;
+    const std::string mp3 = WriteText("song.mp3");
+    ToStep2(TargetType::Moh);
+    wizard.step2()->SelectOneSource();
+    EXPECT_FALSE(wizard.ChooseSourceFile(1, mp3));
+    EXPECT_EQ(state.channels[0].sourceFile, mp3);
+    EXPECT_TRUE(decoder.decoded.empty());
+}
+
+class ProposedSource : public HeadlessTest { };
+
+TEST_F(ProposedSource, IsTakenAsTheOneSourceWhenTheSourcesPageFirstOpens)
+{
+    const std::string wave = WriteSource("greeting.wav", 1, 8000, 2.0);
+    state.proposedSource = wave;
+    wizard.Start();
+    wizard.step1()->ChooseTarget(TargetType::Moh);
+    const size_t before = LogSize();
+    wizard.Next();
+    const std::vector<std::string> lines = LogFrom(before);
+    EXPECT_THAT(std::vector<std::string>(lines.end() - 5, lines.end()),
+                ElementsAreArray(std::vector<std::string>{
+                    "Step2: Single source selected", "Dialog: Next 0, Back 0", "Step2: Loading " + wave + " (1)",
+                    "Step2: PCM16 check passed, 8000 Hz, 1 channel(s)", "Dialog: Next 1, Back 1"}));
+    EXPECT_EQ(state.sourceCount, 1);
+    EXPECT_EQ(wizard.step2()->shownFile1, wave);
+    EXPECT_TRUE(state.proposedSource.empty());
+
+    // Only once: after the first step the sources are chosen anew.
+    wizard.Back();
+    wizard.Next();
+    EXPECT_EQ(state.sourceCount, 0);
+    EXPECT_TRUE(wizard.step2()->shownFile1.empty());
+}
+
+TEST_F(ProposedSource, ARefusedOneShowsTheWarningAndKeepsNextDisabled)
+{
+    const std::string shortOne = WriteSource("short.wav", 1, 8000, 0.5);
+    state.proposedSource = shortOne;
+    ToStep2(TargetType::Kor);
+    EXPECT_THAT(wizard.warningBoxes, ElementsAreArray({10103}));
+    EXPECT_EQ(wizard.status, Status::Refused);
+    EXPECT_EQ(wizard.navigationCode(), Nav::BackOnly);
+    EXPECT_EQ(wizard.step2()->shownFile1, shortOne);
+    EXPECT_FALSE(wizard.step2()->sourceOk1);
+}
+
+} // namespace
