@@ -65,7 +65,7 @@ commands="sonaris-convert sonaris-wave"
 if [ "$gui" = 1 ]; then
   commands="sonaris $commands"
   expected="$expected lib/sonaris/sonaris share/applications/$id.desktop share/metainfo/$id.metainfo.xml
-share/icons/hicolor/scalable/apps/$id.svg"
+share/icons/hicolor/scalable/apps/$id.svg share/man/man1/sonaris.1.gz"
 fi
 for file in $expected; do
   check "$file is not installed" test -f "$stage/$file"
@@ -91,10 +91,20 @@ if [ "$gui" = 1 ]; then
   release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$stage/share/metainfo/$id.metainfo.xml" | head -n 1)
   version=$("$programs/sonaris-convert" --version | sed -n 's/^sonaris-convert \([0-9]*\.[0-9]*\.[0-9]*\)\..*/\1/p')
   check "metainfo release $release is not the program's version $version" test -n "$version" -a "$release" = "$version"
+  # The wizard answers --version without a display, with the same version.
+  wizard=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$programs/sonaris" --version 2>&1 || true)
+  case "$wizard" in
+    "Sonaris $version".*) pass ;;
+    *) fail "sonaris --version says \"$wizard\", not Sonaris $version.*" ;;
+  esac
 fi
 
 # --- Manual pages ---------------------------------------------------------------
-for page in sonaris-convert sonaris-wave; do
+pages="sonaris-convert sonaris-wave"
+if [ "$gui" = 1 ]; then
+  pages="sonaris $pages"
+fi
+for page in $pages; do
   file=$stage/share/man/man1/$page.1.gz
   if ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" >"$scratch/$page.txt" 2>"$scratch/$page.err"; then
     fail "man cannot render $page.1"

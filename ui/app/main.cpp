@@ -8,6 +8,7 @@
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -34,9 +35,11 @@ private:
 
 // `sonaris [FILE]`: a recording named on the command line (as a file manager
 // does when the user opens one with Sonaris) becomes the one source once a
-// target is chosen.
-void ReadCommandLine(const QApplication& application, sonaris::ConversionState& state)
+// target is chosen. Read before the window system is asked for, so that
+// --help and --version work without a display.
+void ReadCommandLine(int& argc, char* argv[], sonaris::ConversionState& state)
 {
+    const QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Turns recordings into announcement files for a telephone system."));
@@ -56,13 +59,13 @@ void ReadCommandLine(const QApplication& application, sonaris::ConversionState& 
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Sonaris"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SONARIS_VERSION));
+    sonaris::ConversionState state;
+    ReadCommandLine(argc, argv, state);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sonaris"));
-    QApplication::setApplicationVersion(QStringLiteral(SONARIS_VERSION));
     sonaris::RegisterResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/sonaris.svg")));
-    sonaris::ConversionState state;
-    ReadCommandLine(application, state);
     WizardSystem system(state);
     sonaris::Settings settings;
     return sonaris::RunProgram(state, system, settings) ? 0 : 1;
