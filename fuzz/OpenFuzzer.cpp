@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "wave/WaveFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -29,6 +30,7 @@ struct Expected {
     uint32_t dataPos = 0;
     uint32_t fmtSize = 0;
     uint32_t dataSize = 0;
+    uint32_t dataHeld = 0; // the body the file holds: dataSize, or less where the file ends
     uint32_t otherChunksSize = 0;
     uint32_t otherChunksCount = 0;
     std::array<ChunkEntry, MaxChunks> chunks{};
@@ -93,6 +95,8 @@ Expected ExpectedOpen(const uint8_t* data, size_t size)
         }
         position += 8 + uint64_t{chunkSize};
     }
+    const uint64_t bodyAt = uint64_t{e.dataPos} + 8;
+    e.dataHeld = static_cast<uint32_t>(std::min<uint64_t>(e.dataSize, size > bodyAt ? size - bodyAt : 0));
     if (e.fmtPos == 0 || e.dataPos == 0)
         e.error = "Open: Chunk positioning failed (7)";
     else if (e.dataSize == 0 || e.fmtSize == 0)
@@ -178,6 +182,8 @@ void CheckOpen(const WaveFile& wave, int result, const Expected& e, const std::s
     FUZZ_CHECK(wave.fmtSize == e.fmtSize, std::to_string(wave.fmtSize));
     FUZZ_CHECK(wave.dataSize == e.dataSize, std::to_string(wave.dataSize));
     FUZZ_CHECK(wave.GetDataSize() == e.dataSize, std::to_string(wave.GetDataSize()));
+    FUZZ_CHECK(wave.dataHeld == e.dataHeld,
+               std::to_string(wave.dataHeld) + " held instead of " + std::to_string(e.dataHeld));
     FUZZ_CHECK(wave.otherChunksSize == e.otherChunksSize, std::to_string(wave.otherChunksSize));
     FUZZ_CHECK(wave.otherChunksCount == e.otherChunksCount, std::to_string(wave.otherChunksCount));
     for (size_t i = 0; i < MaxChunks; ++i) {

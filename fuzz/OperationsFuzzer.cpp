@@ -13,7 +13,9 @@
 // "Operation: what (n)" with 0; a bit-testing operation leaves IsOpen alone;
 // the source is never changed; a destination that names the source is
 // refused; GetData hands out exactly the bytes of the file; ExtractChunks and
-// AddSpecChunk write exactly the documented file; and what an operation
+// AddSpecChunk write exactly the documented file; every destination written
+// states its own length (its RIFF size and its chunk sizes add up to the
+// file, whatever the source's headers claimed); and what an operation
 // reports as written opens again (or is refused only for an empty chunk).
 
 #include "FuzzSupport.h"
@@ -101,18 +103,46 @@ void PutU32(Bytes& out, size_t at, uint32_t value)
         out[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// The documented file of ExtractChunks (and of AddSpecChunk with its chunk
-// between fmt and data): RIFF header with its new size, the fmt chunk and the
-// data header as read, the body as far as the source goes.
-Bytes ExpectedCopy(const Bytes& file, const WaveFile& wave, uint32_t riffSize, const Bytes& extra)
+// The bytes of the data body that the file holds, counted here from the
+// file itself: the header's size, or less where the file ends first.
+uint32_t BodyHeld(const Bytes& file, const WaveFile& wave)
 {
+    const uint64_t bodyAt = uint64_t{wave.dataPos} + 8;
+    const uint64_t held = file.size() > bodyAt ? file.size() - bodyAt : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(wave.dataSize, held));
+}
+
+// The documented file of ExtractChunks (and of AddSpecChunk with its chunk
+// between fmt and data): the RIFF header, the fmt chunk as read, the data
+// header, the body as far as the source holds it, the RIFF and data sizes
+// stating exactly that.
+Bytes ExpectedCopy(const Bytes& file, const WaveFile& wave, const Bytes& extra)
+{
+    const uint32_t body = BodyHeld(file, wave);
     Bytes out = Slice(file, 0, 12);
-    PutU32(out, 4, riffSize);
     Append(out, Slice(file, wave.fmtPos, 8 + uint64_t{wave.fmtSize}));
     Append(out, extra);
     Append(out, Slice(file, wave.dataPos, 8));
-    Append(out, Slice(file, uint64_t{wave.dataPos} + 8, wave.dataSize));
+    PutU32(out, out.size() - 4, body);
+    Append(out, Slice(file, uint64_t{wave.dataPos} + 8, body));
+    PutU32(out, 4, static_cast<uint32_t>(out.size() - 8));
     return out;
+}
+
+// A destination states its length: the RIFF size is the file less 8 bytes,
+// and its chunks, size by size, end exactly where the file ends, the last
+// one being `data`.
+bool StatesItsLength(const Bytes& written)
+{
+    if (written.size() < 12 || U32At(written.data() + 4) != written.size() - 8)
+        return false;
+    uint64_t at = 12;
+    bool lastIsData = false;
+    while (at + 8 <= written.size()) {
+        lastIsData = std::memcmp(written.data() + at, "data", 4) == 0;
+        at += 8 + uint64_t{U32At(written.data() + at + 4)};
+    }
+    return at == written.size() && lastIsData;
 }
 
 // Whether the source headers can all be read again: otherwise the copy fails.
@@ -191,16 +221,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         // What was reported as written.
         const Bytes written = ReadWhole(dest);
+        FUZZ_CHECK(wave.dataHeld == BodyHeld(file, wave), what + ": the body held is not what the file holds");
+        FUZZ_CHECK(StatesItsLength(written), what + " wrote sizes that are not its length");
         if (op.bit == CanExtractChunks || op.bit == CanAddSpecChunk) {
             FUZZ_CHECK(HeadersReadable(file, wave), what);
             Bytes chunk;
-            uint32_t riffSize = wave.riffSize - 8 * wave.otherChunksCount - wave.otherChunksSize;
             if (op.bit == CanAddSpecChunk) {
                 chunk = {'R', 'A', 'Z', 'A', 4, 0, 0, 0, 0, 0, 0, 0};
                 PutU32(chunk, 8, q.specValue);
-                riffSize = wave.riffSize + 12;
             }
-            FUZZ_CHECK(written == ExpectedCopy(file, wave, riffSize, chunk), what + " wrote another file");
+            FUZZ_CHECK(written == ExpectedCopy(file, wave, chunk), what + " wrote another file");
         }
         WaveFile result2;
         if (result2.Open(dest) == 1) {
@@ -222,7 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wave.allowedOps |= q.forcedBits;
     const uint32_t from = q.wholeBody ? 0 : q.from;
     const uint32_t to = q.wholeBody ? 0 : q.to;
-    const uint32_t span = from == 0 && to == 0 ? wave.dataSize : (to > from ? to - from : 0);
+    // The whole body is the whole samples the file holds.
+    const uint32_t span = from == 0 && to == 0 ? BodyHeld(file, wave) & ~1u : (to > from ? to - from : 0);
     Bytes pcm(file.begin(), file.end());
     if (span <= kMaxGetData) {
         const bool allowed = (wave.allowedOps & CanConvertToALaw) != 0;
@@ -246,8 +277,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string what = "WritePcm16_8kHz_Mono: " + wave.lastError;
     FUZZ_CHECK((written == 1) == wave.lastError.empty(), what);
     FUZZ_CHECK(written == (q.destIsSource ? 0 : 1), what);
-    if (written == 1)
-        FUZZ_CHECK(ReadWhole(dest).size() == 44 + pcm.size(), what);
+    if (written == 1) {
+        const Bytes pcmFile = ReadWhole(dest);
+        FUZZ_CHECK(pcmFile.size() == 44 + pcm.size(), what);
+        FUZZ_CHECK(StatesItsLength(pcmFile), what + " wrote sizes that are not its length");
+    }
 
     FUZZ_CHECK(source.Contents() == file, "the source was changed");
     return 0;

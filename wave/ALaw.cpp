@@ -91,9 +91,9 @@ int WaveFile::ConvertToALaw(const std::string& dest)
     const auto& m = kConvertToALaw;
     if (!BeginDestination(dest, m))
         return 0;
+    // Whole samples only: an odd last byte is dropped.
+    const uint32_t sampleBytes = HeldUnits(2);
     HeaderPlan plan;
-    plan.setRiffSize = true;
-    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize - dataSize / 2 - fmtSize + 18;
     plan.formatOf18Bytes = true;
     plan.editFormat = [](WaveFormat& f) {
         f.formatTag = WaveFormat::kALaw;
@@ -102,12 +102,11 @@ int WaveFile::ConvertToALaw(const std::string& dest)
         f.bitsPerSample = 8;
         f.extraSize = 0;
     };
-    plan.setDataSize = true;
-    plan.dataSize = dataSize / 2;
+    plan.dataSize = sampleBytes / 2;
     if (!CopyHeaders(m, plan))
         return 0;
     // Encoded in place: byte i is written after sample i has been read.
-    const bool pumped = PumpBody(dataSize, BlockSize, m, [&](size_t n) {
+    const bool pumped = PumpBody(sampleBytes, BlockSize, m, [&](size_t n) {
         EncodeALaw(ReadSamples(), ReadBytes(), n / 2);
         return std::span<const uint8_t>(ReadBytes(), n / 2);
     });
@@ -123,13 +122,13 @@ int WaveFile::AddSpecChunk(const std::string& dest, uint32_t value)
     std::memcpy(chunk, "RAZA", 4);
     WriteU32(chunk + 4, 4);
     WriteU32(chunk + 8, value);
+    // The body as the file holds it: A-law bytes, one per sample.
     HeaderPlan plan;
-    plan.setRiffSize = true;
-    plan.riffSize = riffSize + 12;
     plan.chunkAfterFormat = chunk;
+    plan.dataSize = FitBody(plan, dataHeld, 1);
     if (!CopyHeaders(m, plan))
         return 0;
-    return CopyBody(dataSize, m) ? FinishDestination(m) : 0;
+    return CopyBody(plan.dataSize, m) ? FinishDestination(m) : 0;
 }
 
 } // namespace sonaris

@@ -25,26 +25,29 @@ int WaveFile::ExtractChunks(const std::string& dest)
     const auto& m = kExtractChunks;
     if (!BeginDestination(dest, m))
         return 0;
+    // The body as the file holds it, whatever its format.
     HeaderPlan plan;
-    plan.setRiffSize = true;
-    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize;
+    plan.dataSize = FitBody(plan, dataHeld, 1);
     if (!CopyHeaders(m, plan))
         return 0;
-    return CopyBody(dataSize, m) ? FinishDestination(m) : 0;
+    return CopyBody(plan.dataSize, m) ? FinishDestination(m) : 0;
 }
 
 DataBuffer WaveFile::GetData(uint32_t from, uint32_t to)
 {
     lastError.clear();
+    systemError.clear();
     const bool allowed = (allowedOps & CanConvertToALaw) != 0;
     allowedOps = IsOpen;
     if (!allowed) {
         Fail(kGetData, "Illegal function call", 1);
         return {};
     }
+    // The body is what the file holds of it; the whole of it is its whole
+    // samples, without the odd byte of an incomplete one.
     if (from == 0 && to == 0)
-        to = dataSize;
-    if (from > dataSize || to > dataSize || to <= from || (from & 1) != 0 || (to & 1) != 0) {
+        to = HeldUnits(2);
+    if (from > dataHeld || to > dataHeld || to <= from || (from & 1) != 0 || (to & 1) != 0) {
         Fail(kGetData, "Illegal parameter", 2);
         return {};
     }

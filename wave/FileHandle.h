@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace sonaris {
 
@@ -35,11 +36,19 @@ public:
     // Writes all `size` bytes; false on any error or short write.
     bool Write(const void* buffer, size_t size);
     bool Seek(uint64_t offset);
+    // The length of a regular file (a disk file on Windows); -1 for a device,
+    // a pipe or when the system cannot tell.
+    int64_t Size() const;
     // Cuts a regular file to length 0; other kinds of file are left as they are.
     bool Truncate();
     // True when both handles refer to the same file (device and inode).
     bool SameFileAs(const FileHandle& other) const;
     bool Close();
+
+    // The system's reason for the failure of the call just made on this
+    // thread (errno, or GetLastError on Windows), as "No space left on device"
+    // would name it; read it before any other system call.
+    static std::error_code LastSystemError();
 
 private:
     // The system's own handle: a file descriptor, or a Windows HANDLE. Both

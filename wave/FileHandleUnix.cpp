@@ -78,6 +78,16 @@ bool FileHandle::Seek(uint64_t offset)
     return ::lseek(Descriptor(native_), static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
+int64_t FileHandle::Size() const
+{
+    struct stat info { };
+    if (::fstat(Descriptor(native_), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+std::error_code FileHandle::LastSystemError() { return {errno, std::generic_category()}; }
+
 bool FileHandle::Truncate()
 {
     // A device or a pipe has no length to cut; writing to it is all there is.

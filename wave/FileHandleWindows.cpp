@@ -103,6 +103,16 @@ bool FileHandle::Seek(uint64_t offset)
     return SetFilePointerEx(Handle(native_), position, nullptr, FILE_BEGIN) != 0;
 }
 
+int64_t FileHandle::Size() const
+{
+    LARGE_INTEGER size{};
+    if (GetFileType(Handle(native_)) != FILE_TYPE_DISK || !GetFileSizeEx(Handle(native_), &size))
+        return -1;
+    return static_cast<int64_t>(size.QuadPart);
+}
+
+std::error_code FileHandle::LastSystemError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
 bool FileHandle::Truncate()
 {
     // A device or a pipe has no length to cut; writing to it is all there is.

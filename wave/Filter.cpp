@@ -17,6 +17,8 @@ namespace {
 constexpr int kFilterNoCoefficients = 10;
 constexpr int kFilterNoHistory = 11;
 constexpr auto kFilter = StandardMessages("Filter", CanFilter, {.writeError = kFilterNoHistory + 1});
+// After the read error.
+constexpr int kFilterOrderTooHigh = kFilter.readError + 1;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
@@ -100,7 +102,14 @@ int WaveFile::Filter(const std::string& dest, uint32_t f1, uint32_t f2, uint32_t
     const auto& m = kFilter;
     if (!BeginDestination(dest, m))
         return 0;
-    if (!CopyHeaders(m, HeaderPlan{}))
+    if (order > MaxFilterOrder) {
+        AbandonDestination();
+        return Fail(m, "Filter order too high", kFilterOrderTooHigh);
+    }
+    // Whole samples only: an odd last byte is dropped.
+    HeaderPlan plan;
+    plan.dataSize = FitBody(plan, HeldUnits(2), 2);
+    if (!CopyHeaders(m, plan))
         return 0;
 
     std::unique_ptr<double[]> h(new (std::nothrow) double[size_t{order} + 1]);
@@ -116,7 +125,7 @@ int WaveFile::Filter(const std::string& dest, uint32_t f1, uint32_t f2, uint32_t
     DesignFilter(h.get(), f1, f2, format.samplesPerSec, order, window != 0);
     FirFilter fir(h.get(), order, history.get());
 
-    const bool pumped = PumpBody(dataSize, BlockSize, m, [&](size_t n) {
+    const bool pumped = PumpBody(plan.dataSize, BlockSize, m, [&](size_t n) {
         fir.Process(ReadSamples(), SamplesIn(n), WriteSamples());
         return std::span<const uint8_t>(WriteBytes(), n);
     });

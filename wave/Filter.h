@@ -7,6 +7,11 @@
 
 namespace sonaris {
 
+// The highest order a filter may have. The chain uses 5 to 20; far beyond
+// this, the taps and the history (8 bytes each) and the work per sample grow
+// without bound and no useful filter gains anything.
+inline constexpr uint32_t MaxFilterOrder = 1000;
+
 // Designs order + 1 coefficients for edges f1 and f2 at `rate`: f2 = 0 gives a
 // low-pass at f1, f1 = 0 a high-pass at f2, 0 < f1 < f2 a band-stop between
 // them. h[0] is the centre tap; h[i] holds twice the ideal tap at distance i.

@@ -78,21 +78,21 @@ int WaveFile::ConvertToMono(const std::string& dest)
     const auto& m = kConvertToMono;
     if (!BeginDestination(dest, m))
         return 0;
+    // Whole frames only: the bytes of an incomplete last frame are dropped.
+    const uint32_t frameBytes = HeldUnits(4);
     HeaderPlan plan;
-    plan.setRiffSize = true;
-    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize - dataSize / 2;
     plan.editFormat = [](WaveFormat& f) {
         f.channels = 1;
         f.avgBytesPerSec = static_cast<uint32_t>(static_cast<int32_t>(f.avgBytesPerSec) / 2);
         f.blockAlign = static_cast<uint16_t>(static_cast<int16_t>(f.blockAlign) / 2);
     };
-    plan.setDataSize = true;
-    plan.dataSize = dataSize / 2;
+    plan.dataSize = frameBytes / 2;
     if (!CopyHeaders(m, plan))
         return 0;
-    const bool pumped = PumpBody(dataSize, BlockSize, m, [&](size_t n) {
-        StereoToMono(ReadSamples(), (n + 3) / 4, WriteSamples());
-        return std::span<const uint8_t>(WriteBytes(), n / 2);
+    // BlockSize is a multiple of 4, so every block holds whole frames.
+    const bool pumped = PumpBody(frameBytes, BlockSize, m, [&](size_t n) {
+        StereoToMono(ReadSamples(), n / 4, WriteSamples());
+        return std::span<const uint8_t>(WriteBytes(), n / 4 * 2);
     });
     return pumped ? FinishDestination(m) : 0;
 }
@@ -103,17 +103,31 @@ int WaveFile::AdjustLevel(const std::string& dest, int levelIndex)
     if (!BeginDestination(dest, m))
         return 0;
 
+    // Whole samples only: an odd last byte is dropped.
+    HeaderPlan plan;
+    plan.dataSize = FitBody(plan, HeldUnits(2), 2);
+
     if (!SeekBody()) {
         AbandonDestination();
         return Fail(m, "Data chunk positioning failed", kAdjustLevelMeasurePositioning);
     }
     LevelMeasure measure;
-    while (const size_t n = ReadBodyBlock(BlockSize))
-        measure.AddBlock(ReadSamples(), n);
+    uint64_t bytesLeft = plan.dataSize;
+    while (bytesLeft > 0) {
+        const size_t bytesRead = ReadBodyBlock(static_cast<size_t>(std::min<uint64_t>(bytesLeft, BlockSize)));
+        if (bytesRead == 0)
+            break;
+        measure.AddBlock(ReadSamples(), bytesRead);
+        bytesLeft -= bytesRead;
+    }
+    // A body that ended early (the file changed under the object) is
+    // reported once the headers have been read again: a header that is gone
+    // says more about what happened.
+    const bool measuredWhole = bytesLeft == 0;
 
     int32_t dc = 0;
     uint32_t gain = 0;
-    if (!measure.Empty()) {
+    if (measuredWhole && !measure.Empty()) {
         dc = measure.Offset();
         const int64_t peak = measure.Peak();
         if (peak < kMinimumPeak) {
@@ -126,12 +140,13 @@ int WaveFile::AdjustLevel(const std::string& dest, int levelIndex)
         gain = static_cast<uint32_t>(LevelTable[index] / static_cast<uint64_t>(peak));
     }
 
-    HeaderPlan plan;
-    plan.setRiffSize = true;
-    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize;
     if (!CopyHeaders(m, plan))
         return 0;
-    const bool pumped = PumpBody(dataSize, BlockSize, m, [&](size_t n) {
+    if (!measuredWhole) {
+        AbandonDestination();
+        return Fail(m, "Error while reading data", m.readError);
+    }
+    const bool pumped = PumpBody(plan.dataSize, BlockSize, m, [&](size_t n) {
         ApplyLevel(ReadSamples(), SamplesIn(n), dc, gain, WriteSamples());
         return std::span<const uint8_t>(WriteBytes(), n);
     });

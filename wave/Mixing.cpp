@@ -9,6 +9,15 @@ namespace {
 
 // Requires no bit, so its numbers start at the destination.
 constexpr auto kMixing = StandardMessages("Mixing", 0);
+// After the read error.
+constexpr int kMixingFormat = kMixing.readError + 1;
+
+// The first signal must be what the fades and the overlay are measured in:
+// 16-bit mono PCM at 8000 Hz, as Analyse read it.
+bool IsMixable(const WaveFormat& f)
+{
+    return f.formatTag == WaveFormat::kPcm && f.bitsPerSample == 16 && f.channels == 1 && f.samplesPerSec == 8000;
+}
 
 } // namespace
 
@@ -63,19 +72,36 @@ int WaveFile::Mixing(const std::string& dest, const uint8_t* overlay, uint32_t o
                      uint32_t delay)
 {
     const auto& m = kMixing;
+    if (!IsMixable(format)) {
+        lastError.clear();
+        systemError.clear();
+        return Fail(m, "Format is not supported", kMixingFormat);
+    }
     if (!BeginDestination(dest, m))
         return 0;
-    if (!CopyHeaders(m, HeaderPlan{}))
+    // Whole samples only: an odd last byte is dropped.
+    HeaderPlan plan;
+    plan.dataSize = FitBody(plan, HeldUnits(2), 2);
+    if (!CopyHeaders(m, plan))
         return 0;
 
-    const MixingSegments segments = MixingSegments::For(dataSize, overlayLen, delay);
+    const MixingSegments segments = MixingSegments::For(plan.dataSize, overlayLen, delay);
     const double a = MixingFactor(reduction);
     const double g = 1.0 - a;
+    // The segments cover the body and, when the delay and the overlay reach
+    // past its end, more: each takes what is left of the body, so the copy
+    // ends with the first signal's data.
+    uint32_t bodyLeft = plan.dataSize;
+    auto take = [&](uint32_t bytes) {
+        const uint32_t taken = std::min(bytes, bodyLeft);
+        bodyLeft -= taken;
+        return taken;
+    };
     // Runs a segment through a kernel that needs the index of each sample
     // within the segment, counted across blocks.
     auto pumpSegment = [&](uint32_t bytes, auto kernel) {
         size_t k = 0;
-        return PumpBody(bytes, BlockSize, m, [&](size_t n) {
+        return PumpBody(take(bytes), BlockSize, m, [&](size_t n) {
             const size_t count = SamplesIn(n);
             kernel(ReadSamples(), count, k, WriteSamples());
             k += count;
@@ -86,7 +112,7 @@ int WaveFile::Mixing(const std::string& dest, const uint8_t* overlay, uint32_t o
     const size_t fadeOutSamples = segments.fadeOut / 2;
 
     const bool pumped =
-        CopyBody(segments.pre, m) &&
+        CopyBody(take(segments.pre), m) &&
         pumpSegment(segments.fadeIn, [&](const int16_t* in, size_t count, size_t first,
                                          int16_t* out) { FadeDown(in, count, first, fadeInSamples, g, out); }) &&
         pumpSegment(segments.overlay,
@@ -95,7 +121,7 @@ int WaveFile::Mixing(const std::string& dest, const uint8_t* overlay, uint32_t o
                     }) &&
         pumpSegment(segments.fadeOut, [&](const int16_t* in, size_t count, size_t first,
                                           int16_t* out) { FadeUp(in, count, first, fadeOutSamples, g, out); }) &&
-        CopyBody(segments.post, m);
+        CopyBody(take(segments.post), m);
     return pumped ? FinishDestination(m) : 0;
 }
 

@@ -28,9 +28,11 @@ struct MessageNumbering {
 // the illegal call (1, only when the operation requires a bit), the
 // destination that names the source, the destination that cannot be created,
 // the six failures of reading the source's headers again (RIFF header, format
-// positioning, format header, format body, data positioning, data header) and
-// the write error. `numbering` moves the header failures or the write error
-// where the operation has failures of its own before them.
+// positioning, format header, format body, data positioning, data header), the
+// write error and the read error of a body that ends before its headers say.
+// `numbering` moves the header failures or the write error where the
+// operation has failures of its own before them; the read error follows the
+// write error.
 constexpr WaveFile::OperationMessages StandardMessages(const char* name, uint32_t requiredBit,
                                                        MessageNumbering numbering = {})
 {
@@ -53,6 +55,7 @@ constexpr WaveFile::OperationMessages StandardMessages(const char* name, uint32_
         m.dataCorrupted = next++;
     }
     m.writeError = numbering.writeError != 0 ? numbering.writeError : next;
+    m.readError = m.writeError + 1;
     return m;
 }
 
@@ -69,7 +72,11 @@ bool WaveFile::PumpBody(uint64_t bytes, size_t blockLimit, const OperationMessag
             return false;
         bytesLeft -= bytesRead;
     }
-    return true;
+    if (bytesLeft == 0)
+        return true;
+    // The headers written state the whole body: a shorter one is no success.
+    AbandonDestination();
+    return Fail(m, "Error while reading data", m.readError) != 0;
 }
 
 inline bool WaveFile::CopyBody(uint64_t bytes, const OperationMessages& m)

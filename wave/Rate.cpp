@@ -80,18 +80,15 @@ int WaveFile::ConvertToEven(const std::string& dest)
     // Whole groups after the first sample; the rest of the body is dropped.
     // The result is 12/11 of the source: near 4 GiB it converts only as far
     // as the sizes still fit their 32 bits, so the headers state what is written.
-    const uint64_t otherBytes = riffSize >= dataSize ? riffSize - dataSize : 0;
-    const uint64_t room = (UINT32_MAX - otherBytes) / (2 * EvenGroupOut);
-    const auto groups =
-        static_cast<uint32_t>(std::min<uint64_t>(dataSize >= 2 ? (dataSize - 2) / kEvenGroupBytes : 0, room));
     HeaderPlan plan;
-    plan.setRiffSize = true;
-    plan.riffSize = riffSize - dataSize + 24 * groups;
     plan.editFormat = [](WaveFormat& f) {
         f.samplesPerSec = f.samplesPerSec == 44100 ? 48000 : 24000;
         f.avgBytesPerSec = 2 * f.samplesPerSec;
     };
-    plan.setDataSize = true;
+    const uint64_t headers = RiffSizeOf(plan, 0);
+    const uint64_t room = headers < UINT32_MAX ? (UINT32_MAX - headers) / (2 * EvenGroupOut) : 0;
+    const auto groups =
+        static_cast<uint32_t>(std::min<uint64_t>(dataHeld >= 2 ? (dataHeld - 2) / kEvenGroupBytes : 0, room));
     plan.dataSize = 24 * groups;
     if (!CopyHeaders(m, plan))
         return 0;
@@ -124,36 +121,24 @@ int WaveFile::ConvertTo8kHz(const std::string& dest)
     // A rate that is no multiple of 8000 only arrives through a bit set by
     // hand; it is averaged in groups of one rather than divided by zero.
     const unsigned groupSize = std::max(1u, format.samplesPerSec / 8000);
-    const uint32_t outputBytes = dataSize / (2 * groupSize) * 2;
+    const size_t groupBytes = 2 * size_t{groupSize};
+    // Whole groups only: the samples of an incomplete last group are dropped.
+    const uint32_t inputBytes = HeldUnits(static_cast<uint32_t>(groupBytes));
     HeaderPlan plan;
-    plan.setRiffSize = true;
-    plan.riffSize = riffSize - 8 * otherChunksCount - otherChunksSize - dataSize + outputBytes;
     plan.editFormat = [](WaveFormat& f) {
         f.samplesPerSec = 8000;
         f.avgBytesPerSec = 16000;
     };
-    plan.setDataSize = true;
-    plan.dataSize = outputBytes;
+    plan.dataSize = inputBytes / groupSize;
     if (!CopyHeaders(m, plan))
         return 0;
 
-    // Blocks hold whole groups (BlockSize is a multiple of every group length
-    // of the accepted rates), so only a body cut short ends in an incomplete
-    // group; its missing samples count as 0 and n / N bytes are written.
-    const uint64_t inputBytes = static_cast<uint64_t>(outputBytes) * groupSize;
-    const size_t groupBytes = 2 * size_t{groupSize};
+    // Blocks hold whole groups; a block cut short by a body that ended early
+    // has its whole groups written before the read error.
     const bool pumped = PumpBody(inputBytes, BlockSize / groupBytes * groupBytes, m, [&](size_t n) {
         const size_t wholeGroups = n / groupBytes;
         AverageGroups(ReadSamples(), wholeGroups, groupSize);
-        const size_t bytesOut = n / groupSize;
-        if (bytesOut > 2 * wholeGroups) {
-            const int16_t* tail = ReadSamples() + wholeGroups * groupSize;
-            int32_t sum = 0;
-            for (size_t k = 0; k < SamplesIn(n) - wholeGroups * groupSize; ++k)
-                sum += tail[k];
-            ReadSamples()[wholeGroups] = static_cast<int16_t>(sum / static_cast<int32_t>(groupSize));
-        }
-        return std::span<const uint8_t>(ReadBytes(), bytesOut);
+        return std::span<const uint8_t>(ReadBytes(), 2 * wholeGroups);
     });
     return pumped ? FinishDestination(m) : 0;
 }

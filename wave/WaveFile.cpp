@@ -41,6 +41,7 @@ void WaveFile::Reset()
 {
     fileName.clear();
     lastError.clear();
+    systemError.clear();
     allowedOps = 0;
     format = WaveFormat{};
     riffSize = 0;
@@ -48,6 +49,7 @@ void WaveFile::Reset()
     dataPos = 0;
     fmtSize = 0;
     dataSize = 0;
+    dataHeld = 0;
     otherChunksSize = 0;
     otherChunksCount = 0;
     chunkDirectory = {};
@@ -80,8 +82,10 @@ int WaveFile::Open(const std::string& path)
     fileName = path;
 
     sourceHandle_ = FileHandle::OpenForReading(path);
-    if (!sourceHandle_.IsOpen())
+    if (!sourceHandle_.IsOpen()) {
+        NoteSystemError();
         return Fail(op, "Cannot open file", 2);
+    }
 
     uint8_t header[12];
     if (sourceHandle_.Read(header, sizeof header) != 12 || !HasId(header, "RIFF") || !HasId(header + 8, "WAVE")) {
@@ -140,6 +144,16 @@ int WaveFile::Open(const std::string& path)
         position += 8 + static_cast<uint64_t>(size);
     }
 
+    // What the file holds of the body: a regular file's length says it; of
+    // anything else the header is all there is to go by.
+    const int64_t fileLength = sourceHandle_.Size();
+    const uint64_t bodyAt = uint64_t{dataPos} + 8;
+    dataHeld = dataSize;
+    if (dataPos != 0 && fileLength >= 0) {
+        const auto length = static_cast<uint64_t>(fileLength);
+        dataHeld = static_cast<uint32_t>(std::min<uint64_t>(dataSize, length > bodyAt ? length - bodyAt : 0));
+    }
+
     if (fmtPos == 0 || dataPos == 0)
         Fail(op, "Chunk positioning failed", 7);
     else if (dataSize == 0 || fmtSize == 0)
@@ -157,6 +171,7 @@ int WaveFile::Analyse(int& formatRead)
 {
     constexpr const char* op = "Analyse";
     lastError.clear();
+    systemError.clear();
     formatRead = 0;
     if (!(allowedOps & IsOpen)) {
         allowedOps = 0;
@@ -210,6 +225,7 @@ bool WaveFile::IsSource(const std::string& dest, const FileHandle& candidate) co
 bool WaveFile::BeginDestination(const std::string& dest, const OperationMessages& m)
 {
     lastError.clear();
+    systemError.clear();
     if (m.requiredBit != 0) {
         const bool allowed = (allowedOps & m.requiredBit) != 0;
         allowedOps = IsOpen;
@@ -220,12 +236,16 @@ bool WaveFile::BeginDestination(const std::string& dest, const OperationMessages
         return Fail(m, "Cannot open destination file", m.destIsSource);
 
     FileHandle handle = FileHandle::OpenForWriting(dest);
-    if (!handle.IsOpen())
+    if (!handle.IsOpen()) {
+        NoteSystemError();
         return Fail(m, "Cannot open destination file", m.destNotCreatable);
+    }
     if (IsSource(dest, handle))
         return Fail(m, "Cannot open destination file", m.destIsSource);
-    if (!handle.Truncate())
+    if (!handle.Truncate()) {
+        NoteSystemError();
         return Fail(m, "Cannot open destination file", m.destNotCreatable);
+    }
     destHandle_ = std::move(handle);
     return true;
 }
@@ -234,15 +254,40 @@ bool WaveFile::WriteDestination(const void* bytes, size_t size, const OperationM
 {
     if (destHandle_.Write(bytes, size))
         return true;
+    NoteSystemError();
     AbandonDestination();
     return Fail(m, "Error while writing destination file", m.writeError);
 }
 
 int WaveFile::FinishDestination(const OperationMessages& m)
 {
-    if (!destHandle_.Close())
+    if (!destHandle_.Close()) {
+        NoteSystemError();
         return Fail(m, "Error while writing destination file", m.writeError);
+    }
     return 1;
+}
+
+void WaveFile::NoteSystemError()
+{
+    const std::error_code error = FileHandle::LastSystemError();
+    if (error.value() != 0)
+        systemError = error;
+}
+
+uint64_t WaveFile::RiffSizeOf(const HeaderPlan& plan, uint64_t bodyBytes) const
+{
+    const uint64_t formatBytes = plan.formatOf18Bytes ? WaveFormat::kSize : fmtSize;
+    // "WAVE", the format chunk, the chunk after it, the data chunk.
+    return 4 + (8 + formatBytes) + plan.chunkAfterFormat.size() + (8 + bodyBytes);
+}
+
+uint32_t WaveFile::FitBody(const HeaderPlan& plan, uint32_t bytes, uint32_t unit) const
+{
+    const uint64_t headers = RiffSizeOf(plan, 0);
+    const uint64_t room = headers < UINT32_MAX ? UINT32_MAX - headers : 0;
+    const auto fitted = static_cast<uint32_t>(std::min<uint64_t>(bytes, room));
+    return fitted - fitted % unit;
 }
 
 int WaveFile::AbandonDestination()
@@ -258,11 +303,12 @@ bool WaveFile::CopyHeaders(const OperationMessages& m, const HeaderPlan& plan)
         return Fail(m, what, number) != 0;
     };
 
+    // The sizes the destination states are those of what it will hold, not
+    // the source's: a source's size fields may say more than its file holds.
     uint8_t riff[12];
     if (!sourceHandle_.Seek(0) || sourceHandle_.Read(riff, sizeof riff) != 12)
         return fail("Error while reading RIFF header", m.riffHeader);
-    if (plan.setRiffSize)
-        WriteU32(riff + 4, plan.riffSize);
+    WriteU32(riff + 4, static_cast<uint32_t>(RiffSizeOf(plan, plan.dataSize)));
     if (!WriteDestination(riff, sizeof riff, m))
         return false;
 
@@ -313,18 +359,17 @@ bool WaveFile::CopyHeaders(const OperationMessages& m, const HeaderPlan& plan)
     if (sourceHandle_.Read(dataHeader, sizeof dataHeader) != 8 || !HasId(dataHeader, "data") ||
         ReadU32(dataHeader + 4) != dataSize)
         return fail("Data chunk corrupted", m.dataCorrupted);
-    if (plan.setDataSize)
-        WriteU32(dataHeader + 4, plan.dataSize);
+    WriteU32(dataHeader + 4, plan.dataSize);
     if (!WriteDestination(dataHeader, sizeof dataHeader, m))
         return false;
 
-    bodyLeft_ = dataSize;
+    bodyLeft_ = dataHeld;
     return true;
 }
 
 bool WaveFile::SeekBody()
 {
-    bodyLeft_ = dataSize;
+    bodyLeft_ = dataHeld;
     return sourceHandle_.Seek(static_cast<uint64_t>(dataPos) + 8);
 }
 

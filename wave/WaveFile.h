@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <system_error>
 
 namespace sonaris {
 
@@ -80,6 +81,10 @@ public:
 
     std::string fileName;
     std::string lastError;
+    // The system's reason behind the last failure to open the source or to
+    // create, write or close a destination ("No space left on device"), for
+    // callers that tell a user what happened; empty otherwise.
+    std::error_code systemError;
     uint32_t allowedOps = 0;
     WaveFormat format;
     uint32_t riffSize = 0;
@@ -87,6 +92,11 @@ public:
     uint32_t dataPos = 0;
     uint32_t fmtSize = 0;
     uint32_t dataSize = 0;
+    // The bytes of the data body that the file holds: dataSize, or less when
+    // the file ends first (a recorder that died, a stream whose length was
+    // not known, 0xFFFFFFFF). The operations read and state this body, never
+    // more; dataSize keeps the header's value.
+    uint32_t dataHeld = 0;
     uint32_t otherChunksSize = 0;
     uint32_t otherChunksCount = 0;
     std::array<ChunkEntry, MaxChunks> chunkDirectory{};
@@ -107,12 +117,12 @@ public:
         int dataPositioning;
         int dataCorrupted;
         int writeError;
+        int readError; // the body ended before what the headers state
     };
 
-    // How one operation changes the headers it copies. Unset fields are copied.
+    // How one operation changes the headers it copies. Unset fields are copied;
+    // the RIFF size always counts exactly the chunks written.
     struct HeaderPlan {
-        bool setRiffSize = false;
-        uint32_t riffSize = 0;
         // Applied to the first min(fmtSize, 18) bytes of the format body as read.
         void (*editFormat)(WaveFormat&) = nullptr;
         // The format chunk is written as exactly 18 bytes (size field 18),
@@ -120,7 +130,7 @@ public:
         bool formatOf18Bytes = false;
         // A whole chunk (header and body) written between `fmt ` and `data`.
         std::span<const uint8_t> chunkAfterFormat;
-        bool setDataSize = false;
+        // The body the operation writes: the size of the `data` chunk.
         uint32_t dataSize = 0;
     };
 
@@ -138,6 +148,14 @@ private:
     // written.
     [[nodiscard]] bool BeginDestination(const std::string& dest, const OperationMessages& m);
     [[nodiscard]] bool CopyHeaders(const OperationMessages& m, const HeaderPlan& plan);
+    // The RIFF size of a destination with the plan's headers and a body of
+    // `bodyBytes` bytes: everything after the size field.
+    uint64_t RiffSizeOf(const HeaderPlan& plan, uint64_t bodyBytes) const;
+    // The held body in whole units of `unit` bytes (a sample, a frame).
+    uint32_t HeldUnits(uint32_t unit) const { return dataHeld - dataHeld % unit; }
+    // At most `bytes`, in whole units, such that a destination with the plan's
+    // headers and a body of that length still states its RIFF size in 32 bits.
+    uint32_t FitBody(const HeaderPlan& plan, uint32_t bytes, uint32_t unit) const;
     [[nodiscard]] bool WriteDestination(const void* bytes, size_t size, const OperationMessages& m);
     [[nodiscard]] int FinishDestination(const OperationMessages& m);
     int AbandonDestination();
@@ -146,16 +164,19 @@ private:
     // Positions the source at the start of the data body.
     [[nodiscard]] bool SeekBody();
     // Reads the next block of the data body, at most `limit` bytes and never
-    // beyond dataSize; 0 at the end or on an error. The four bytes after the
+    // beyond dataHeld; 0 at the end or on an error. The four bytes after the
     // block are zeroed, so an incomplete sample reads its missing bytes as 0.
     size_t ReadBodyBlock(size_t limit);
-    // Moves up to `bytes` bytes of the body through `kernel` block by block and
+    // Moves `bytes` bytes of the body through `kernel` block by block and
     // writes what the kernel returns. The kernel is called with the block in
-    // readBuffer and returns the bytes to write.
+    // readBuffer and returns the bytes to write. A body that ends first (the
+    // file changed under the object) fails with the read error.
     template <typename Kernel>
     [[nodiscard]] bool PumpBody(uint64_t bytes, size_t blockLimit, const OperationMessages& m, Kernel&& kernel);
-    // Copies up to `bytes` bytes of the body unchanged.
+    // Copies `bytes` bytes of the body unchanged.
     [[nodiscard]] bool CopyBody(uint64_t bytes, const OperationMessages& m);
+    // Keeps the system's reason for the failure just seen.
+    void NoteSystemError();
 
     int16_t* ReadSamples() { return readBuffer_.get(); }
     int16_t* WriteSamples() { return writeBuffer_.get(); }

@@ -53,9 +53,10 @@ bool MixChannels(Wizard& wizard, const std::string& dest)
     WaveFile channel2;
     bool mixed = false;
     if (OpenSection(channel1, s.PathOf(TempFile::Vol1)) && OpenSection(channel2, s.PathOf(TempFile::Vol2))) {
-        const uint32_t size = channel2.GetDataSize();
+        // The overlay is as long as what GetData gave: the whole samples the
+        // file holds, which its header may state otherwise.
         if (const DataBuffer overlay = channel2.GetData(0, 0))
-            mixed = channel1.Mixing(dest, overlay.data(), size, static_cast<uint32_t>(s.reduction1), s.delay2);
+            mixed = channel1.Mixing(dest, overlay.data(), overlay.size, static_cast<uint32_t>(s.reduction1), s.delay2);
     }
     if (mixed) {
         channel1.Close();

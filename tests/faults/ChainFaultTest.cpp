@@ -276,11 +276,12 @@ TEST(ChainToOutput, FailedCutNeverEndsInASuccess)
     }
 }
 
-TEST(ChainToOutput, DataSizeOfFourGiBEndsInAFailureAtTheCut)
+TEST(ChainToOutput, DataSizeOfFourGiBIsConvertedAsFarAsTheFileHolds)
 {
-    // A source whose data chunk declares 0xFFFFFFFF bytes but holds 2 s:
-    // the preparation reads what is there and keeps the declared size, the
-    // selection runs past the end of the data, and the cut cannot read it.
+    // A source whose data chunk declares 0xFFFFFFFF bytes but holds 2 s, as
+    // a stream's WAVE does: the preparation reads what is there and its
+    // files state what they hold, so the sliders offer 2 s and the whole
+    // conversion succeeds.
     Session run;
     const Bytes source = WaveBuilder().Pcm(1, 8000).DataBytes(SampleBytes(Tone(2.0, 8000, 1)), 0xFFFFFFFF).Build();
     WriteFile(run.Path("source.wav"), source);
@@ -288,14 +289,13 @@ TEST(ChainToOutput, DataSizeOfFourGiBEndsInAFailureAtTheCut)
     run.wizard.Next();
     run.wizard.RunTimers();
     ASSERT_TRUE(run.wizard.step3()->preparation.IsFinished());
-    EXPECT_EQ(run.wizard.sliderRange, 0xFFFFFFFFu / BytesPerSecond);
-    const size_t before = run.LogLines().size();
+    EXPECT_EQ(run.wizard.sliderRange, 2u);
     GoOnToTheEnd(run, run.Path("announcement.wav"));
 
-    EXPECT_THAT(run.LogFrom(before), testing::Contains("Step3: #GetData: Error while extracting data (6)"));
-    EXPECT_THAT(run.LogFrom(before), testing::Contains("Step4 (1): #Open: Cannot open file (2)"));
-    EXPECT_EQ(run.state.outputWritten, 0);
-    EXPECT_EQ(run.wizard.navigationCode(), Nav::None);
+    EXPECT_TRUE(run.state.outputWritten);
+    const Bytes out = ReadFile(run.Path("announcement.wav"));
+    ASSERT_GE(out.size(), 8u);
+    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
     EXPECT_EQ(ReadFile(run.Path("source.wav")), source);
 }
 

@@ -47,27 +47,24 @@ DataChunk FindData(const Bytes& file)
 
 struct HugeDataCase {
     const char* operation;
-    int result;
-    const char* message; // on failure
-    uint32_t declared;   // data size written
-    size_t present;      // body bytes written
+    size_t present; // body bytes written, and stated
 };
 
 TEST(LargeSource, DataSizeOfFourGiBOnASmallFileIsReadAsFarAsTheFileGoes)
 {
-    // 2000 frames present, 0xFFFFFFFF bytes declared. Every operation reads
-    // the body until the file ends and writes the header its table gives for
-    // the declared size; ConvertToEven alone insists on whole pieces.
+    // 2000 frames present, 0xFFFFFFFF bytes declared, as a stream's WAVE
+    // says. Every operation reads the body the file holds and states in its
+    // header exactly the body it writes.
     const HugeDataCase cases[] = {
-        {"ExtractChunks", 1, "", kMaxSize, 4000},
-        {"ConvertToMono", 1, "", kMaxSize / 2, 4000},
-        {"AdjustLevel", 1, "", kMaxSize, 4000},
-        {"ConvertToEven", 0, "Error while reading data (11)", 0, 0},
-        {"ConvertTo8kHz", 1, "", kMaxSize / 12 * 2, 666},
-        {"Filter", 1, "", kMaxSize, 4000},
-        {"Mixing", 1, "", kMaxSize, 4000},
-        {"ConvertToALaw", 1, "", kMaxSize / 2, 2000},
-        {"AddSpecChunk", 1, "", kMaxSize, 4000},
+        {"ExtractChunks", 4000},
+        {"ConvertToMono", 4000},
+        {"AdjustLevel", 4000},
+        {"ConvertToEven", 24 * ((4000 - 2) / 22)}, // whole groups of 11 samples after the first
+        {"ConvertTo8kHz", 666},
+        {"Filter", 4000},
+        {"Mixing", 4000},
+        {"ConvertToALaw", 2000},
+        {"AddSpecChunk", 4000},
     };
     for (const HugeDataCase& c : cases) {
         const auto& ops = WritingOperations();
@@ -85,27 +82,30 @@ TEST(LargeSource, DataSizeOfFourGiBOnASmallFileIsReadAsFarAsTheFileGoes)
         WaveFile wave;
         ASSERT_TRUE(OpenAnalysed(wave, p.src));
         EXPECT_EQ(wave.GetDataSize(), kMaxSize);
-        EXPECT_EQ(op->run(wave, p.dst), c.result) << wave.lastError;
+        EXPECT_EQ(op->run(wave, p.dst), 1) << wave.lastError;
         EXPECT_EQ(ReadFile(p.src), source);
-        if (c.result == 0) {
-            EXPECT_EQ(wave.lastError, std::string(op->name) + ": " + c.message);
-            continue;
-        }
-        const DataChunk data = FindData(ReadFile(p.dst));
+        const Bytes out = ReadFile(p.dst);
+        const DataChunk data = FindData(out);
         ASSERT_TRUE(data.found);
-        EXPECT_EQ(data.declared, c.declared);
+        EXPECT_EQ(data.declared, c.present);
         EXPECT_EQ(data.present, c.present);
+        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
     }
 }
 
-TEST(LargeSource, GetDataOnAFourGiBDataSizeRefusesTheOddWholeAndGivesWhatIsThere)
+TEST(LargeSource, GetDataOnAFourGiBDataSizeGivesWhatIsThere)
 {
     const Bytes body = SampleBytes(Noise(2000, 9));
     const TempPaths p;
     WaveBuilder().Pcm(1, 8000).DataBytes(body, kMaxSize).WriteTo(p.src);
     WaveFile wave;
     ASSERT_TRUE(OpenAnalysed(wave, p.src));
-    EXPECT_FALSE(wave.GetData(0, 0));
+    const DataBuffer whole = wave.GetData(0, 0);
+    ASSERT_TRUE(whole) << wave.lastError;
+    EXPECT_EQ(Bytes(whole.data(), whole.data() + whole.size), body);
+    // A range beyond what the file holds is outside the body.
+    ASSERT_TRUE(OpenAnalysed(wave, p.src));
+    EXPECT_FALSE(wave.GetData(0, 4002));
     EXPECT_EQ(wave.lastError, "GetData: Illegal parameter (2)");
 
     int formatRead = 0;

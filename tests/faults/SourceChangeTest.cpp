@@ -19,12 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SourceChange, BodyCutAfterOpenIsHandledAsASourceThatWasShortFromTheStart)
+TEST(SourceChange, BodyCutAfterOpenFailsWhereTheCutFileOpenedAfreshSucceeds)
 {
-    // The library reads the body until dataSize bytes are done or the file
-    // ends (ConvertToEven alone fails on a short read). A cut that happens
-    // after Open must therefore give exactly what the cut file gives when it
-    // is opened afresh: same result, same message, same bytes, no crash.
+    // Open finds the body the file holds, and every destination states that
+    // body in its headers. A cut after Open makes those headers untrue, so
+    // the operation fails with its read error, while the cut file opened
+    // afresh is read as far as it goes and stated as it is.
     const size_t cuts[] = {
         FaultBodyOffset,                 // no body left
         FaultBodyOffset + 1,             // half a sample
@@ -41,18 +41,17 @@ TEST(SourceChange, BodyCutAfterOpenIsHandledAsASourceThatWasShortFromTheStart)
             WaveFile wave;
             ASSERT_TRUE(OpenAnalysed(wave, p.src));
             fs::resize_file(p.src, cut);
-            const int result = op.run(wave, p.dst);
-            const Bytes cutSource = Head(source, cut);
-            EXPECT_EQ(ReadFile(p.src), cutSource) << "the source is left as it is";
+            EXPECT_EQ(op.run(wave, p.dst), 0);
+            EXPECT_TRUE(wave.lastError.starts_with(std::string(op.name) + ": Error while reading data ("))
+                << wave.lastError;
+            EXPECT_EQ(ReadFile(p.src), Head(source, cut)) << "the source is left as it is";
 
             const std::string fresh = p.dir / "fresh.wav";
             WaveFile reference;
             ASSERT_TRUE(OpenAnalysed(reference, p.src));
-            const int expected = op.run(reference, fresh);
-            EXPECT_EQ(result, expected);
-            EXPECT_EQ(wave.lastError, reference.lastError);
-            EXPECT_EQ(result == 1, wave.lastError.empty()) << wave.lastError;
-            EXPECT_EQ(ReadFile(p.dst), ReadFile(fresh));
+            ASSERT_EQ(op.run(reference, fresh), 1) << reference.lastError;
+            const Bytes written = ReadFile(fresh);
+            EXPECT_EQ(GetU32(written, 4), written.size() - 8);
         }
     }
 }

@@ -260,9 +260,10 @@ TEST(ConvertToALaw, OddDataLengthDropsTheHalfSample)
         const uint32_t riff = GetU32(source, 4);
         ASSERT_EQ(riff, 2 * k + 37);
         const Bytes out = RunOperation(kConvertToALaw, source);
-        // riffSize - D/2 - fmtSize + 18 with D = 2k + 1.
-        EXPECT_TRUE(SameValues(out, ALawFile(static_cast<uint32_t>(riff - k - 16 + 18), Encoded(samples))));
+        // The RIFF size counts the k bytes written: 4 + 26 + 8 + k.
+        EXPECT_TRUE(SameValues(out, ALawFile(static_cast<uint32_t>(38 + k), Encoded(samples))));
         EXPECT_EQ(GetU32(out, 42), k);
+        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
     }
 }
 
@@ -282,11 +283,11 @@ TEST(ConvertToALaw, DropsFormatBytesBeyondEighteen)
     EXPECT_EQ(GetU32(out, 4), out.size() - 8);
 }
 
-TEST(ConvertToALaw, SubtractsOtherChunksFromRiffSize)
+TEST(ConvertToALaw, RiffSizeCountsOnlyTheChunksWritten)
 {
     const std::vector<int16_t> samples = Noise(600, 54);
     // One chunk between `fmt ` and `data`, one of odd size behind `data`, and
-    // a RIFF size that does not match the file: the formula starts from it.
+    // a RIFF size that does not match the file: none of them is counted.
     const Bytes source = WaveBuilder()
                              .Pcm(1, 8000)
                              .Chunk("LIST", Bytes(10, 0x11))
@@ -295,7 +296,8 @@ TEST(ConvertToALaw, SubtractsOtherChunksFromRiffSize)
                              .RiffSize(5000)
                              .Build();
     const Bytes out = RunOperation(kConvertToALaw, source);
-    EXPECT_TRUE(SameValues(out, ALawFile(5000 - 8 * 2 - 15 - 600 - 16 + 18, Encoded(samples))));
+    EXPECT_TRUE(SameValues(out, ALawFile(4 + 26 + 8 + 600, Encoded(samples))));
+    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
 }
 
 TEST(ConvertToALaw, OutputIsRefusedByAnalyse)

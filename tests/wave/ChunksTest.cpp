@@ -94,26 +94,25 @@ TEST(ExtractChunks, KeepsOnlyFormatAndDataWhereverChunksStand)
     }
 }
 
-TEST(ExtractChunks, SubtractsFurtherChunksFromDeclaredRiffSize)
+TEST(ExtractChunks, RiffSizeCountsWhatIsWrittenWhateverTheSourceDeclared)
 {
-    // Two further chunks of 10 and 6 bytes: 8 × 2 + 16 = 32 bytes less, in
-    // unsigned 32-bit arithmetic, whatever the declared size was.
-    const struct Case {
-        uint32_t declared;
-        uint32_t written;
-    } cases[] = {{1000, 968}, {32, 0}, {0, 0xFFFFFFE0u}, {0xFFFFFFFFu, 0xFFFFFFDFu}};
+    // Two further chunks of 10 and 6 bytes are dropped; the RIFF size of the
+    // result is that of its two chunks, 4 + 24 + 8 + 16, whether the source's
+    // own RIFF size was exact, too small, 0 or 0xFFFFFFFF.
+    const uint32_t exact = 4 + 24 + 18 + 24 + 14;
+    const uint32_t declaredSizes[] = {exact, 1000, 32, 0, 0xFFFFFFFFu};
     const Bytes formatBody = FormatBody(1, 1, 8000, 16);
     const Bytes body = SampleBytes(Noise(8, 2));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.declared);
+    for (const uint32_t declared : declaredSizes) {
+        SCOPED_TRACE(declared);
         const Bytes source = WaveBuilder()
                                  .Chunk("fmt ", formatBody)
                                  .Chunk("LIST", Bytes(10, 'L'))
                                  .Chunk("data", body)
                                  .Chunk("id3 ", Bytes(6, 'T'))
-                                 .RiffSize(c.declared)
+                                 .RiffSize(declared)
                                  .Build();
-        EXPECT_EQ(RunOperation(kExtractChunks, source), TwoChunkFile(c.written, formatBody, 16, body));
+        EXPECT_EQ(RunOperation(kExtractChunks, source), TwoChunkFile(4 + 24 + 8 + 16, formatBody, 16, body));
     }
 }
 
@@ -133,14 +132,20 @@ TEST(ExtractChunks, ExtractsSourceWhoseFormatIsRefused)
     EXPECT_EQ(ReadFile(dir / "out.wav"), TwoChunkFile(20 + 16 + 30, formatBody, 30, body));
 }
 
-TEST(ExtractChunks, CopiesBodyThatEndsEarlyAndKeepsDeclaredSize)
+TEST(ExtractChunks, BodyThatEndsEarlyIsCopiedAndStatedAsItIs)
 {
-    const Bytes formatBody = FormatBody(1, 1, 8000, 16);
-    const Bytes body = RandomBytes(300, 5);
-    const Bytes source =
-        WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(4, 'L')).DataBytes(body, 1000).Build();
-    // The source RIFF size counts the 300 bytes present: 4 + 24 + 12 + 308.
-    EXPECT_EQ(RunOperation(kExtractChunks, source), TwoChunkFile(348 - 12, formatBody, 1000, body));
+    // The data header says 1000 bytes, the file holds 300 (an odd 301 as
+    // well: the copy knows no samples): the result says what it holds.
+    for (const size_t held : {size_t{300}, size_t{301}}) {
+        SCOPED_TRACE(held);
+        const Bytes formatBody = FormatBody(1, 1, 8000, 16);
+        const Bytes body = RandomBytes(held, 5);
+        const Bytes source =
+            WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(4, 'L')).DataBytes(body, 1000).Build();
+        const Bytes out = RunOperation(kExtractChunks, source);
+        EXPECT_EQ(out, TwoChunkFile(static_cast<uint32_t>(36 + held), formatBody, static_cast<uint32_t>(held), body));
+        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    }
 }
 
 TEST(ExtractChunks, DoesNotReadChunkAfterDataAsSamples)
@@ -222,14 +227,19 @@ TEST(GetData, RejectsIllegalRanges)
     }
 }
 
-TEST(GetData, RejectsWholeBodyOfOddLength)
+TEST(GetData, WholeBodyOfOddLengthIsItsWholeSamples)
 {
     TempDir dir;
     const Bytes body = RandomBytes(7, 10);
     WaveBuilder().Pcm(1, 8000).Chunk("data", body).WriteTo(dir / "src.wav");
     WaveFile wave;
     ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
-    EXPECT_FALSE(wave.GetData(0, 0));
+    const DataBuffer whole = wave.GetData(0, 0);
+    ASSERT_TRUE(whole) << wave.lastError;
+    EXPECT_EQ(BufferBytes(whole), Slice(body, 0, 6));
+    // An odd end of the range is still refused.
+    ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
+    EXPECT_FALSE(wave.GetData(0, 7));
     EXPECT_EQ(wave.lastError, "GetData: Illegal parameter (2)");
     ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
     const DataBuffer buffer = wave.GetData(0, 6);
@@ -283,17 +293,25 @@ TEST(GetData, SecondCallNeedsNewAnalyse)
     EXPECT_TRUE(wave.GetData(0, 4)) << wave.lastError;
 }
 
-TEST(GetData, ReportsBodyCutShort)
+TEST(GetData, BodyThatEndsEarlyIsWhatTheFileHolds)
 {
+    // 1000 bytes declared, 100 held: the whole body is the 100 bytes, and a
+    // range beyond them is outside the body.
     TempDir dir;
     const Bytes body = RandomBytes(100, 12);
     WaveBuilder().Pcm(1, 8000).DataBytes(body, 1000).WriteTo(dir / "src.wav");
     WaveFile wave;
+    ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
+    EXPECT_EQ(wave.dataSize, 1000u);
+    EXPECT_EQ(wave.dataHeld, 100u);
+    const DataBuffer whole = wave.GetData(0, 0);
+    ASSERT_TRUE(whole) << wave.lastError;
+    EXPECT_EQ(BufferBytes(whole), body);
     const struct Case {
         uint32_t from;
         uint32_t to;
         bool succeeds;
-    } cases[] = {{0, 0, false}, {90, 102, false}, {0, 100, true}, {98, 100, true}};
+    } cases[] = {{90, 102, false}, {0, 1000, false}, {0, 100, true}, {98, 100, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
         ASSERT_TRUE(OpenAnalysed(wave, dir / "src.wav"));
@@ -303,7 +321,7 @@ TEST(GetData, ReportsBodyCutShort)
             EXPECT_EQ(BufferBytes(buffer), Slice(body, c.from, c.to));
         } else {
             EXPECT_FALSE(buffer);
-            EXPECT_EQ(wave.lastError, "GetData: Error while extracting data (6)");
+            EXPECT_EQ(wave.lastError, "GetData: Illegal parameter (2)");
         }
         EXPECT_EQ(wave.allowedOps, IsOpen);
     }

@@ -216,10 +216,9 @@ const std::vector<Operation>& Operations()
              },
          .numbers = {1, 2, 3, 5, 6, 8, 9},
          .dataHeaderAt = 36,
-         // Mixing needs no analysis, and copies the headers unchanged.
-         .own = {{.name = "opened, not analysed, overlay after 4000 bytes",
+         // Mixing copies the headers unchanged.
+         .own = {{.name = "overlay after 4000 bytes",
                   .source = MonoAt(8000, 20000),
-                  .prepare = OpenOnly,
                   .run =
                       [](WaveFile& w, const std::string& d) {
                           return w.Mixing(d, Overlay().data(), static_cast<uint32_t>(Overlay().size()), 100, 4000);

@@ -99,16 +99,6 @@ double LargestMagnitude(const std::vector<double>& values)
     return largest;
 }
 
-// The samples of a body as the filter reads them: an odd last byte is a
-// sample whose high byte is 0.
-std::vector<int16_t> BodySamples(const Bytes& body)
-{
-    std::vector<int16_t> samples = SamplesOf(body);
-    if (body.size() % 2 == 1)
-        samples.push_back(static_cast<int16_t>(body.back()));
-    return samples;
-}
-
 std::vector<int16_t> Sine(size_t count, double frequency, uint32_t rate, double peak)
 {
     std::vector<int16_t> samples(count);
@@ -313,43 +303,46 @@ TEST(Filter, ExtraFilterStopsAround1500HzAndPasses300Hz)
     EXPECT_LT(std::abs(passGain), 1.0);
 }
 
-TEST(Filter, CopiesHeadersUnchangedAndReadsNoFurtherThanTheBody)
+TEST(Filter, CopiesHeadersStatesItsRiffSizeAndReadsNoFurtherThanTheBody)
 {
     const std::vector<int16_t> input = Noise(1000, 9, 12000);
     // An 18-byte format, a RIFF size that does not match the file, and a
-    // chunk behind the data that must not be taken for samples.
+    // chunk behind the data that must not be taken for samples. The RIFF
+    // size written is that of the file written.
     const Bytes source =
         WaveBuilder().Format(1, 1, 16000, 16, 18).Data(input).Chunk("LIST", Bytes(6, 0x7F)).RiffSize(123456).Build();
     const Bytes out = RunOperation(source, FilterCall(kPre16k));
     const size_t headers = 12 + 8 + 18 + 8;
     ASSERT_EQ(out.size(), headers + 2000);
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + headers), Bytes(source.begin(), source.begin() + headers));
-    EXPECT_EQ(GetU32(out, 4), 123456u);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), Bytes(source.begin(), source.begin() + 4));
+    EXPECT_EQ(Bytes(out.begin() + 8, out.begin() + headers), Bytes(source.begin() + 8, source.begin() + headers));
+    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
     EXPECT_TRUE(SameValues(SamplesOf(out, headers), Truncated(DirectForm(input, Coefficients(kPre16k)))));
 }
 
-TEST(Filter, OddBodyFiltersLastByteAsHalfSampleAndKeepsLength)
+TEST(Filter, OddBodyDropsTheLastByte)
 {
     for (size_t samples : {size_t{10}, size_t{7680}, size_t{9000}}) {
         SCOPED_TRACE(samples);
-        Bytes body = SampleBytes(Noise(samples, 21, 12000));
+        const std::vector<int16_t> input = Noise(samples, 21, 12000);
+        Bytes body = SampleBytes(input);
         body.push_back(0x9C);
         const Bytes out = RunOperation(WaveBuilder().Pcm(1, 8000).DataBytes(body).Build(), FilterCall(kPost));
-        ASSERT_EQ(out.size(), 44 + body.size());
-        EXPECT_EQ(GetU32(out, 40), body.size());
-        Bytes expected = SampleBytes(Truncated(DirectForm(BodySamples(body), Coefficients(kPost))));
-        expected.resize(body.size());
-        EXPECT_TRUE(SameValues(Bytes(out.begin() + 44, out.end()), expected));
+        ASSERT_EQ(out.size(), 44 + 2 * samples);
+        EXPECT_EQ(GetU32(out, 40), 2 * samples);
+        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+        EXPECT_TRUE(SameValues(SamplesOf(out, 44), Truncated(DirectForm(input, Coefficients(kPost)))));
     }
 }
 
-TEST(Filter, BodyCutShortEndsWithoutFailure)
+TEST(Filter, BodyCutShortIsFilteredAndStatedAsItIs)
 {
     const std::vector<int16_t> input = Noise(10000, 4, 12000);
     const Bytes source = WaveBuilder().Pcm(1, 8000).Data(input).CutTo(44 + 12000).Build();
     const Bytes out = RunOperation(source, FilterCall(kPost));
     ASSERT_EQ(out.size(), 44u + 12000u);
-    EXPECT_EQ(GetU32(out, 40), 20000u) << "the data header keeps the source's size";
+    EXPECT_EQ(GetU32(out, 40), 12000u) << "the data header states the body written";
+    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
     const std::vector<int16_t> head(input.begin(), input.begin() + 6000);
     EXPECT_TRUE(SameValues(SamplesOf(out, 44), Truncated(DirectForm(head, Coefficients(kPost)))));
 }

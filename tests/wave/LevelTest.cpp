@@ -51,19 +51,16 @@ int32_t MonoOf(int32_t left, int32_t right)
     return (sum + 1) / 2; // sum + 1 is even, so this is exact for both signs
 }
 
-// Straightforward mono conversion of a whole stereo body: frames padded with
-// zero bytes, ⌊n / 2⌋ bytes out.
+// Straightforward mono conversion of a whole stereo body: one sample per
+// whole frame, the bytes of an incomplete last frame dropped.
 Bytes MonoReference(const Bytes& body)
 {
-    Bytes padded = body;
-    padded.resize((body.size() + 3) / 4 * 4, 0);
     Bytes out;
-    for (size_t at = 0; at < padded.size(); at += 4) {
-        const int32_t left = static_cast<int16_t>(GetU16(padded, at));
-        const int32_t right = static_cast<int16_t>(GetU16(padded, at + 2));
+    for (size_t at = 0; at + 4 <= body.size(); at += 4) {
+        const int32_t left = static_cast<int16_t>(GetU16(body, at));
+        const int32_t right = static_cast<int16_t>(GetU16(body, at + 2));
         PutU16(out, static_cast<uint16_t>(MonoOf(left, right)));
     }
-    out.resize(body.size() / 2);
     return out;
 }
 
@@ -222,9 +219,9 @@ TEST(ConvertToMono, KernelMatchesReferenceOnRandomFrames)
         ASSERT_EQ(mono[i], MonoOf(frames[2 * i], frames[2 * i + 1])) << "frame " << i;
 }
 
-TEST(ConvertToMono, IncompleteLastFrameReadsMissingBytesAsZero)
+TEST(ConvertToMono, DropsIncompleteLastFrame)
 {
-    // Bodies of 4k + r bytes; the output is ⌊n / 2⌋ bytes.
+    // Bodies of 4k + r bytes; the output is one sample per whole frame.
     const Bytes tail = SampleBytes(std::vector<int16_t>{1000, -3000, -7, 12345, 1000, 0x0310});
     for (size_t extra : {size_t{9}, size_t{10}, size_t{11}, size_t{12}}) {
         SCOPED_TRACE(extra);
@@ -232,15 +229,12 @@ TEST(ConvertToMono, IncompleteLastFrameReadsMissingBytesAsZero)
         body.insert(body.end(), tail.begin(), tail.end());
         body.resize(kBlock + extra);
         const Bytes out = MonoBody(body);
-        EXPECT_EQ(out.size(), body.size() / 2);
+        EXPECT_EQ(out.size(), body.size() / 4 * 2);
         EXPECT_EQ(out, MonoReference(body));
     }
-    // 4k + 3 bytes: the last frame is (1000, 0x10): d = 492, mono 508 = 0x01FC,
-    // of which the low byte is written.
+    // Three bytes are no frame at all.
     const Bytes body = SampleBytes(std::vector<int16_t>{1000, 0x0310});
-    const Bytes out = MonoBody(Bytes(body.begin(), body.begin() + 3));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0], 0xFC);
+    EXPECT_EQ(MonoBody(Bytes(body.begin(), body.begin() + 3)).size(), 0u);
 }
 
 TEST(ConvertToMono, HeadersChangeExactly)
@@ -272,18 +266,26 @@ TEST(ConvertToMono, HeadersChangeExactly)
     EXPECT_EQ(GetU32(out, 4), out.size() - 8);
 }
 
-TEST(ConvertToMono, OddDataSizeHalvesDownInHeader)
+TEST(ConvertToMono, PartialFrameLeavesAnEvenDataSize)
 {
-    TempPaths p;
-    const Bytes body = SampleBytes(Noise(11, 2));
-    WaveBuilder().Pcm(2, 8000).DataBytes(Bytes(body.begin(), body.begin() + 21)).WriteTo(p.src);
-    WaveFile wave;
-    ASSERT_TRUE(OpenAnalysed(wave, p.src));
-    ASSERT_EQ(wave.ConvertToMono(p.dst), 1) << wave.lastError;
-    const Bytes out = ReadFile(p.dst);
-    EXPECT_EQ(GetU32(out, 40), 10u);
-    EXPECT_EQ(GetU32(out, 4), 4 + 24 + 8 + 21 - 10u);
-    EXPECT_EQ(out.size(), 44u + 10u);
+    // 8 kHz stereo with 1, 2 or 3 bytes after its last frame: five frames
+    // give ten bytes, so the result is whole 16-bit samples and every later
+    // step (GetData refuses odd lengths) takes it.
+    for (size_t extra : {size_t{1}, size_t{2}, size_t{3}}) {
+        SCOPED_TRACE(extra);
+        TempPaths p;
+        const Bytes body = SampleBytes(Noise(12, 2));
+        WaveBuilder().Pcm(2, 8000).DataBytes(Bytes(body.begin(), body.begin() + 20 + extra)).WriteTo(p.src);
+        WaveFile wave;
+        ASSERT_TRUE(OpenAnalysed(wave, p.src));
+        ASSERT_EQ(wave.ConvertToMono(p.dst), 1) << wave.lastError;
+        const Bytes out = ReadFile(p.dst);
+        EXPECT_EQ(GetU32(out, 40), 10u);
+        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+        EXPECT_EQ(out.size(), 44u + 10u);
+        ASSERT_TRUE(OpenAnalysed(wave, p.dst));
+        EXPECT_TRUE(wave.GetData(0, 0)) << wave.lastError;
+    }
 }
 
 TEST(ConvertToMono, ResultAnalysesAsMono)
@@ -468,21 +470,25 @@ TEST(AdjustLevel, OffsetIsAveragedPerBlockWithTheShortLastBlockWeighingFully)
     EXPECT_EQ(BodyOf(AdjustBody(body, 3)), AdjustReference(body, plan));
 }
 
-TEST(AdjustLevel, OddBodyCountsLastByteAsLowByteOfSample)
+TEST(AdjustLevel, OddBodyDropsTheLastByte)
 {
-    // (-1000, 1000, 0xC8): the half sample is 200, which makes dc 2 × (200 / 5) = 80.
+    // (-1000, 1000, 0xC8): the half sample is neither measured nor written,
+    // so dc stays 0 and the peak 1000.
     const Bytes body{0x18, 0xFC, 0xE8, 0x03, 0xC8};
-    const LevelPlan plan = MeasureReference(body, 0);
-    ASSERT_EQ(plan.dc, 80);
-    ASSERT_EQ(plan.peak, 1079);
-    const Bytes out = BodyOf(AdjustBody(body, 0));
-    ASSERT_EQ(out.size(), 5u);
-    EXPECT_EQ(out, AdjustReference(body, plan));
+    const Bytes whole = Head(body, 4);
+    const LevelPlan plan = MeasureReference(whole, 0);
+    ASSERT_EQ(plan.dc, 0);
+    ASSERT_EQ(plan.peak, 1000);
+    const Bytes written = AdjustBody(body, 0);
+    EXPECT_EQ(GetU32(written, 40), 4u);
+    EXPECT_EQ(GetU32(written, 4), written.size() - 8);
+    EXPECT_EQ(BodyOf(written), AdjustReference(whole, plan));
 
     // The same over several blocks with an odd total length.
-    Bytes longBody = SampleBytes(Noise(20000, 31, 9000));
+    const Bytes longWhole = SampleBytes(Noise(20000, 31, 9000));
+    Bytes longBody = longWhole;
     longBody.push_back(0x7F);
-    EXPECT_EQ(BodyOf(AdjustBody(longBody, 5)), AdjustReference(longBody, MeasureReference(longBody, 5)));
+    EXPECT_EQ(BodyOf(AdjustBody(longBody, 5)), AdjustReference(longWhole, MeasureReference(longWhole, 5)));
 }
 
 TEST(AdjustLevel, OutputPeakComesNearTheTargetLevel)
@@ -547,19 +553,20 @@ Bytes SourceOf(uint16_t channels)
 
 } // namespace
 
-TEST(LevelMessages, SourceRewrittenWithLessDataWritesWhatItCouldRead)
+TEST(LevelMessages, SourceRewrittenWithLessDataFailsWithReadError)
 {
-    // A body that ends early is no failure: the loop stops, the header keeps its length.
-    for (const OperationCase& c : kOperations) {
+    // The headers written state the body Open found; a body that then ends
+    // early makes them untrue, so the operation fails and says so.
+    const int readError[] = {11, 13};
+    for (size_t i = 0; i < std::size(kOperations); ++i) {
+        const OperationCase& c = kOperations[i];
         SCOPED_TRACE(c.op.name);
         TempPaths p;
         WriteFile(p.src, SourceOf(c.channels));
         WaveFile wave;
         ASSERT_TRUE(OpenAnalysed(wave, p.src));
         std::filesystem::resize_file(p.src, 44 + 400);
-        EXPECT_EQ(c.op.run(wave, p.dst), 1) << wave.lastError;
-        const Bytes out = ReadFile(p.dst);
-        EXPECT_EQ(out.size(), 44u + (c.channels == 2 ? 200u : 400u));
-        EXPECT_EQ(GetU32(out, 40), c.channels == 2 ? 4000u : 8000u);
+        EXPECT_EQ(c.op.run(wave, p.dst), 0);
+        EXPECT_EQ(wave.lastError, OperationMessage(c.op.name, "Error while reading data", readError[i]));
     }
 }

@@ -75,15 +75,13 @@ std::vector<int16_t> MixInOnePiece(const std::vector<int16_t>& s1, const std::ve
     return out;
 }
 
-// Mixing `overlay` with fixed settings into a first signal that is opened,
-// not analysed.
+// Mixing `overlay` with fixed settings into a first signal that is opened
+// and analysed, as the mixing job does.
 OperationUnderTest MixingCall(const Bytes& overlay, uint32_t reduction, uint32_t delay)
 {
-    return {"Mixing", 0,
-            [overlay, reduction, delay](WaveFile& w, const std::string& d) {
+    return {"Mixing", 0, [overlay, reduction, delay](WaveFile& w, const std::string& d) {
                 return w.Mixing(d, overlay.data(), static_cast<uint32_t>(overlay.size()), reduction, delay);
-            },
-            OpenOnly};
+            }};
 }
 
 // Mixes plain 8 kHz signals and returns the output samples.
@@ -279,29 +277,74 @@ TEST(Mixing, TakesOverlayFromGetDataOfEightKilohertzFile)
 TEST(Mixing, KeepsHeadersAndLengthOfTheFirstSignal)
 {
     const std::vector<int16_t> s1 = Noise(20000, 33, 20000);
-    // An 18-byte format and a RIFF size that does not match the file.
+    // An 18-byte format and a RIFF size that does not match the file: the
+    // RIFF size written is that of the file written.
     const Bytes first = WaveBuilder().Format(1, 1, 8000, 16, 18).Data(s1).RiffSize(40100).Build();
     const std::vector<int16_t> s2 = Noise(5000, 34, 20000);
     const Bytes out = RunOperation(MixingCall(SampleBytes(s2), 80, 12000), first);
     const size_t headers = 12 + 8 + 18 + 8;
     ASSERT_EQ(out.size(), first.size());
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + headers), Bytes(first.begin(), first.begin() + headers));
+    EXPECT_EQ(Head(out, 4), Head(first, 4));
+    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_EQ(Slice(out, 8, headers), Slice(first, 8, headers));
     EXPECT_TRUE(SameValues(SamplesOf(out, headers), MixInOnePiece(s1, s2, 80, 12000)));
 }
 
-TEST(Mixing, NeedsNoAnalysisAndLeavesAllowedOpsUnchanged)
+TEST(Mixing, RefusesAFirstSignalThatIsNotEightKilohertzMonoPcm)
 {
-    for (bool analyse : {false, true}) {
-        SCOPED_TRACE(analyse ? "analysed" : "opened only");
+    // Its bytes would be mixed as if they were such samples: an A-law file,
+    // 16 kHz, stereo, 8-bit, and a file opened without its format read.
+    const Bytes overlay = SampleBytes(Noise(400, 37, 20000));
+    const struct {
+        const char* name;
+        Bytes first;
+        bool analyse;
+    } cases[] = {
+        {"A-law", WaveBuilder().Format(6, 1, 8000, 8, 18).DataBytes(Bytes(4000, 0xD5)).Build(), true},
+        {"16 kHz", PcmFile(1, 16000, Noise(2000, 38)), true},
+        {"stereo", PcmFile(2, 8000, Noise(2000, 38)), true},
+        {"8-bit", WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(4000, 0x80)).Build(), true},
+        {"not analysed", PcmFile(1, 8000, Noise(2000, 38)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "first.wav", c.first);
+        WaveFile wave;
+        ASSERT_EQ(wave.Open(dir / "first.wav"), 1) << wave.lastError;
+        int formatRead = 0;
+        if (c.analyse)
+            static_cast<void>(wave.Analyse(formatRead));
+        const uint32_t before = wave.allowedOps;
+        EXPECT_EQ(wave.Mixing(dir / "mix.wav", overlay.data(), 800, 100, 400), 0);
+        EXPECT_EQ(wave.lastError, "Mixing: Format is not supported (11)");
+        EXPECT_EQ(wave.allowedOps, before);
+        EXPECT_FALSE(std::filesystem::exists(dir / "mix.wav"));
+    }
+}
+
+TEST(Mixing, BodyThatEndsEarlyIsMixedAndStatedAsItIs)
+{
+    // 20000 bytes declared, 9001 held: 4500 samples are mixed and stated.
+    const std::vector<int16_t> s1 = Noise(10000, 39, 20000);
+    const std::vector<int16_t> s2 = Noise(1000, 40, 20000);
+    const Bytes first = WaveBuilder().Pcm(1, 8000).Data(s1).CutTo(44 + 9001).Build();
+    const Bytes out = RunOperation(MixingCall(SampleBytes(s2), 100, 4000), first);
+    ASSERT_EQ(out.size(), 44u + 9000u);
+    EXPECT_EQ(GetU32(out, 40), 9000u);
+    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    const std::vector<int16_t> held(s1.begin(), s1.begin() + 4500);
+    EXPECT_TRUE(SameValues(SamplesOf(out, 44), MixInOnePiece(held, s2, 100, 4000)));
+}
+
+TEST(Mixing, LeavesAllowedOpsUnchanged)
+{
+    {
         TempDir dir;
         WriteFile(dir / "first.wav", PcmFile(1, 8000, Noise(20000, 35, 20000)));
         const Bytes overlay = SampleBytes(Noise(4000, 36, 20000));
         WaveFile wave;
-        int formatRead = 0;
-        ASSERT_EQ(wave.Open(dir / "first.wav"), 1);
-        if (analyse) {
-            ASSERT_EQ(wave.Analyse(formatRead), 1);
-        }
+        ASSERT_TRUE(OpenAnalysed(wave, dir / "first.wav"));
         const uint32_t before = wave.allowedOps;
         EXPECT_EQ(wave.Mixing(dir / "mix1.wav", overlay.data(), 8000, 100, 20000), 1) << wave.lastError;
         EXPECT_EQ(wave.allowedOps, before);

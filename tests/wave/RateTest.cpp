@@ -183,16 +183,18 @@ TEST(ConvertToEven, HeadersChangeExactly)
     }
 }
 
-TEST(ConvertToEven, RiffSizeKeepsOtherChunks)
+TEST(ConvertToEven, RiffSizeCountsOnlyTheChunksWritten)
 {
+    // The LIST chunk is not copied, so it is not counted either.
     TempPaths p;
     const Bytes body = SampleBytes(Noise(1 + 22, 5));
     WaveBuilder().Chunk("LIST", Bytes(12, 'l')).Pcm(1, 22050).DataBytes(body).WriteTo(p.src);
-    const uint32_t riffSize = GetU32(ReadFile(p.src), 4);
     WaveFile wave;
     ASSERT_TRUE(OpenAnalysed(wave, p.src));
     ASSERT_EQ(wave.ConvertToEven(p.dst), 1) << wave.lastError;
-    EXPECT_EQ(GetU32(ReadFile(p.dst), 4), riffSize - 46 + 48);
+    const Bytes out = ReadFile(p.dst);
+    EXPECT_EQ(GetU32(out, 4), 4u + 24u + 8u + 48u);
+    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
 }
 
 TEST(ConvertToEven, BodyTooShortForAGroupGivesEmptyData)
@@ -207,9 +209,26 @@ TEST(ConvertToEven, BodyTooShortForAGroupGivesEmptyData)
     }
 }
 
+TEST(ConvertToEven, BodyThatEndsEarlyConvertsTheGroupsItHolds)
+{
+    // 1000 groups declared, 300 and a half held: 300 groups are written and stated.
+    TempPaths p;
+    const Bytes body = SampleBytes(Noise(1 + 11 * 1000, 6));
+    const size_t held = 2 + 300 * 22 + 11;
+    WaveBuilder().Pcm(1, 44100).DataBytes(body).CutTo(44 + held).WriteTo(p.src);
+    WaveFile wave;
+    ASSERT_TRUE(OpenAnalysed(wave, p.src));
+    ASSERT_EQ(wave.ConvertToEven(p.dst), 1) << wave.lastError;
+    const Bytes out = ReadFile(p.dst);
+    EXPECT_EQ(GetU32(out, 40), 24u * 300u);
+    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_EQ(BodyOf(out), Head(EvenReference(body), 24 * 300));
+}
+
 TEST(ConvertToEven, SourceCutInsideBodyFailsWithReadError)
 {
-    // Pieces are 13200 bytes while more than 13200 remain; the rest is the last piece.
+    // The source shrinks after it was opened. Pieces are 13200 bytes while
+    // more than 13200 remain; the rest is the last piece.
     struct Case {
         uint32_t groups;  // declared by the header
         size_t bodyBytes; // actually in the file
@@ -226,9 +245,10 @@ TEST(ConvertToEven, SourceCutInsideBodyFailsWithReadError)
         SCOPED_TRACE(testing::Message() << c.groups << " groups, " << c.bodyBytes << " bytes");
         TempPaths p;
         const Bytes body = SampleBytes(Noise(1 + 11 * c.groups, 6));
-        WaveBuilder().Pcm(1, 44100).DataBytes(body).CutTo(44 + c.bodyBytes).WriteTo(p.src);
+        WaveBuilder().Pcm(1, 44100).DataBytes(body).WriteTo(p.src);
         WaveFile wave;
         ASSERT_TRUE(OpenAnalysed(wave, p.src));
+        std::filesystem::resize_file(p.src, 44 + c.bodyBytes);
         EXPECT_EQ(wave.ConvertToEven(p.dst), 0);
         EXPECT_EQ(wave.lastError, "ConvertToEven: Error while reading data (" + std::to_string(c.number) + ")");
         const Bytes out = ReadFile(p.dst);
@@ -323,17 +343,29 @@ TEST(ConvertTo8kHz, HeadersChangeExactly)
     EXPECT_EQ(wave.allowedOps, IsOpen);
 }
 
-TEST(ConvertTo8kHz, SourceCutShortWritesWhatItReadAndKeepsHeaderLength)
+TEST(ConvertTo8kHz, SourceCutShortConvertsAndStatesWhatItHolds)
 {
     TempPaths p;
-    const Bytes body = SampleBytes(Noise(6 * 5000, 13)); // 60000 bytes, E = 10000
-    WaveBuilder().Pcm(1, 48000).DataBytes(body).CutTo(44 + 36000).WriteTo(p.src);
+    const Bytes body = SampleBytes(Noise(6 * 5000, 13)); // 60000 bytes declared, 36005 held
+    WaveBuilder().Pcm(1, 48000).DataBytes(body).CutTo(44 + 36005).WriteTo(p.src);
     WaveFile wave;
     ASSERT_TRUE(OpenAnalysed(wave, p.src));
     ASSERT_EQ(wave.ConvertTo8kHz(p.dst), 1) << wave.lastError;
     const Bytes out = ReadFile(p.dst);
-    EXPECT_EQ(GetU32(out, 40), 10000u);
+    EXPECT_EQ(GetU32(out, 40), 6000u);
+    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
     EXPECT_EQ(BodyOf(out), EightReference(Head(body, 36000), 6));
+}
+
+TEST(ConvertTo8kHz, SourceThatShrinksAfterOpenFailsWithReadError)
+{
+    TempPaths p;
+    WaveBuilder().Pcm(1, 48000).DataBytes(SampleBytes(Noise(6 * 5000, 13))).WriteTo(p.src);
+    WaveFile wave;
+    ASSERT_TRUE(OpenAnalysed(wave, p.src));
+    std::filesystem::resize_file(p.src, 44 + 36000);
+    EXPECT_EQ(wave.ConvertTo8kHz(p.dst), 0);
+    EXPECT_EQ(wave.lastError, "ConvertTo8kHz: Error while reading data (18)");
 }
 
 // ---- The whole chain ---------------------------------------------------------
