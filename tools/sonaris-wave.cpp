@@ -5,6 +5,7 @@
 #include "coders/Tessel.h"
 #include "wave/ALaw.h"
 #include "wave/FileHandle.h"
+#include "wave/Filter.h"
 #include "wave/WaveFile.h"
 #include "workflow/KorHeader.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,17 +104,38 @@ std::string Printable(const std::array<char, 4>& id)
     return text;
 }
 
-// Prints the library's message of a failed step and returns the exit status.
+// Prints the library's message of a failed step, with the system's reason
+// where there is one ("No space left on device"), and returns the exit status.
 int Report(const WaveFile& wave)
 {
     if (wave.lastError.empty())
         return 0;
-    std::printf("%s\n", wave.lastError.c_str());
+    if (wave.systemError)
+        std::printf("%s: %s\n", wave.lastError.c_str(), wave.systemError.message().c_str());
+    else
+        std::printf("%s\n", wave.lastError.c_str());
     return kExitFailure;
+}
+
+// A path that exists but is no regular file: a device, a FIFO, a folder.
+// Such a source would be read without end (/dev/urandom), block until some
+// writer comes (a FIFO), or cannot be walked back and forth as a WAVE file
+// must be; it is refused before it is opened. A missing file is left to the
+// opening, which names it.
+bool RefusedAsSource(const char* command, const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+        return false;
+    std::printf("%s: %s is not a regular file\n", command, path.c_str());
+    return true;
 }
 
 int Info(const std::string& path)
 {
+    if (RefusedAsSource("info", path))
+        return kExitFailure;
     WaveFile wave;
     const int opened = wave.Open(path);
     std::printf("File: %s\n", path.c_str());
@@ -125,6 +148,9 @@ int Info(const std::string& path)
     }
     std::printf("fmt at %u, size %u; data at %u, size %u; other chunks %u, %u bytes\n", wave.fmtPos, wave.fmtSize,
                 wave.dataPos, wave.dataSize, wave.otherChunksCount, wave.otherChunksSize);
+    if (wave.dataPos != 0 && wave.dataHeld != wave.dataSize)
+        std::printf("Data: header says %u bytes, file holds %u; the operations use %u\n", wave.dataSize, wave.dataHeld,
+                    wave.dataHeld);
     if (!opened)
         return Report(wave);
 
@@ -224,6 +250,10 @@ struct Command {
 
 int RunOperation(const Command& command, const std::vector<std::string>& paths, const std::vector<uint32_t>& numbers)
 {
+    // Every path but the destination (the last) is a source.
+    for (size_t i = 0; i + 1 < paths.size(); ++i)
+        if (RefusedAsSource(command.name, paths[i]))
+            return kExitFailure;
     WaveFile wave;
     if (!OpenSource(wave, paths[0]))
         return kExitFailure;
@@ -251,7 +281,8 @@ const std::vector<Command>& Commands()
          [](WaveFile& w, Paths p, Numbers n) { return w.Filter(p[1], n[0], n[1], n[2], static_cast<int>(n[3])); }},
         {"Mixing", 2, 3,
          [](WaveFile& w, Paths p, Numbers n) {
-             // The second signal is read whole, as the mixing job reads it.
+             // The second signal is read whole, as the mixing job reads it;
+             // the library refuses a first signal that is not 8 kHz mono.
              WaveFile overlay;
              if (!OpenSource(overlay, p[1])) {
                  w.lastError = overlay.lastError;
@@ -273,6 +304,8 @@ const std::vector<Command>& Commands()
 // be refused), and the operation's bit is set by hand.
 int AddSpecChunk(const std::string& source, const std::string& dest, uint32_t value)
 {
+    if (RefusedAsSource("AddSpecChunk", source))
+        return kExitFailure;
     WaveFile wave;
     if (!wave.Open(source))
         return Report(wave);
@@ -282,27 +315,57 @@ int AddSpecChunk(const std::string& source, const std::string& dest, uint32_t va
 
 // ---- Announcement files ----------------------------------------------------
 
-// The whole file; nothing when it cannot be opened or a read fails.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path)
+// The most a decoded file can hold: its 16-bit samples must fit the 32-bit
+// sizes of a WAVE file.
+constexpr uint64_t kMaxDecodedBytes = UINT32_MAX - 36;
+
+// A regular file opened for reading, its length, and its first bytes (up to
+// a KOR header's worth): what inspect and decode look at before they read on.
+struct OpenedFile {
+    FileHandle handle;
+    uint64_t length = 0;
+    std::vector<uint8_t> start;
+};
+
+// Opens `path` and reads its start; nothing, with the reason printed after
+// "command: ", when it is no regular file or cannot be read.
+std::optional<OpenedFile> OpenRegular(const char* command, const std::string& path)
 {
-    FileHandle in = FileHandle::OpenForReading(path);
-    if (!in.IsOpen())
+    if (RefusedAsSource(command, path))
         return std::nullopt;
-    constexpr size_t kReadBlock = 1 << 16;
-    std::vector<uint8_t> file;
-    for (;;) {
-        const size_t bytesBefore = file.size();
-        file.resize(bytesBefore + kReadBlock);
-        const int64_t bytesRead = in.Read(file.data() + bytesBefore, kReadBlock);
-        if (bytesRead < 0)
-            return std::nullopt;
-        file.resize(bytesBefore + static_cast<size_t>(bytesRead));
-        if (bytesRead == 0)
-            return file;
+    OpenedFile file;
+    file.handle = FileHandle::OpenForReading(path);
+    const int64_t length = file.handle.IsOpen() ? file.handle.Size() : -1;
+    if (length < 0) {
+        std::printf("%s: cannot read %s\n", command, path.c_str());
+        return std::nullopt;
     }
+    file.length = static_cast<uint64_t>(length);
+    file.start.resize(static_cast<size_t>(std::min<uint64_t>(file.length, KorFileHeader::Size)));
+    const int64_t bytesRead = file.handle.Read(file.start.data(), file.start.size());
+    if (bytesRead < 0) {
+        std::printf("%s: cannot read %s\n", command, path.c_str());
+        return std::nullopt;
+    }
+    file.start.resize(static_cast<size_t>(bytesRead));
+    return file;
 }
 
-bool IsKorFile(const std::vector<uint8_t>& file) { return sonaris::IsKorFile(file.data(), file.size()); }
+// `count` bytes from `offset`; false when fewer arrive.
+bool ReadAt(FileHandle& handle, uint64_t offset, std::vector<uint8_t>& bytes, size_t count)
+{
+    bytes.resize(count);
+    return handle.Seek(offset) && handle.Read(bytes.data(), count) == static_cast<int64_t>(count);
+}
+
+bool IsWaveStart(const std::vector<uint8_t>& start)
+{
+    return start.size() >= 12 && std::memcmp(start.data(), "RIFF", 4) == 0 &&
+           std::memcmp(start.data() + 8, "WAVE", 4) == 0;
+}
+
+// The start of a file of `length` bytes is that of a KOR file.
+bool IsKorFile(const OpenedFile& file) { return sonaris::IsKorFile(file.start.data(), file.start.size()); }
 
 // The way the magic is shown: printable bytes as they are, others as \xNN.
 std::string ShownMagic()
@@ -350,32 +413,32 @@ WaveKind OpenAnnouncementWave(const std::string& path, AnnouncementWave& file)
     return file.wave.format.formatTag == WaveFormat::kALaw ? WaveKind::ALaw : WaveKind::OtherFormat;
 }
 
-int InspectKor(const std::string& path, const std::vector<uint8_t>& file)
+int InspectKor(const std::string& path, const OpenedFile& file)
 {
     static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    const std::string codec = KorCodec(file.data());
+    const std::string codec = KorCodec(file.start.data());
     const bool tessel = codec == KorCodecTessel;
     const bool ppcm = codec == KorCodecPpcm16;
-    const size_t payload = file.size() - KorFileHeader::Size;
+    const uint64_t payload = file.length - KorFileHeader::Size;
     std::printf("File: %s\n", path.c_str());
     std::printf("Type: %s\n", tessel ? "KOR (voice-mail announcement, Tessel codec)"
                               : ppcm ? "KOR_HQ (voice-mail announcement, 16-bit PCM)"
                                      : "KOR file with an unknown codec");
     std::printf("Header: %zu bytes, magic %s\n", KorFileHeader::Size,
-                HasKorMagic(file.data()) ? ShownMagic().c_str() : "damaged");
+                HasKorMagic(file.start.data()) ? ShownMagic().c_str() : "damaged");
     std::printf("Codec: %s\n", codec.c_str());
-    const uint8_t* t = file.data();
+    const uint8_t* t = file.start.data();
     std::printf("Created: %04d-%02u-%02u %02u:%02u (%s)\n", 2000 + t[0], t[1], t[2], t[4], t[5],
                 t[3] < 7 ? kDays[t[3]] : "no weekday");
-    std::printf("Payload: %zu bytes\n", payload);
-    size_t samples = 0;
+    std::printf("Payload: %llu bytes\n", static_cast<unsigned long long>(payload));
+    uint64_t samples = 0;
     if (tessel)
         samples = payload / 2 * TesselCodesPerWord(TesselDefaultBitRate);
     else if (ppcm)
         samples = payload / 2;
     if (tessel || ppcm)
-        std::printf("Duration: %.3f s (%zu samples at 8000 Hz%s)\n", static_cast<double>(samples) / 8000.0, samples,
-                    tessel ? ", at 32 kbit/s" : "");
+        std::printf("Duration: %.3f s (%llu samples at 8000 Hz%s)\n", static_cast<double>(samples) / 8000.0,
+                    static_cast<unsigned long long>(samples), tessel ? ", at 32 kbit/s" : "");
     return tessel || ppcm ? 0 : kExitFailure;
 }
 
@@ -399,23 +462,21 @@ int InspectWave(const std::string& path)
         std::printf("Version: %u.%u.%u.%u (RAZA chunk)\n", file.version[0], file.version[1], file.version[2],
                     file.version[3]);
     if (f.avgBytesPerSec != 0)
-        std::printf("Duration: %.3f s (%u bytes of data)\n", static_cast<double>(file.wave.dataSize) / f.avgBytesPerSec,
-                    file.wave.dataSize);
+        std::printf("Duration: %.3f s (%u bytes of data)\n", static_cast<double>(file.wave.dataHeld) / f.avgBytesPerSec,
+                    file.wave.dataHeld);
     return alaw ? 0 : kExitFailure;
 }
 
-// Tells what kind of announcement file `path` is.
+// Tells what kind of announcement file `path` is. Only the headers are read:
+// the KOR header, or the chunk headers and the version chunk of a WAVE file.
 int Inspect(const std::string& path)
 {
-    const auto file = ReadWholeFile(path);
-    if (!file) {
-        std::printf("inspect: cannot read %s\n", path.c_str());
+    const auto file = OpenRegular("inspect", path);
+    if (!file)
         return kExitFailure;
-    }
     if (IsKorFile(*file))
         return InspectKor(path, *file);
-    if (file->size() >= 12 && std::memcmp(file->data(), "RIFF", 4) == 0 &&
-        std::memcmp(file->data() + 8, "WAVE", 4) == 0)
+    if (IsWaveStart(file->start))
         return InspectWave(path);
     std::printf("inspect: %s is neither a KOR file nor a WAVE file\n", path.c_str());
     return kExitFailure;
@@ -423,23 +484,36 @@ int Inspect(const std::string& path)
 
 // The samples of a KOR (Tessel) or KOR_HQ (PPCM16) file; false with the
 // reason printed.
-bool DecodeKor(const std::string& source, const std::vector<uint8_t>& file, std::vector<uint8_t>& pcm)
+bool DecodeKor(const std::string& source, OpenedFile& file, std::vector<uint8_t>& pcm)
 {
-    const std::string codec = KorCodec(file.data());
-    if (codec == KorCodecPpcm16) {
-        pcm.assign(file.begin() + KorFileHeader::Size, file.end());
-        pcm.resize(pcm.size() & ~size_t{1});
-        return true;
-    }
-    if (codec != KorCodecTessel) {
+    const std::string codec = KorCodec(file.start.data());
+    const bool tessel = codec == KorCodecTessel;
+    if (codec != KorCodecPpcm16 && !tessel) {
         std::printf("decode: unknown codec \"%s\" in %s\n", codec.c_str(), source.c_str());
         return false;
     }
-    std::vector<uint16_t> words((file.size() - KorFileHeader::Size) / 2);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = ReadU16(file.data() + KorFileHeader::Size + 2 * i);
+    // Every payload word gives one sample of PPCM16 or four of Tessel (two
+    // bytes each): what no WAVE file can hold is refused before it is read.
+    const uint64_t words = (file.length - KorFileHeader::Size) / 2;
+    const uint64_t samplesPerWord = tessel ? TesselCodesPerWord(TesselDefaultBitRate) : 1;
+    if (2 * words * samplesPerWord > kMaxDecodedBytes) {
+        std::printf("decode: %s is too long for a WAVE file\n", source.c_str());
+        return false;
+    }
+    std::vector<uint8_t> payload;
+    if (!ReadAt(file.handle, KorFileHeader::Size, payload, static_cast<size_t>(2 * words))) {
+        std::printf("decode: cannot read %s\n", source.c_str());
+        return false;
+    }
+    if (!tessel) {
+        pcm = std::move(payload);
+        return true;
+    }
+    std::vector<uint16_t> wordValues(payload.size() / 2);
+    for (size_t i = 0; i < wordValues.size(); ++i)
+        wordValues[i] = ReadU16(payload.data() + 2 * i);
     std::vector<int16_t> samples;
-    if (!TesselDecode(words.data(), words.size(), TesselDefaultBitRate, samples)) {
+    if (!TesselDecode(wordValues.data(), wordValues.size(), TesselDefaultBitRate, samples)) {
         std::printf("decode: the Tessel codec cannot start\n");
         return false;
     }
@@ -450,7 +524,7 @@ bool DecodeKor(const std::string& source, const std::vector<uint8_t>& file, std:
 }
 
 // The samples of an MOH or LUN file (8 kHz mono A-law WAVE).
-bool DecodeALawWave(const std::string& source, const std::vector<uint8_t>& file, std::vector<uint8_t>& pcm)
+bool DecodeALawWave(const std::string& source, OpenedFile& file, std::vector<uint8_t>& pcm)
 {
     AnnouncementWave alaw;
     const WaveKind kind = OpenAnnouncementWave(source, alaw);
@@ -464,11 +538,20 @@ bool DecodeALawWave(const std::string& source, const std::vector<uint8_t>& file,
         std::printf("decode: %s is A-law, but not 8-bit mono at 8000 Hz\n", source.c_str());
         return false;
     }
-    const size_t begin = alaw.wave.dataPos + 8;
-    const size_t end = std::min(file.size(), begin + alaw.wave.dataSize);
-    std::vector<int16_t> samples(end > begin ? end - begin : 0);
+    // The body as the file holds it, one byte per sample.
+    const uint32_t bodyBytes = alaw.wave.dataHeld;
+    if (2 * uint64_t{bodyBytes} > kMaxDecodedBytes) {
+        std::printf("decode: %s is too long for a WAVE file\n", source.c_str());
+        return false;
+    }
+    std::vector<uint8_t> body;
+    if (!ReadAt(file.handle, uint64_t{alaw.wave.dataPos} + 8, body, bodyBytes)) {
+        std::printf("decode: cannot read %s\n", source.c_str());
+        return false;
+    }
+    std::vector<int16_t> samples(body.size());
     if (!samples.empty())
-        DecodeALaw(file.data() + begin, samples.data(), samples.size());
+        DecodeALaw(body.data(), samples.data(), samples.size());
     pcm.resize(2 * samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
         WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
@@ -478,16 +561,14 @@ bool DecodeALawWave(const std::string& source, const std::vector<uint8_t>& file,
 // Turns an announcement file back into a playable 16-bit 8 kHz WAVE.
 int Decode(const std::string& source, const std::string& dest)
 {
-    const auto file = ReadWholeFile(source);
-    if (!file) {
-        std::printf("decode: cannot read %s\n", source.c_str());
+    auto file = OpenRegular("decode", source);
+    if (!file)
         return kExitFailure;
-    }
     std::vector<uint8_t> pcm;
     bool decoded = false;
     if (IsKorFile(*file))
         decoded = DecodeKor(source, *file, pcm);
-    else if (file->size() >= 12 && std::memcmp(file->data(), "RIFF", 4) == 0)
+    else if (file->start.size() >= 12 && std::memcmp(file->start.data(), "RIFF", 4) == 0)
         decoded = DecodeALawWave(source, *file, pcm);
     else
         std::printf("decode: %s is no KOR file and no A-law WAVE file\n", source.c_str());
@@ -565,6 +646,8 @@ int main(int argc, char** argv)
             return Usage((std::string(command.name) + ": wrong arguments").c_str());
         if (name == "AdjustLevel" && numbers[0] > 32)
             return Usage("AdjustLevel: INDEX runs from 0 to 32");
+        if (name == "Filter" && numbers[2] > MaxFilterOrder)
+            return Usage(("Filter: ORDER runs from 0 to " + std::to_string(MaxFilterOrder)).c_str());
         if (name == "Mixing" && numbers[0] > 100)
             return Usage("Mixing: REDUCTION runs from 0 to 100");
         std::vector<std::string> paths(args.begin(), args.begin() + static_cast<long>(command.pathCount));

@@ -109,11 +109,116 @@ expect 1 "AddSpecChunk: Cannot open destination file (3)" AddSpecChunk "$w/alaw.
 expect 1 "ExtractChunks: Illegal function call (1)" ExtractChunks "$w/mono.wav" "$w/x.wav"
 expect 1 "Open: Illegal RIFF header format (3)" info "$w/text.wav"
 
+# Hostile and unlucky files.
+# patch32 FILE OFFSET VALUE: overwrites the 32-bit little-endian field at OFFSET.
+patch32() {
+  v=$3
+  # shellcheck disable=SC2059 # the octal escapes are made to be interpreted
+  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)))" |
+    dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+# length FILE: its size in bytes.
+length() { wc -c < "$1" | tr -d ' '; }
+
+# A header that claims ten times the body the file holds: what is written
+# states what it holds, not what the source claimed.
+expect 0 "" tone "$w/short.wav" 1 8000 1
+patch32 "$w/short.wav" 40 160000
+expect 0 "Data: header says 160000 bytes, file holds 16000" info "$w/short.wav"
+for op in ConvertToALaw AdjustLevel Filter AddSpecChunk Mixing ExtractChunks; do
+  case $op in
+    ConvertToALaw) args="" ;;
+    AdjustLevel) args="2" ;;
+    Filter) args="3200 0 10 0" ;;
+    AddSpecChunk) args="7" ;;
+    Mixing) args="100 0" ;;
+    ExtractChunks) args="" ;;
+  esac
+  if [ "$op" = Mixing ]; then
+    # shellcheck disable=SC2086
+    "$tool" Mixing "$w/short.wav" "$w/cut.wav" "$w/honest.wav" $args >/dev/null 2>&1
+  else
+    # shellcheck disable=SC2086
+    "$tool" "$op" "$w/short.wav" "$w/honest.wav" $args >/dev/null 2>&1
+  fi
+  status=$?
+  if [ "$op" = ExtractChunks ]; then
+    # No further chunk: nothing to extract, refused as before.
+    [ "$status" -eq 1 ] || { echo "FAIL: ExtractChunks of a two-chunk file exited $status"; failures=$((failures + 1)); }
+    continue
+  fi
+  riff=$("$tool" info "$w/honest.wav" | sed -n 's/^RIFF size: //p')
+  if [ "$status" -ne 0 ] || [ "$riff" != $(($(length "$w/honest.wav") - 8)) ] ||
+    "$tool" info "$w/honest.wav" | grep -q "header says"; then
+    echo "FAIL: $op on a source that claims more than it holds: exit $status, RIFF size $riff, $(length "$w/honest.wav") bytes"
+    failures=$((failures + 1))
+  else
+    passes=$((passes + 1))
+  fi
+done
+
+# 8 kHz stereo with two bytes after its last frame: mono of whole frames,
+# which the cutting takes.
+expect 0 "" tone "$w/ragged.wav" 1 8000 2
+printf 'xy' >> "$w/ragged.wav"
+patch32 "$w/ragged.wav" 4 32038
+patch32 "$w/ragged.wav" 40 32002
+expect 0 "" ConvertToMono "$w/ragged.wav" "$w/ragged-mono.wav"
+expect 0 "data  offset         36  size      16000" info "$w/ragged-mono.wav"
+expect 0 "" Cut "$w/ragged-mono.wav" "$w/ragged-cut.wav" 0 0
+
+# Mixing only what is 8 kHz mono PCM: an A-law file, a 16 kHz or a stereo
+# first signal is refused, exit status 1.
+expect 1 "Mixing: Format is not supported (11)" Mixing "$w/alaw.wav" "$w/cut.wav" "$w/m.wav" 100 0
+expect 1 "Mixing: Format is not supported (11)" Mixing "$w/pre.wav" "$w/cut.wav" "$w/m.wav" 100 0
+expect 1 "Mixing: Format is not supported (11)" Mixing "$w/ragged.wav" "$w/cut.wav" "$w/m.wav" 100 0
+
+# A full disk is named as the system names it.
+expect 1 "Error while writing destination file (10): No space left on device" ConvertToALaw "$w/8k.wav" /dev/full
+
+# Sources that are no regular files are refused at once, not read forever.
+mkfifo "$w/fifo.wav"
+expect 1 "is not a regular file" inspect /dev/urandom
+expect 1 "is not a regular file" decode /dev/zero "$w/zero.wav"
+expect 1 "is not a regular file" info "$w/fifo.wav"
+expect 1 "is not a regular file" ConvertToALaw "$w/fifo.wav" "$w/f.wav"
+expect 1 "is not a regular file" inspect "$w"
+
+# Memory bounded by what is shown, not by the file: inspect and info of a
+# 700 MB announcement (sparse) within 64 MB of address space. An
+# AddressSanitizer build reserves far more than that up front; there only
+# the answers are checked.
+cp "$w/moh.wav" "$w/huge.wav"
+truncate -s 700000058 "$w/huge.wav"
+patch32 "$w/huge.wav" 4 700000050
+patch32 "$w/huge.wav" 54 700000000
+if grep -qa __asan_init "$tool"; then
+  limit=unlimited
+else
+  limit=65536
+fi
+for command in inspect info; do
+  # shellcheck disable=SC3045 # dash, Debian's sh, has ulimit -v
+  output=$(ulimit -v "$limit"; "$tool" "$command" "$w/huge.wav" 2>&1)
+  status=$?
+  if [ "$command" = inspect ] && { [ "$status" -ne 0 ] || ! printf '%s\n' "$output" | grep -q "87500.000 s"; }; then
+    echo "FAIL: inspect of a 700 MB file within $limit KB: exit $status"; echo "$output"
+    failures=$((failures + 1))
+  elif [ "$command" = info ] && ! printf '%s\n' "$output" | grep -q "size  700000000"; then
+    echo "FAIL: info of a 700 MB file within $limit KB"; echo "$output"
+    failures=$((failures + 1))
+  else
+    passes=$((passes + 1))
+  fi
+done
+
 # Wrong arguments: usage, exit status 2.
 expect 2 "usage:"
 expect 2 "usage:" frobnicate
 expect 2 "wrong arguments" Filter "$w/8k.wav" "$w/f.wav" 3200 0 ten 0
 expect 2 "INDEX runs from 0 to 32" AdjustLevel "$w/mono.wav" "$w/l.wav" 33
+expect 2 "ORDER runs from 0 to 1000" Filter "$w/8k.wav" "$w/f.wav" 3200 0 2000000000 0
+expect 2 "ORDER runs from 0 to 1000" Filter "$w/8k.wav" "$w/f.wav" 3200 0 1001 0
 expect 2 "inspect takes one FILE" inspect
 expect 2 "decode takes FILE DEST" decode "$w/moh.wav"
 expect 0 "usage:" --help
