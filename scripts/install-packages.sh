@@ -38,6 +38,8 @@ PACKAGES="
   desktop-file-utils
   appstream
   man-db
+  xvfb
+  x11-utils
   groff-base
 "
 
