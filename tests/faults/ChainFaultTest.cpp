@@ -295,7 +295,7 @@ TEST(ChainToOutput, DataSizeOfFourGiBIsConvertedAsFarAsTheFileHolds)
     EXPECT_TRUE(run.state.outputWritten);
     const Bytes out = ReadFile(run.Path("announcement.wav"));
     ASSERT_GE(out.size(), 8u);
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
     EXPECT_EQ(ReadFile(run.Path("source.wav")), source);
 }
 

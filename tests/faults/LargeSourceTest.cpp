@@ -89,7 +89,7 @@ TEST(LargeSource, DataSizeOfFourGiBOnASmallFileIsReadAsFarAsTheFileGoes)
         ASSERT_TRUE(data.found);
         EXPECT_EQ(data.declared, c.present);
         EXPECT_EQ(data.present, c.present);
-        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+        EXPECT_TRUE(StatesItsLength(out));
     }
 }
 

@@ -51,7 +51,7 @@ TEST(SourceChange, BodyCutAfterOpenFailsWhereTheCutFileOpenedAfreshSucceeds)
             ASSERT_TRUE(OpenAnalysed(reference, p.src));
             ASSERT_EQ(op.run(reference, fresh), 1) << reference.lastError;
             const Bytes written = ReadFile(fresh);
-            EXPECT_EQ(GetU32(written, 4), written.size() - 8);
+            EXPECT_TRUE(StatesItsLength(written));
         }
     }
 }

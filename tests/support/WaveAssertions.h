@@ -1,10 +1,11 @@
 #pragma once
 
 // Assertions and runners shared by the wave library tests: comparing sample
-// sequences, preparing a source, running one operation on it, and the checks
-// that every writing operation answers the same way (illegal calls, the
-// destination that names the source or cannot be created, write errors and a
-// source cut short after it was made ready).
+// sequences, a written file whose headers state its length, preparing a
+// source, running one operation on it, and the checks that every writing
+// operation answers the same way (illegal calls, the destination that names
+// the source or cannot be created, write errors and a source cut short after
+// it was made ready).
 
 #include "tests/support/WaveBuilder.h"
 #include "tests/support/WaveBytes.h"
@@ -37,6 +38,28 @@ testing::AssertionResult SameValues(const std::vector<T>& actual, const std::vec
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << differences << " values differ, the first at " << first << ": "
                                        << +actual[first] << " instead of " << +expected[first];
+}
+
+// The RIFF size is the file less 8 bytes, and the chunks, size by size, end
+// exactly at the end of the file with `data` last: what a reader believes of
+// the file is what it holds.
+inline testing::AssertionResult StatesItsLength(const Bytes& file)
+{
+    if (file.size() < 12)
+        return testing::AssertionFailure() << "only " << file.size() << " bytes";
+    if (GetU32(file, 4) != file.size() - 8)
+        return testing::AssertionFailure() << "RIFF size " << GetU32(file, 4) << " in a file of " << file.size();
+    uint64_t at = 12;
+    std::string last;
+    while (at + 8 <= file.size()) {
+        last.assign(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 4);
+        at += 8 + uint64_t{GetU32(file, static_cast<size_t>(at) + 4)};
+    }
+    if (at != file.size())
+        return testing::AssertionFailure() << "the chunks claim " << at << " bytes of " << file.size();
+    if (last != "data")
+        return testing::AssertionFailure() << "the last chunk is '" << last << "'";
+    return testing::AssertionSuccess();
 }
 
 // Opens and analyses `path`; a failure names the step, the file and lastError.

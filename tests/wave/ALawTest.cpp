@@ -263,7 +263,7 @@ TEST(ConvertToALaw, OddDataLengthDropsTheHalfSample)
         // The RIFF size counts the k bytes written: 4 + 26 + 8 + k.
         EXPECT_TRUE(SameValues(out, ALawFile(static_cast<uint32_t>(38 + k), Encoded(samples))));
         EXPECT_EQ(GetU32(out, 42), k);
-        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+        EXPECT_TRUE(StatesItsLength(out));
     }
 }
 
@@ -280,7 +280,7 @@ TEST(ConvertToALaw, DropsFormatBytesBeyondEighteen)
     const uint32_t riff = GetU32(source, 4);
     const Bytes out = RunOperation(kConvertToALaw, source);
     EXPECT_TRUE(SameValues(out, ALawFile(riff - 1000 - 22 + 18, Encoded(samples))));
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
 }
 
 TEST(ConvertToALaw, RiffSizeCountsOnlyTheChunksWritten)
@@ -297,7 +297,7 @@ TEST(ConvertToALaw, RiffSizeCountsOnlyTheChunksWritten)
                              .Build();
     const Bytes out = RunOperation(kConvertToALaw, source);
     EXPECT_TRUE(SameValues(out, ALawFile(4 + 26 + 8 + 600, Encoded(samples))));
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
 }
 
 TEST(ConvertToALaw, OutputIsRefusedByAnalyse)

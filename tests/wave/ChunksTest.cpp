@@ -144,7 +144,7 @@ TEST(ExtractChunks, BodyThatEndsEarlyIsCopiedAndStatedAsItIs)
             WaveBuilder().Chunk("fmt ", formatBody).Chunk("LIST", Bytes(4, 'L')).DataBytes(body, 1000).Build();
         const Bytes out = RunOperation(kExtractChunks, source);
         EXPECT_EQ(out, TwoChunkFile(static_cast<uint32_t>(36 + held), formatBody, static_cast<uint32_t>(held), body));
-        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+        EXPECT_TRUE(StatesItsLength(out));
     }
 }
 

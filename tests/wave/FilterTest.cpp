@@ -316,7 +316,7 @@ TEST(Filter, CopiesHeadersStatesItsRiffSizeAndReadsNoFurtherThanTheBody)
     ASSERT_EQ(out.size(), headers + 2000);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), Bytes(source.begin(), source.begin() + 4));
     EXPECT_EQ(Bytes(out.begin() + 8, out.begin() + headers), Bytes(source.begin() + 8, source.begin() + headers));
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
     EXPECT_TRUE(SameValues(SamplesOf(out, headers), Truncated(DirectForm(input, Coefficients(kPre16k)))));
 }
 
@@ -330,7 +330,7 @@ TEST(Filter, OddBodyDropsTheLastByte)
         const Bytes out = RunOperation(WaveBuilder().Pcm(1, 8000).DataBytes(body).Build(), FilterCall(kPost));
         ASSERT_EQ(out.size(), 44 + 2 * samples);
         EXPECT_EQ(GetU32(out, 40), 2 * samples);
-        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+        EXPECT_TRUE(StatesItsLength(out));
         EXPECT_TRUE(SameValues(SamplesOf(out, 44), Truncated(DirectForm(input, Coefficients(kPost)))));
     }
 }
@@ -342,7 +342,7 @@ TEST(Filter, BodyCutShortIsFilteredAndStatedAsItIs)
     const Bytes out = RunOperation(source, FilterCall(kPost));
     ASSERT_EQ(out.size(), 44u + 12000u);
     EXPECT_EQ(GetU32(out, 40), 12000u) << "the data header states the body written";
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
     const std::vector<int16_t> head(input.begin(), input.begin() + 6000);
     EXPECT_TRUE(SameValues(SamplesOf(out, 44), Truncated(DirectForm(head, Coefficients(kPost)))));
 }

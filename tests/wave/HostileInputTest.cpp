@@ -28,28 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The RIFF size is the file less 8 bytes, and the chunks, size by size, end
-// exactly at the end of the file with `data` last: what a reader believes of
-// the file is what it holds.
-testing::AssertionResult StatesItsLength(const Bytes& file)
-{
-    if (file.size() < 12)
-        return testing::AssertionFailure() << "only " << file.size() << " bytes";
-    if (GetU32(file, 4) != file.size() - 8)
-        return testing::AssertionFailure() << "RIFF size " << GetU32(file, 4) << " in a file of " << file.size();
-    uint64_t at = 12;
-    std::string last;
-    while (at + 8 <= file.size()) {
-        last.assign(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 4);
-        at += 8 + uint64_t{GetU32(file, static_cast<size_t>(at) + 4)};
-    }
-    if (at != file.size())
-        return testing::AssertionFailure() << "the chunks claim " << at << " bytes of " << file.size();
-    if (last != "data")
-        return testing::AssertionFailure() << "the last chunk is '" << last << "'";
-    return testing::AssertionSuccess();
-}
-
 // One writing operation: the format of a source it takes, its call, the bytes
 // it writes per input byte (as a fraction) and the unit it reads in.
 struct Operation {

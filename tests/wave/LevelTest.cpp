@@ -263,7 +263,7 @@ TEST(ConvertToMono, HeadersChangeExactly)
     const Bytes out = ReadFile(p.dst);
     ASSERT_EQ(out.size(), expectedHeader.size() + dataSize / 2);
     EXPECT_EQ(Head(out, expectedHeader.size()), expectedHeader);
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
 }
 
 TEST(ConvertToMono, PartialFrameLeavesAnEvenDataSize)
@@ -281,7 +281,7 @@ TEST(ConvertToMono, PartialFrameLeavesAnEvenDataSize)
         ASSERT_EQ(wave.ConvertToMono(p.dst), 1) << wave.lastError;
         const Bytes out = ReadFile(p.dst);
         EXPECT_EQ(GetU32(out, 40), 10u);
-        EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+        EXPECT_TRUE(StatesItsLength(out));
         EXPECT_EQ(out.size(), 44u + 10u);
         ASSERT_TRUE(OpenAnalysed(wave, p.dst));
         EXPECT_TRUE(wave.GetData(0, 0)) << wave.lastError;
@@ -481,7 +481,7 @@ TEST(AdjustLevel, OddBodyDropsTheLastByte)
     ASSERT_EQ(plan.peak, 1000);
     const Bytes written = AdjustBody(body, 0);
     EXPECT_EQ(GetU32(written, 40), 4u);
-    EXPECT_EQ(GetU32(written, 4), written.size() - 8);
+    EXPECT_TRUE(StatesItsLength(written));
     EXPECT_EQ(BodyOf(written), AdjustReference(whole, plan));
 
     // The same over several blocks with an odd total length.

@@ -285,7 +285,7 @@ TEST(Mixing, KeepsHeadersAndLengthOfTheFirstSignal)
     const size_t headers = 12 + 8 + 18 + 8;
     ASSERT_EQ(out.size(), first.size());
     EXPECT_EQ(Head(out, 4), Head(first, 4));
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
     EXPECT_EQ(Slice(out, 8, headers), Slice(first, 8, headers));
     EXPECT_TRUE(SameValues(SamplesOf(out, headers), MixInOnePiece(s1, s2, 80, 12000)));
 }
@@ -332,7 +332,7 @@ TEST(Mixing, BodyThatEndsEarlyIsMixedAndStatedAsItIs)
     const Bytes out = RunOperation(MixingCall(SampleBytes(s2), 100, 4000), first);
     ASSERT_EQ(out.size(), 44u + 9000u);
     EXPECT_EQ(GetU32(out, 40), 9000u);
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
     const std::vector<int16_t> held(s1.begin(), s1.begin() + 4500);
     EXPECT_TRUE(SameValues(SamplesOf(out, 44), MixInOnePiece(held, s2, 100, 4000)));
 }

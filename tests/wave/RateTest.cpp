@@ -194,7 +194,7 @@ TEST(ConvertToEven, RiffSizeCountsOnlyTheChunksWritten)
     ASSERT_EQ(wave.ConvertToEven(p.dst), 1) << wave.lastError;
     const Bytes out = ReadFile(p.dst);
     EXPECT_EQ(GetU32(out, 4), 4u + 24u + 8u + 48u);
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
 }
 
 TEST(ConvertToEven, BodyTooShortForAGroupGivesEmptyData)
@@ -221,7 +221,7 @@ TEST(ConvertToEven, BodyThatEndsEarlyConvertsTheGroupsItHolds)
     ASSERT_EQ(wave.ConvertToEven(p.dst), 1) << wave.lastError;
     const Bytes out = ReadFile(p.dst);
     EXPECT_EQ(GetU32(out, 40), 24u * 300u);
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
     EXPECT_EQ(BodyOf(out), Head(EvenReference(body), 24 * 300));
 }
 
@@ -353,7 +353,7 @@ TEST(ConvertTo8kHz, SourceCutShortConvertsAndStatesWhatItHolds)
     ASSERT_EQ(wave.ConvertTo8kHz(p.dst), 1) << wave.lastError;
     const Bytes out = ReadFile(p.dst);
     EXPECT_EQ(GetU32(out, 40), 6000u);
-    EXPECT_EQ(GetU32(out, 4), out.size() - 8);
+    EXPECT_TRUE(StatesItsLength(out));
     EXPECT_EQ(BodyOf(out), EightReference(Head(body, 36000), 6));
 }
 
