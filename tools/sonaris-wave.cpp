@@ -149,7 +149,7 @@ int Info(const std::string& path)
     std::printf("fmt at %u, size %u; data at %u, size %u; other chunks %u, %u bytes\n", wave.fmtPos, wave.fmtSize,
                 wave.dataPos, wave.dataSize, wave.otherChunksCount, wave.otherChunksSize);
     if (wave.dataPos != 0 && wave.dataHeld != wave.dataSize)
-        std::printf("Data: header says %u bytes, file holds %u; the operations use %u\n", wave.dataSize, wave.dataHeld,
+        std::printf("Data: header says %u bytes, file holds %u; the operations read what it holds\n", wave.dataSize,
                     wave.dataHeld);
     if (!opened)
         return Report(wave);
