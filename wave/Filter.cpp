@@ -100,12 +100,12 @@ void FirFilter::Process(const int16_t* in, size_t count, int16_t* out)
 int WaveFile::Filter(const std::string& dest, uint32_t f1, uint32_t f2, uint32_t order, int window)
 {
     const auto& m = kFilter;
-    if (!BeginDestination(dest, m))
+    if (!TakeRequiredBit(m))
         return 0;
-    if (order > MaxFilterOrder) {
-        AbandonDestination();
-        return Fail(m, "Filter order too high", kFilterOrderTooHigh);
-    }
+    if (order > MaxFilterOrder)
+        return Fail(m, "Order too high", kFilterOrderTooHigh);
+    if (!OpenDestination(dest, m))
+        return 0;
     // Whole samples only: an odd last byte is dropped.
     HeaderPlan plan;
     plan.dataSize = FitBody(plan, HeldUnits(2), 2);

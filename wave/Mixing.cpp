@@ -72,12 +72,12 @@ int WaveFile::Mixing(const std::string& dest, const uint8_t* overlay, uint32_t o
                      uint32_t delay)
 {
     const auto& m = kMixing;
-    if (!IsMixable(format)) {
-        lastError.clear();
-        systemError.clear();
+    // Refused before the destination is touched.
+    if (!TakeRequiredBit(m))
+        return 0;
+    if (!IsMixable(format))
         return Fail(m, "Format is not supported", kMixingFormat);
-    }
-    if (!BeginDestination(dest, m))
+    if (!OpenDestination(dest, m))
         return 0;
     // Whole samples only: an odd last byte is dropped.
     HeaderPlan plan;

@@ -224,14 +224,22 @@ bool WaveFile::IsSource(const std::string& dest, const FileHandle& candidate) co
 
 bool WaveFile::BeginDestination(const std::string& dest, const OperationMessages& m)
 {
+    return TakeRequiredBit(m) && OpenDestination(dest, m);
+}
+
+bool WaveFile::TakeRequiredBit(const OperationMessages& m)
+{
     lastError.clear();
     systemError.clear();
-    if (m.requiredBit != 0) {
-        const bool allowed = (allowedOps & m.requiredBit) != 0;
-        allowedOps = IsOpen;
-        if (!allowed)
-            return Fail(m, "Illegal function call", m.illegalCall);
-    }
+    if (m.requiredBit == 0)
+        return true;
+    const bool allowed = (allowedOps & m.requiredBit) != 0;
+    allowedOps = IsOpen;
+    return allowed || Fail(m, "Illegal function call", m.illegalCall) != 0;
+}
+
+bool WaveFile::OpenDestination(const std::string& dest, const OperationMessages& m)
+{
     if (IsSource(dest, FileHandle{}))
         return Fail(m, "Cannot open destination file", m.destIsSource);
 

@@ -147,6 +147,11 @@ private:
     // closes the file. Every failure closes the destination and keeps what was
     // written.
     [[nodiscard]] bool BeginDestination(const std::string& dest, const OperationMessages& m);
+    // The two halves of BeginDestination, for an operation that refuses its
+    // own arguments in between: before the destination is touched, so that a
+    // refused call leaves an existing file as it was.
+    [[nodiscard]] bool TakeRequiredBit(const OperationMessages& m);
+    [[nodiscard]] bool OpenDestination(const std::string& dest, const OperationMessages& m);
     [[nodiscard]] bool CopyHeaders(const OperationMessages& m, const HeaderPlan& plan);
     // The RIFF size of a destination with the plan's headers and a body of
     // `bodyBytes` bytes: everything after the size field.

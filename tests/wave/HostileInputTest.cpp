@@ -230,19 +230,34 @@ TEST(HostileSource, GetDataReportsABodyThatShrankAfterOpen)
 TEST(HostileSource, FilterRefusesAnOrderNoFilterHas)
 {
     // An order of 2,000,000,000 would reserve 31 GB of taps and history and
-    // take minutes per sample block; the operation refuses it at once.
+    // take minutes per sample block; the operation refuses it at once,
+    // before it creates the destination or cuts an existing one.
     for (const uint32_t order : {MaxFilterOrder + 1, 2000000000u, UINT32_MAX}) {
-        SCOPED_TRACE(order);
-        TempPaths p;
-        WriteFile(p.src, PcmFile(1, 8000, Noise(1000, 10)));
-        WaveFile wave;
-        ASSERT_TRUE(OpenAnalysed(wave, p.src));
-        EXPECT_EQ(wave.Filter(p.dst, 3200, 0, order, 0), 0);
-        EXPECT_EQ(wave.lastError, "Filter: Filter order too high (14)");
-        EXPECT_EQ(wave.allowedOps, IsOpen);
+        for (const bool destinationExists : {false, true}) {
+            SCOPED_TRACE(testing::Message() << order << (destinationExists ? ", destination exists" : ""));
+            TempPaths p;
+            WriteFile(p.src, PcmFile(1, 8000, Noise(1000, 10)));
+            const Bytes earlier = PcmFile(1, 8000, Noise(10, 11));
+            if (destinationExists)
+                WriteFile(p.dst, earlier);
+            WaveFile wave;
+            ASSERT_TRUE(OpenAnalysed(wave, p.src));
+            EXPECT_EQ(wave.Filter(p.dst, 3200, 0, order, 0), 0);
+            EXPECT_EQ(wave.lastError, "Filter: Order too high (14)");
+            EXPECT_EQ(wave.allowedOps, IsOpen);
+            if (destinationExists)
+                EXPECT_EQ(ReadFile(p.dst), earlier);
+            else
+                EXPECT_FALSE(fs::exists(p.dst));
+        }
     }
+    // A missing bit is still the first thing said.
     TempPaths p;
     WriteFile(p.src, PcmFile(1, 8000, Noise(1000, 10)));
+    WaveFile refused;
+    ASSERT_TRUE(OpenOnly(refused, p.src));
+    EXPECT_EQ(refused.Filter(p.dst, 3200, 0, 2000000000u, 0), 0);
+    EXPECT_EQ(refused.lastError, "Filter: Illegal function call (1)");
     WaveFile wave;
     ASSERT_TRUE(OpenAnalysed(wave, p.src));
     EXPECT_EQ(wave.Filter(p.dst, 3200, 0, MaxFilterOrder, 1), 1) << wave.lastError;
