@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -50,6 +51,22 @@ void ExpectHonestHeaders(const Bytes& file)
         at += 8 + size + (size & 1);
     }
     EXPECT_EQ(at, file.size());
+}
+
+// A character device of the test's own, such as /dev's null (1, 3) or full
+// (1, 7): a fault that replaced an output would replace this node, never the
+// system's. None where no node can be made (not root, a folder without
+// devices).
+std::optional<std::string> OwnDevice(const TempDir& dir, const char* name, unsigned minor)
+{
+    const std::string path = dir / name;
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+        return std::nullopt;
+    const int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0)
+        return std::nullopt;
+    close(fd);
+    return path;
 }
 
 mode_t ModeOf(const std::string& path)
@@ -305,10 +322,24 @@ TEST_F(OutputFileTest, ALinkIsFollowedToTheFileItNames)
     EXPECT_EQ(Write(dir / "loop.wav"), "cannot write " + dir / "loop.wav" + ": Too many levels of symbolic links");
 }
 
-TEST_F(OutputFileTest, DevicesAndFifosAreWrittenIntoAndStay)
+TEST_F(OutputFileTest, DevicesAreWrittenIntoAndStay)
 {
-    EXPECT_EQ(Write("/dev/null"), "");
-    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+    const auto null = OwnDevice(dir, "null", 3);
+    const auto full = OwnDevice(dir, "full", 7);
+    if (!null || !full)
+        GTEST_SKIP() << "no device nodes can be made here";
+    EXPECT_EQ(Write(*null), "");
+    fs::create_symlink("null", dir / "null-link");
+    EXPECT_EQ(Write(dir / "null-link"), "");
+    EXPECT_EQ(Write(*full), "cannot write " + *full + ": No space left on device");
+    EXPECT_TRUE(S_ISCHR(ModeOf(*null)));
+    EXPECT_TRUE(S_ISCHR(ModeOf(*full)));
+    EXPECT_TRUE(fs::is_symlink(dir / "null-link"));
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"announcement.wav", "full", "null", "null-link"}));
+}
+
+TEST_F(OutputFileTest, AFifoIsWrittenIntoAndStays)
+{
     ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0600), 0);
     FifoReader reader(dir / "out.fifo");
     EXPECT_EQ(Write(dir / "out.fifo"), "");
@@ -323,7 +354,6 @@ TEST_F(OutputFileTest, RefusesWhatItMustNotReplaceAndSaysWhy)
     const std::string tooLong = dir / (std::string(252, 'a') + ".wav");
     const std::pair<std::string, std::string> cases[] = {
         {dir / "locked.wav", dir / "locked.wav" + ": the file is read-only, so it is not replaced"},
-        {"/dev/full", "cannot write /dev/full: No space left on device"},
         {dir.path().string(), "cannot write " + dir.path().string() + ": Is a directory"},
         {dir / "missing/a.wav", "cannot write into " + dir / "missing" + ": No such file or directory"},
         {tooLong, "cannot write " + tooLong + ": File name too long"},
@@ -514,18 +544,20 @@ TEST_F(HostileJobTest, AFailureKeepsTheLogAloneUnlessTheWorkIsKept)
 {
     WriteFile(in / "in.wav", PcmFile(1, 8000, Tone(2)));
     WriteFile(in / "silent.wav", PcmFile(1, 8000, std::vector<int16_t>(16000, 0)));
-    const struct {
+    struct Case {
         const char* name;
         std::string source;
         std::string output;
-        const char* says;
+        std::string says;
         const char* intermediate; // what the failed run leaves with keepWork
-    } cases[] = {
-        {"an output on a full disk", in / "in.wav", "/dev/full", "cannot write /dev/full: No space left on device",
-         "announcement.wav"},
+    };
+    std::vector<Case> cases = {
         {"a failure in the chain", in / "silent.wav", out / "silent.wav", "too quiet", "_temp_level.wav"},
     };
-    for (const auto& c : cases) {
+    if (const auto full = OwnDevice(in, "full", 7))
+        cases.push_back({"an output on a full disk", in / "in.wav", *full,
+                         "cannot write " + *full + ": No space left on device", "announcement.wav"});
+    for (const Case& c : cases) {
         for (bool keepWork : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (keepWork ? ", work kept" : ""));
             Job job;

@@ -258,12 +258,24 @@ lines err 0
 
 # Outputs: a device and a FIFO are written into and stay what they are; a
 # symbolic link leads to the file it names; a read-only file stays as it is;
-# another keeps its mode; the longest name a file can have is written.
-run -t lun "$h/tone.wav" -o /dev/null
-expect 0 out "-> /dev/null (LUN, 3 s)"
-[ -c /dev/null ] && pass || fail "/dev/null is no longer a device"
+# another keeps its mode; the longest name a file can have is written. The
+# devices are nodes of the test's own (null and full, as /dev has them), so
+# that a program that replaces its output replaces them, never the system's.
+if mknod "$h/null" c 1 3 2>/dev/null && mknod "$h/full" c 1 7 2>/dev/null && : >"$h/null" 2>/dev/null; then
+  run -t lun "$h/tone.wav" -o "$h/null"
+  expect 0 out "-> $h/null (LUN, 3 s)"
+  [ -c "$h/null" ] && pass || fail "the null device is no longer a device"
+  ln -s null "$h/null-link"
+  run -t lun "$h/tone.wav" -o "$h/null-link"
+  expect 0 out ""
+  [ -c "$h/null" ] && [ -L "$h/null-link" ] && pass || fail "the null device or its link was replaced"
+else
+  echo "SKIP: no device nodes can be made here"
+fi
+# The FIFO's reader and writer below give up after a while, so that a
+# program that mistook a FIFO for a file fails the test without hanging it.
 mkfifo "$h/out.fifo"
-cat "$h/out.fifo" >"$h/from-fifo.wav" &
+timeout 30 cat "$h/out.fifo" >"$h/from-fifo.wav" &
 reader=$!
 run -t lun "$h/tone.wav" -o "$h/out.fifo"
 wait $reader
@@ -314,11 +326,14 @@ cmp -s "$h/out/died.wav" "$h/tone-lun.wav" && pass || fail "a cut-off file gives
 
 # A full disk: the system's reason with the user's names; a failed run
 # keeps its log alone, so the next recording has the room it needs.
-run "$h/tone.wav" -o /dev/full
-expect 1 err "sonaris-convert: $h/tone.wav: cannot write /dev/full: No space left on device (log kept in $TMPDIR/sonaris-tone."
-lines err 1
-[ "$(ls "$TMPDIR"/sonaris-tone.*)" = LogFile.txt ] && pass || fail "more than the log kept: $(ls "$TMPDIR"/sonaris-tone.*)"
-rm -rf "${TMPDIR:?}"/*
+if [ -c "$h/full" ]; then
+  run "$h/tone.wav" -o "$h/full"
+  expect 1 err "sonaris-convert: $h/tone.wav: cannot write $h/full: No space left on device (log kept in $TMPDIR/sonaris-tone."
+  lines err 1
+  [ "$(ls "$TMPDIR"/sonaris-tone.*)" = LogFile.txt ] && pass || fail "more than the log kept: $(ls "$TMPDIR"/sonaris-tone.*)"
+  [ -c "$h/full" ] && pass || fail "the full device is no longer a device"
+  rm -rf "${TMPDIR:?}"/*
+fi
 mkdir "$h/small" "$h/batch"
 if mount -t tmpfs -o size=1m sonaris-test "$h/small" 2>/dev/null; then
   sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/a-big.wav" synth 10 sine 440 gain -6 || fail "sox big"
@@ -351,9 +366,10 @@ lines err 1
 run -e 268436 "$h/tone.wav" -o "$h/out/x.wav"
 expect 2 err "--end: '268436' is too large; a time can be at most 268435.455875 s"
 mkfifo "$h/in.fifo"
-cat "$h/tone.wav" >"$h/in.fifo" &
+timeout 30 sh -c 'cat "$1" >"$2"' sh "$h/tone.wav" "$h/in.fifo" &
 writer=$!
-run -t lun "$h/in.fifo" -o "$h/out/fifo.wav"
+timeout 60 "$tool" -t lun "$h/in.fifo" -o "$h/out/fifo.wav" >"$work/out" 2>"$work/err" </dev/null
+status=$?
 wait $writer
 expect 0 out "converted $h/in.fifo -> "
 cmp -s "$h/out/fifo.wav" "$h/tone-lun.wav" && pass || fail "a FIFO gives another output"
