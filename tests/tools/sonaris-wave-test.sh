@@ -212,6 +212,68 @@ for command in inspect info; do
   fi
 done
 
+# states_length FILE: the RIFF size is the file less 8 bytes and the data
+# chunk, the last one, ends where the file ends.
+states_length() {
+  riff=$("$tool" info "$1" | sed -n 's/^RIFF size: //p')
+  data=$("$tool" info "$1" | sed -n 's/^  data  offset *\([0-9]*\)  size *\([0-9]*\)$/\1 \2/p')
+  total=$(length "$1")
+  [ -n "$riff" ] && [ -n "$data" ] && [ "$riff" -eq $((total - 8)) ] &&
+    [ $((${data% *} + 8 + ${data#* })) -eq "$total" ]
+}
+
+# A streamed WAVE, its RIFF and data sizes 0xFFFFFFFF as a recorder writing
+# into a pipe leaves them, through every operation within 64 MB of address
+# space: each takes the body the file holds and states it. So does Cut of a
+# file whose header claims 2,000,000,000 bytes, which it does not allocate.
+# streamed FILE RATE CHANNELS [DATA-SIZE]
+streamed() {
+  "$tool" tone "$1" 1 "$2" "$3" >/dev/null
+  patch32 "$1" 4 4294967295
+  patch32 "$1" 40 "${4:-4294967295}"
+}
+streamed "$w/stream-8k.wav" 8000 1
+streamed "$w/stream-stereo.wav" 8000 2
+streamed "$w/stream-44k.wav" 44100 1
+streamed "$w/stream-48k.wav" 48000 1
+streamed "$w/claims-2g.wav" 8000 1 2000000000
+"$tool" ConvertToALaw "$w/stream-8k.wav" "$w/stream-alaw.wav" >/dev/null
+patch32 "$w/stream-alaw.wav" 4 4294967295
+patch32 "$w/stream-alaw.wav" 42 4294967295
+# Each line: the command and its arguments, OUT standing for the destination.
+while read -r line; do
+  # shellcheck disable=SC2086 # the line is split into its words
+  set -- $line
+  out="$w/out-$1.wav"
+  command=""
+  for word in "$@"; do
+    case $word in
+      OUT) command="$command $out" ;;
+      *.wav) command="$command $w/$word" ;;
+      *) command="$command $word" ;;
+    esac
+  done
+  # shellcheck disable=SC2086,SC3045 # the command is split into its words; dash has ulimit -v
+  output=$(ulimit -v "$limit"; "$tool" $command 2>&1)
+  status=$?
+  if [ "$status" -ne 0 ] || ! states_length "$out"; then
+    echo "FAIL: sonaris-wave$command within $limit KB: exit $status, $(length "$out") bytes"; echo "$output"
+    failures=$((failures + 1))
+  else
+    passes=$((passes + 1))
+  fi
+done <<LINES
+ConvertToMono stream-stereo.wav OUT
+AdjustLevel stream-8k.wav OUT 2
+Filter stream-8k.wav OUT 3200 0 1000 1
+ConvertToEven stream-44k.wav OUT
+ConvertTo8kHz stream-48k.wav OUT
+ConvertToALaw stream-8k.wav OUT
+AddSpecChunk stream-alaw.wav OUT 7
+Mixing stream-8k.wav cut.wav OUT 100 0
+Cut claims-2g.wav OUT 0 0
+LINES
+
 # Wrong arguments: usage, exit status 2.
 expect 2 "usage:"
 expect 2 "usage:" frobnicate
