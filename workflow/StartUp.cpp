@@ -119,9 +119,10 @@ private:
             state_.languageId = static_cast<uint16_t>(*stored);
             state_.languageUnset = false;
         } else {
-            // The user's own language when there are texts for it, else English.
-            const uint16_t user = system_.UserLanguageId();
-            state_.languageId = LanguageRow(user) < 7 ? user : DefaultLanguageId;
+            // The user's own language when there are texts for it, else
+            // English; stored as the table's identifier of that language.
+            const int row = UserLanguageRow(system_.UserLanguageId());
+            state_.languageId = row < 7 ? Languages[static_cast<size_t>(row)].id : DefaultLanguageId;
             if (!WriteLanguage(true)) {
                 log_.Error(kPrefix, Format("Unable to write into registry (%d)", stored ? 1 : 2));
                 return false;
@@ -176,6 +177,17 @@ int LanguageRow(uint32_t id)
 {
     for (size_t row = 0; row < Languages.size(); ++row)
         if (Languages[row].id == (id & 0xFFFFu))
+            return static_cast<int>(row);
+    return 7;
+}
+
+int UserLanguageRow(uint32_t id)
+{
+    if (const int row = LanguageRow(id); row < 7)
+        return row;
+    constexpr uint32_t PrimaryLanguage = 0x3FFu;
+    for (size_t row = 0; row < Languages.size(); ++row)
+        if ((Languages[row].id & PrimaryLanguage) == (id & PrimaryLanguage))
             return static_cast<int>(row);
     return 7;
 }

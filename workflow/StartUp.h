@@ -28,6 +28,11 @@ inline constexpr std::array<Language, 7> Languages = {{
 inline constexpr uint16_t DefaultLanguageId = 0x0809;
 // The row of a language identifier (its low 16 bits), or 7 when none matches.
 int LanguageRow(uint32_t id);
+// The row for the language a user's system reports: the row of that exact
+// identifier, else the first row of the same primary language (the low 10
+// bits), so that Spanish of Spain (0x0C0A), German of Austria (0x0C07) or
+// Portuguese of Brazil (0x0416) find their language; 7 when none matches.
+int UserLanguageRow(uint32_t id);
 
 // What start-up asks of the system; the application supplies the real one,
 // tests a fake.

@@ -22,14 +22,6 @@ Bytes ReadAll(const std::string& path) { return ReadFile(path); }
 
 class ThroughWindow : public GuiTest {
 protected:
-    // Next, then the preparation of the trimming step to its end.
-    void NextAndPrepare()
-    {
-        Click("forwardButton");
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Find<QSlider>("endSlider") && Find<QSlider>("endSlider")->isVisible(); }, 15000));
-    }
-
     void Trim(int beginSeconds, int endSeconds)
     {
         Find<QSlider>("beginSlider")->setValue(beginSeconds);
@@ -73,12 +65,7 @@ TEST_F(ThroughWindow, OneSourceMusicOnHoldEqualsTheConverter)
 {
     const std::string source = state.programDir + "music.wav";
     WaveBuilder().Pcm(1, 16000).Data(Tone(6.0, 16000, 1, 330.0)).WriteTo(source);
-    Open();
-    Click("mohButton");
-    Click("forwardButton");
-    Click("oneSourceButton");
-    dialogs.nextFiles.push_back(QString::fromStdString(source));
-    Click("browseButton1");
+    OpenWithOneSource("mohButton", source);
     NextAndPrepare();
     Trim(1, 4);
     EXPECT_EQ(Find<QLabel>("selectedDuration")->text(), QStringLiteral("3 s"));
@@ -93,7 +80,7 @@ TEST_F(ThroughWindow, OneSourceMusicOnHoldEqualsTheConverter)
     EXPECT_TRUE(state.outputWritten);
     EXPECT_TRUE(Find<QWidget>("successMark")->isVisible());
     EXPECT_FALSE(Find<QLabel>("resultText")->text().isEmpty());
-    EXPECT_EQ(Button("closeButton")->text(), TextOf(state, 10004));
+    EXPECT_EQ(Caption("closeButton"), TextOf(state, 10004));
     EXPECT_EQ(ReadAll(output), Converted("-t moh -b 1 -e 4 -l -10 " + source));
 }
 
@@ -162,12 +149,7 @@ TEST_F(ThroughWindow, PreviewPanelLivesOnTheTrimmingAndLevelsPagesOnly)
     state.playbackAvailable = true;
     const std::string source = state.programDir + "music.wav";
     WaveBuilder().Pcm(1, 8000).Data(Tone(3.0, 8000, 1)).WriteTo(source);
-    Open();
-    Click("mohButton");
-    Click("forwardButton");
-    Click("oneSourceButton");
-    dialogs.nextFiles.push_back(QString::fromStdString(source));
-    Click("browseButton1");
+    OpenWithOneSource("mohButton", source);
     NextAndPrepare();
     ASSERT_NE(Find<QWidget>("playerPanel"), nullptr);
     EXPECT_TRUE(Find<QWidget>("playerPanel")->isVisible());

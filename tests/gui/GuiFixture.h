@@ -6,6 +6,7 @@
 #include "tests/support/WaveBuilder.h"
 #include "tests/workflow/WorkflowFixture.h"
 #include "ui/DesktopSystem.h"
+#include "ui/app/AccessKeys.h"
 #include "ui/app/Dialogs.h"
 #include "ui/window/MainWindow.h"
 #include "workflow/StartUp.h"
@@ -143,6 +144,8 @@ protected:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     QAbstractButton* Button(const char* name) const { return Find<QAbstractButton>(name); }
+    // A button's caption as the text library has it, without its access key.
+    QString Caption(const char* name) const { return WithoutAccessKey(Button(name)->text()); }
     void Click(const char* name)
     {
         QAbstractButton* button = Button(name);
@@ -168,6 +171,25 @@ protected:
         });
         window->OpenLanguageDialog();
         QCoreApplication::processEvents();
+    }
+
+    // The window on the sources step with one source chosen.
+    void OpenWithOneSource(const char* targetButton, const std::string& source)
+    {
+        Open();
+        Click(targetButton);
+        Click("forwardButton");
+        Click("oneSourceButton");
+        dialogs.nextFiles.push_back(QString::fromStdString(source));
+        Click("browseButton1");
+    }
+
+    // Next, then the preparation of the trimming step to its end.
+    void NextAndPrepare()
+    {
+        Click("forwardButton");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Find<QWidget>("endSlider") && Find<QWidget>("endSlider")->isVisible(); }, 15000));
     }
 
     std::vector<std::string> LogLines() const

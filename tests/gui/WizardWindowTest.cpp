@@ -2,11 +2,13 @@
 
 #include "GuiFixture.h"
 
+#include "ui/dialogs/LanguageDialog.h"
 #include "ui/pages/SourcesPage.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,9 +43,9 @@ TEST_F(Wizard, EveryNavigationCodeShowsOnTheRealButtons)
         SCOPED_TRACE(c.code);
         window->wizard().SetNavigation(c.code);
         EXPECT_EQ(Button("backButton")->isEnabled(), c.backEnabled);
-        EXPECT_EQ(Button("forwardButton")->text(), TextOf(state, c.forwardText));
+        EXPECT_EQ(Caption("forwardButton"), TextOf(state, c.forwardText));
         EXPECT_EQ(Button("forwardButton")->isEnabled(), c.forwardEnabled);
-        EXPECT_EQ(Button("backButton")->text(), TextOf(state, 10006));
+        EXPECT_EQ(Caption("backButton"), TextOf(state, 10006));
     }
 }
 
@@ -53,7 +55,7 @@ TEST_F(Wizard, StartPictureGivesWayToTheFirstPageWhenItsTimerFires)
     window->show();
     EXPECT_TRUE(Find<QLabel>("startPicture")->isVisible());
     EXPECT_FALSE(Button("forwardButton")->isVisible());
-    EXPECT_EQ(Button("closeButton")->text(), TextOf(state, 10005));
+    EXPECT_EQ(Caption("closeButton"), TextOf(state, 10005));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Find<QWidget>("page1") != nullptr; }, 4000));
     EXPECT_FALSE(Find<QLabel>("startPicture")->isVisible());
     EXPECT_TRUE(Button("forwardButton")->isVisible());
@@ -120,7 +122,7 @@ TEST_F(Wizard, TargetAndOneSourceByClicks)
     EXPECT_FALSE(Find<QSvgWidget>("refusedMark1")->isVisible());
     EXPECT_EQ(Find<QLineEdit>("path1")->text(), QString::fromStdString(source));
     EXPECT_TRUE(Button("forwardButton")->isEnabled());
-    EXPECT_THAT(dialogs.filters, ElementsAreArray({SourcesPage::SourceFilter()}));
+    EXPECT_THAT(dialogs.filters, ElementsAreArray({SourcesPage::SourceFilter(UiTexts(state))}));
 }
 
 TEST_F(Wizard, RefusedSourceShowsItsWarningAndTheBox)
@@ -283,11 +285,11 @@ QStringList VisibleTexts(QWidget* window)
     QStringList texts{window->windowTitle()};
     for (QLabel* label : window->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty())
-            texts << label->text();
+            texts << WithoutAccessKey(label->text());
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
         if (button->isVisible() && !button->text().isEmpty() &&
             button->objectName() != QStringLiteral("systemMenuButton"))
-            texts << button->text();
+            texts << WithoutAccessKey(button->text());
     return texts;
 }
 
@@ -363,27 +365,116 @@ TEST_F(Wizard, RealMessageBoxShowsTheRefusalText)
     EXPECT_EQ(shownText, TextOf(state, 10103));
 }
 
-TEST_F(Wizard, RealFileChooserFiltersWaveFilesInAnyLetterCase)
+// The real chooser offers the audio files the check reads, in any letter
+// case, under names from the text library, and hides other files.
+TEST_F(Wizard, RealFileChooserListsTheAudioFilesInAnyLetterCase)
 {
+    UseLanguage(0x0407);
     Dialogs::Replace(nullptr);
     Open();
     Click("mohButton");
     Click("forwardButton");
     Click("oneSourceButton");
-    const std::string source = WriteSource("LOUD.WAV", 2.0);
+    const std::string folder = state.programDir + "recordings/";
+    std::filesystem::create_directory(folder);
+    const std::vector<std::string> audio = {"LOUD.WAV", "speech.mp3", "Take.Flac", "a.ogg", "b.OGA", "c.opus",
+                                            "d.aif",    "e.AIFF",     "f.au",      "g.caf", "h.w64", "quiet.wav"};
+    const std::vector<std::string> other = {"notes.txt", "cover.png", "wav", "song.wav.bak"};
+    for (const std::string& name : audio)
+        std::ofstream(folder + name) << "x";
+    for (const std::string& name : other)
+        std::ofstream(folder + name) << "x";
+    WriteSource("recordings/LOUD.WAV", 2.0);
     QStringList filters;
+    QStringList listed;
     QTimer::singleShot(0, [&] {
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(chooser, nullptr);
         filters = chooser->nameFilters();
-        chooser->setDirectory(QString::fromStdString(state.programDir));
-        chooser->selectFile(QStringLiteral("LOUD.WAV"));
+        chooser->setDirectory(QString::fromStdString(folder));
+        // Chosen while the name field has no focus yet: then it takes the name.
+        chooser->selectFile(QString::fromStdString(folder + "LOUD.WAV"));
+        // The model lists the folder on a thread of its own; wait for it.
+        auto* model = chooser->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex root = model->index(QString::fromStdString(folder).chopped(1));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) >= static_cast<int>(audio.size()); }, 5000));
+        QTest::qWait(100);
+        for (int row = 0; row < model->rowCount(root); ++row)
+            listed << model->index(row, 0, root).data().toString();
         QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
     });
     Click("browseButton1");
-    EXPECT_THAT(filters, ElementsAreArray({QStringLiteral("Audio (*.wav)"), QStringLiteral("All files (*)")}));
-    EXPECT_EQ(state.channels[0].sourceFile, source);
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(filters[0], TextOf(state, 10104) + QStringLiteral(" (") + SourcesPage::SourcePatterns().join(' ') + ')');
+    EXPECT_EQ(filters[1], QStringLiteral("Alle Dateien (*)"));
+    for (const char* pattern :
+         {"*.wav", "*.mp3", "*.flac", "*.ogg", "*.oga", "*.opus", "*.aif", "*.aiff", "*.au", "*.caf", "*.w64"})
+        EXPECT_TRUE(SourcesPage::SourcePatterns().contains(QString::fromLatin1(pattern))) << pattern;
+    listed.sort();
+    QStringList expected;
+    for (const std::string& name : audio)
+        expected << QString::fromStdString(name);
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(state.channels[0].sourceFile, folder + "LOUD.WAV");
     EXPECT_TRUE(Find<QSvgWidget>("acceptedMark1")->isVisible());
+}
+
+// Qt ships no European Portuguese; the program's own translation gives the
+// file chooser and the question before a file is replaced their words, not
+// Brazilian or English ones.
+TEST_F(Wizard, QtDialogsSpeakEuropeanPortuguese)
+{
+    UseLanguage(0x0816);
+    InstallQtTranslation(0x0816);
+    Dialogs::Replace(nullptr);
+    Open();
+    const std::string existing = WriteSource("chamada.wav", 1.0);
+    QStringList chooserTexts;
+    QString question;
+    QStringList answers;
+    std::optional<QString> chosen;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->setDirectory(QString::fromStdString(state.programDir));
+        chooser->selectFile(QStringLiteral("chamada.wav"));
+        for (QLabel* label : chooser->findChildren<QLabel*>())
+            if (label->isVisible())
+                chooserTexts << label->text();
+        for (QAbstractButton* button : chooser->findChildren<QAbstractButton*>())
+            if (button->isVisible() && !button->text().isEmpty())
+                chooserTexts << button->text();
+        chooser->grab().save(QStringLiteral(SONARIS_SCREENS_DIR "/pt-save-chooser.png"));
+        // Accepting an existing file asks first, in a box of its own loop.
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            question = box->text();
+            for (QAbstractButton* button : box->buttons())
+                answers << button->text();
+            box->grab().save(QStringLiteral(SONARIS_SCREENS_DIR "/pt-overwrite-box.png"));
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+        QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
+    });
+    chosen = Dialogs::Current().SaveFile(window.get(), TextOf(state, 10160), QStringLiteral("Áudio (*.wav)"),
+                                         QStringLiteral("wav"));
+    InstallQtTranslation(DefaultLanguageId);
+    EXPECT_EQ(chosen, QString::fromStdString(existing));
+    EXPECT_THAT(chooserTexts,
+                ::testing::IsSupersetOf({QStringLiteral("Procurar em:"), QStringLiteral("Ficheiros do tipo:"),
+                                         QStringLiteral("&Nome do ficheiro:"), QStringLiteral("&Guardar"),
+                                         QStringLiteral("Cancelar")}));
+    for (const QString& text : chooserTexts) {
+        for (const char* brazilian : {"Arquivo", "arquivo", "Salvar", "Diretório"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(brazilian))) << text.toStdString();
+        for (const char* english : {"Look in:", "Files of type:", "File &name:", "&Save", "Cancel"})
+            EXPECT_NE(text, QString::fromLatin1(english));
+    }
+    EXPECT_EQ(question, QStringLiteral("chamada.wav já existe.\nQuer substituí-lo?"));
+    EXPECT_THAT(answers, ::testing::UnorderedElementsAre(QStringLiteral("&Sim"), QStringLiteral("&Não")));
 }
 
 } // namespace

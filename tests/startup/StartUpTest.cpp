@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,11 +127,79 @@ TEST_F(StartUpTest, FirstStartStoresTheUsersLanguageAndRunsTheWizard)
 
 TEST_F(StartUpTest, UserLanguageOutsideTheTableGivesEnglish)
 {
-    system.userLanguage = 0x0409;
+    system.userLanguage = 0x0419;
     ASSERT_TRUE(Run());
     EXPECT_EQ(state.languageId, 0x0809);
+    EXPECT_EQ(LogLines()[1], "Sonaris: OS: 6.1 , Platform: 4, User Language: 0419");
     EXPECT_EQ(LogLines()[2], "Sonaris: Language 00000809 stored in registry");
     EXPECT_EQ(LogLines()[4], "Sonaris: DLL TextEng.dll loaded");
+}
+
+// A first start in the language of the user's locale, whatever its region:
+// the log names the identifier the system reports, the settings keep the
+// table's identifier of that language.
+TEST_F(StartUpTest, FirstStartFindsTheLanguageOfEveryRegion)
+{
+    struct Case {
+        const char* locale;
+        uint16_t reported;
+        uint16_t stored;
+        const char* library;
+    };
+    const Case cases[] = {
+        {"es_ES.UTF-8", 0x0C0A, 0x040A, "TextSpa.dll"}, {"es_MX.UTF-8", 0x080A, 0x040A, "TextSpa.dll"},
+        {"de_AT.UTF-8", 0x0C07, 0x0407, "TextGer.dll"}, {"de_CH.UTF-8", 0x0807, 0x0407, "TextGer.dll"},
+        {"fr_BE.UTF-8", 0x080C, 0x040C, "TextFre.dll"}, {"fr_CA.UTF-8", 0x0C0C, 0x040C, "TextFre.dll"},
+        {"fr_CH.UTF-8", 0x100C, 0x040C, "TextFre.dll"}, {"pt_BR.UTF-8", 0x0416, 0x0816, "TextPor.dll"},
+        {"pt_PT.UTF-8", 0x0816, 0x0816, "TextPor.dll"}, {"nl_BE.UTF-8", 0x0813, 0x0413, "TextNed.dll"},
+        {"it_CH.UTF-8", 0x0810, 0x0410, "TextIta.dll"}, {"en_US.UTF-8", 0x0409, 0x0809, "TextEng.dll"},
+        {"en_GB.UTF-8", 0x0809, 0x0809, "TextEng.dll"}, {"ru_RU.UTF-8", 0x0419, 0x0809, "TextEng.dll"},
+        {"xx_YY.UTF-8", 0x0000, 0x0809, "TextEng.dll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        std::filesystem::remove(SettingsFile());
+        state.logFile.Close();
+        state.textLibrary.reset();
+        system.userLanguage = LanguageIdForLocale(c.locale);
+        ASSERT_EQ(system.userLanguage, c.reported);
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(state.languageId, c.stored);
+        EXPECT_EQ(state.languageIndex, LanguageRow(c.stored));
+        EXPECT_TRUE(state.languageUnset);
+        const auto lines = LogLines();
+        ASSERT_GE(lines.size(), 5u);
+        char reported[64];
+        std::snprintf(reported, sizeof reported, "Sonaris: OS: 6.1 , Platform: 4, User Language: %04X", c.reported);
+        EXPECT_EQ(lines[1], reported);
+        char stored[64];
+        std::snprintf(stored, sizeof stored, "Sonaris: Language %08X stored in registry", c.stored);
+        EXPECT_EQ(lines[2], stored);
+        EXPECT_EQ(lines[4], std::string("Sonaris: DLL ") + c.library + " loaded");
+        Settings written((dir.path() / "config").string());
+        ASSERT_EQ(written.Open(), -1);
+        EXPECT_EQ(written.Read("Language"), c.stored);
+    }
+}
+
+// A stored identifier still has to be one of the table's: the primary
+// language decides only what a first start takes from the system.
+TEST(LanguageRows, ExactForTheTablePrimaryLanguageForTheUser)
+{
+    struct Case {
+        uint32_t id;
+        int exact;
+        int user;
+    };
+    const Case cases[] = {
+        {0x0407, 0, 0}, {0x0C07, 7, 0},  {0x0809, 1, 1}, {0x0409, 7, 1}, {0x0C0A, 7, 6}, {0x040A, 6, 6},
+        {0x0416, 7, 3}, {0x10407, 0, 0}, {0x0419, 7, 7}, {0x0000, 7, 7}, {0x0413, 5, 5}, {0x0813, 7, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(LanguageRow(c.id), c.exact);
+        EXPECT_EQ(UserLanguageRow(c.id), c.user);
+    }
 }
 
 TEST_F(StartUpTest, StoredLanguagesValidAndInvalid)

@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 
 #include "platform/ProgramVersion.h"
+#include "ui/app/AccessKeys.h"
 #include "ui/app/DialogUnits.h"
 #include "ui/app/UiTexts.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr TextId kTitle{10016};
 constexpr TextId kVersion{10017};
 constexpr TextId kBuild{10018};
+constexpr TextId kFixedLabel{10019};
 constexpr TextId kLongText{10020};
 constexpr TextId kOk{10004};
 constexpr size_t kLongTextRoom = 300;
@@ -44,9 +46,10 @@ AboutDialog::AboutDialog(QWidget* parent, const ConversionState& state) : QDialo
                 buildLine->setText(*build + QStringLiteral("%1.%2").arg((*version)[2]).arg((*version)[3]));
         }
     }
-    // Two lines that read the same in every language.
-    auto* fixedLabel = new QLabel(QStringLiteral("Sonaris\n© Norvik"), this);
+    // Two lines below the build line: what the program is, and whose.
+    auto* fixedLabel = new QLabel(this);
     fixedLabel->setObjectName(QStringLiteral("fixedLabel"));
+    texts.Apply(fixedLabel, kFixedLabel);
     // The long text in a read-only box as tall as the text needs at the
     // box's width, so no language is cut off.
     auto* longText = new QLabel(this);
@@ -85,6 +88,7 @@ AboutDialog::AboutDialog(QWidget* parent, const ConversionState& state) : QDialo
     layout->addLayout(grid);
     layout->addWidget(longText);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    AssignAccessKeys(this);
 }
 
 } // namespace sonaris

@@ -1,5 +1,6 @@
 #include "LanguageDialog.h"
 
+#include "ui/app/AccessKeys.h"
 #include "ui/app/DialogUnits.h"
 #include "ui/app/UiTexts.h"
 
@@ -14,6 +15,10 @@
 
 #include <algorithm>
 #include <memory>
+
+// Qt's strings in European Portuguese are compiled into the static library;
+// its resources are registered by name before their first use.
+static void RegisterTranslations() { Q_INIT_RESOURCE(translations); }
 
 namespace sonaris {
 
@@ -43,12 +48,16 @@ void InstallQtTranslation(uint16_t languageId)
     if (installed)
         QCoreApplication::removeTranslator(installed.get());
     installed = std::make_unique<QTranslator>();
+    RegisterTranslations();
     const QLocale locale = LocaleOf(languageId);
-    // Qt has no translation of its own for European Portuguese; the
-    // Brazilian one would show other words, so its strings stay English.
-    if (locale.territory() == QLocale::Portugal ||
-        !installed->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    // Qt has no translation of its own for European Portuguese (the
+    // Brazilian one would show other words); the program carries the few
+    // strings it shows.
+    const bool loaded = locale.territory() == QLocale::Portugal
+                            ? installed->load(QStringLiteral(":/translations/qtbase_pt_PT.qm"))
+                            : installed->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                              QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (!loaded) {
         installed.reset();
         return;
     }
@@ -100,6 +109,7 @@ LanguageDialog::LanguageDialog(QWidget* parent, ConversionState& state)
     layout->setRowStretch(2, 1);
     layout->addWidget(ok, 3, 2);
     setMinimumSize(units.size(180, 90));
+    AssignAccessKeys(this);
 }
 
 void LanguageDialog::accept()

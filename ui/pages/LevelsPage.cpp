@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolTip>
 
 namespace sonaris {
 
@@ -18,6 +20,7 @@ constexpr TextId kChannel2{10099};
 constexpr TextId kMixing{10146};
 constexpr TextId kDelay{10147};
 constexpr TextId kReduction{10148};
+constexpr TextId kDelayRule{10150};
 } // namespace
 
 LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
@@ -56,6 +59,8 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.levelLabel->setAlignment(Qt::AlignCenter);
         row.levelLabel->setAutoFillBackground(true);
         row.levelLabel->setMinimumWidth(units.x(28));
+        // The channel's heading names its slider and takes Alt to it.
+        row.heading->setBuddy(row.level);
         const int top = static_cast<int>(index) * 3;
         layout->addWidget(row.heading, top, 0, 1, 4);
         layout->addWidget(row.durationLabel, top + 1, 1);
@@ -78,6 +83,13 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     delayField_->setRange(0, Step4Page::LongestDelaySeconds);
     delayField_->setMinimumWidth(units.x(40));
     delayLabel_->setBuddy(delayField_);
+    // Keys that cannot make a whole number from 0 to 1200 are refused as
+    // they are typed; the field then says what it takes.
+    if (auto* edit = delayField_->findChild<QLineEdit*>())
+        connect(edit, &QLineEdit::inputRejected, this, [this] {
+            QToolTip::showText(delayField_->mapToGlobal(QPoint(0, delayField_->height())), delayField_->toolTip(),
+                               delayField_);
+        });
     reductionLabel_->setObjectName(QStringLiteral("reductionLabel"));
     reductionList_->setObjectName(QStringLiteral("reductionList"));
     for (int percent = 0; percent <= 100; percent += 10)
@@ -136,8 +148,13 @@ void LevelsPage::ReloadTexts()
         texts_.Apply(mixingHeading_, kMixing);
         texts_.Apply(delayLabel_, kDelay);
     }
-    rows_[0].level->setAccessibleName(two ? rows_[0].heading->text() : rows_[0].durationLabel->text());
-    rows_[1].level->setAccessibleName(rows_[1].heading->text());
+    rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kDuration));
+    rows_[1].level->setAccessibleName(texts_.Get(kChannel2));
+    if (const auto rule = texts_.Find(kDelayRule)) {
+        delayField_->setToolTip(*rule);
+        delayField_->setAccessibleDescription(*rule);
+    }
+    UpdateAccessKeys();
 }
 
 void LevelsPage::Refresh()
@@ -164,6 +181,7 @@ void LevelsPage::Refresh()
         widget->setVisible(two);
     // A section that could not be opened leaves what was set up so far.
     rows_[0].levelLabel->setVisible(true);
+    UpdateAccessKeys();
 }
 
 } // namespace sonaris

@@ -13,6 +13,11 @@ namespace sonaris {
 
 namespace {
 constexpr TextId kOutputFile{10160};
+constexpr TextId kAudioFiles{10104};
+constexpr TextId kAllFiles{10105};
+constexpr TextId kWritten{10165};
+// The result texts are longer than the usual buffer.
+constexpr size_t kResultRoom = 200;
 } // namespace
 
 QString OutputPage::SuffixFor(TargetType target)
@@ -20,9 +25,9 @@ QString OutputPage::SuffixFor(TargetType target)
     return target == TargetType::Kor || target == TargetType::KorHq ? QStringLiteral("bin") : QStringLiteral("wav");
 }
 
-QString OutputPage::FilterFor(TargetType target)
+QString OutputPage::FilterFor(TargetType target, const UiTexts& texts)
 {
-    return QStringLiteral("Audio (*.%1);;All files (*)").arg(SuffixFor(target));
+    return QStringLiteral("%1 (*.%2);;%3 (*)").arg(texts.Get(kAudioFiles), SuffixFor(target), texts.Get(kAllFiles));
 }
 
 OutputPage::OutputPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
@@ -75,7 +80,7 @@ void OutputPage::Browse()
     path_->clear();
     const TargetType target = wizard_.state.targetType;
     const std::optional<QString> path =
-        Dialogs::Current().SaveFile(window(), outputLabel_->text(), FilterFor(target), SuffixFor(target));
+        Dialogs::Current().SaveFile(window(), texts_.Get(kOutputFile), FilterFor(target, texts_), SuffixFor(target));
     window()->activateWindow();
     if ((page = pages_.step5()) == nullptr)
         return;
@@ -86,10 +91,12 @@ void OutputPage::Browse()
 void OutputPage::ReloadTexts()
 {
     texts_.Apply(outputLabel_, kOutputFile);
-    browse_->setAccessibleName(outputLabel_->text());
-    path_->setAccessibleName(outputLabel_->text());
+    browse_->setAccessibleName(texts_.Get(kOutputFile));
+    path_->setAccessibleName(texts_.Get(kOutputFile));
+    successMark_->setAccessibleName(texts_.Get(kWritten));
     // The close button's caption follows the outcome.
     wizard_.window.ShowCloseButton(wizard_.state.outputWritten ? Texts::CloseButtonAfterSuccess : Texts::CloseButton);
+    UpdateAccessKeys();
 }
 
 void OutputPage::Refresh()
@@ -100,9 +107,10 @@ void OutputPage::Refresh()
     path_->setText(QString::fromStdString(page->outputFile));
     // The result keeps the language it was written in.
     if (page->resultText != 0 && result_->text().isEmpty())
-        result_->setText(texts_.Get(Text(page->resultText)));
+        result_->setText(texts_.Find(Text(page->resultText), kResultRoom).value_or(QString()));
     successMark_->setVisible(page->successShown);
     browse_->setEnabled(!wizard_.state.outputWritten);
+    UpdateAccessKeys();
 }
 
 } // namespace sonaris

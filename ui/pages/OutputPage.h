@@ -19,8 +19,9 @@ public:
     void ReloadTexts() override;
     void Refresh() override;
 
-    // The chooser's filter and suffix for a target.
-    static QString FilterFor(TargetType target);
+    // The chooser's filter and suffix for a target; the filter's names in
+    // the current language.
+    static QString FilterFor(TargetType target, const UiTexts& texts);
     static QString SuffixFor(TargetType target);
 
 private:

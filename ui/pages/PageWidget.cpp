@@ -1,5 +1,6 @@
 #include "PageWidget.h"
 
+#include "ui/app/AccessKeys.h"
 #include "ui/app/DialogUnits.h"
 
 namespace sonaris {
@@ -7,6 +8,13 @@ namespace sonaris {
 PageWidget::PageWidget(QWidget* parent, Wizard& wizard, WizardPages& pages)
     : QWidget(parent), wizard_(wizard), pages_(pages), texts_(wizard.state)
 {
+}
+
+void PageWidget::UpdateAccessKeys()
+{
+    // A page not yet placed in a window waits for the window to do it.
+    if (window() != this)
+        AssignAccessKeys(window());
 }
 
 void PageWidget::AttachPlayerPanel(QWidget* panel)

@@ -25,6 +25,10 @@ public:
     virtual void AttachPlayerPanel(QWidget* panel);
 
 protected:
+    // Chooses the access keys of the window anew once the page's captions
+    // or its shown controls have changed.
+    void UpdateAccessKeys();
+
     Wizard& wizard_;
     WizardPages& pages_;
     UiTexts texts_;

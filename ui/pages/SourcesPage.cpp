@@ -19,12 +19,34 @@ constexpr TextId kTwoSources{10097};
 constexpr TextId kChannel1OfTwo{10098};
 constexpr TextId kChannel2{10099};
 constexpr TextId kSingleSource{10102};
+constexpr TextId kAudioFiles{10104};
+constexpr TextId kAllFiles{10105};
+constexpr TextId kAccepted{10106};
+constexpr TextId kRefused{10107};
 } // namespace
 
-QString SourcesPage::SourceFilter()
+QStringList SourcesPage::SourcePatterns()
+{
+    // WAVE, and what the decoder of a source reads besides through
+    // libsndfile: MPEG layer III, FLAC, Ogg Vorbis and Opus, AIFF, Sun/NeXT
+    // audio, Core Audio and Sony Wave64 files.
+    return {QStringLiteral("*.wav"), QStringLiteral("*.mp3"),  QStringLiteral("*.flac"), QStringLiteral("*.ogg"),
+            QStringLiteral("*.oga"), QStringLiteral("*.opus"), QStringLiteral("*.aif"),  QStringLiteral("*.aiff"),
+            QStringLiteral("*.au"),  QStringLiteral("*.caf"),  QStringLiteral("*.w64")};
+}
+
+QString SourcesPage::SourceFilter(const UiTexts& texts)
 {
     // The chooser matches names in any letter case.
-    return QStringLiteral("Audio (*.wav);;All files (*)");
+    return QStringLiteral("%1 (%2);;%3 (*)")
+        .arg(texts.Get(kAudioFiles), SourcePatterns().join(QLatin1Char(' ')), texts.Get(kAllFiles));
+}
+
+TextId SourcesPage::HeadingText(int source) const
+{
+    if (source == 2)
+        return kChannel2;
+    return wizard_.state.sourceCount == 2 ? kChannel1OfTwo : kSingleSource;
 }
 
 SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
@@ -70,6 +92,7 @@ SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.path->setObjectName(QStringLiteral("path") + n);
         row.path->setReadOnly(true);
         row.path->setMinimumWidth(units.x(311));
+        // Alt and the heading's key go to the row's folder button.
         row.heading->setBuddy(row.browse);
         row.accepted = new QSvgWidget(QStringLiteral(":/pictures/check.svg"), this);
         row.accepted->setObjectName(QStringLiteral("acceptedMark") + n);
@@ -97,14 +120,24 @@ void SourcesPage::ReloadTexts()
 {
     oneSource_->setText(texts_.Get(kOneSource));
     twoSources_->setText(texts_.Get(kTwoSources));
-    rows_[0].heading->setText(texts_.Get(wizard_.state.sourceCount == 2 ? kChannel1OfTwo : kSingleSource));
-    rows_[1].heading->setText(texts_.Get(kChannel2));
+    ShowHeadings();
+    ShowRows();
+    UpdateAccessKeys();
+}
+
+void SourcesPage::ShowHeadings()
+{
     for (int source = 1; source <= 2; ++source) {
         Row& row = rows_[static_cast<size_t>(source - 1)];
-        row.browse->setAccessibleName(row.heading->text());
-        row.path->setAccessibleName(row.heading->text());
+        const QString heading = texts_.Get(HeadingText(source));
+        row.heading->setText(heading);
+        row.browse->setAccessibleName(heading);
+        row.path->setAccessibleName(heading);
+        for (QSvgWidget* mark : {row.accepted, row.refused})
+            mark->setAccessibleDescription(heading);
+        row.accepted->setAccessibleName(texts_.Get(kAccepted));
+        row.refused->setAccessibleName(texts_.Get(kRefused));
     }
-    ShowRows();
 }
 
 void SourcesPage::ShowRows()
@@ -123,8 +156,6 @@ void SourcesPage::ShowMarks(int source, bool accepted, bool refused)
     Row& row = rows_[static_cast<size_t>(source - 1)];
     row.accepted->setVisible(accepted);
     row.refused->setVisible(refused);
-    row.accepted->setAccessibleName(accepted ? row.heading->text() + QStringLiteral(" ✓") : QString());
-    row.refused->setAccessibleName(refused ? row.heading->text() + QStringLiteral(" ⚠") : QString());
 }
 
 void SourcesPage::Refresh()
@@ -144,7 +175,7 @@ void SourcesPage::Refresh()
         oneSource_->setAutoExclusive(true);
         twoSources_->setAutoExclusive(true);
     }
-    rows_[0].heading->setText(texts_.Get(count == 2 ? kChannel1OfTwo : kSingleSource));
+    ShowHeadings();
     for (int source = 1; source <= 2; ++source) {
         rows_[static_cast<size_t>(source - 1)].path->setText(QString::fromStdString(page->ShownFile(source)));
         // An accepted source shows its check mark; a refused one keeps its warning.
@@ -156,6 +187,7 @@ void SourcesPage::Refresh()
             ShowMarks(source, ok, refused);
     }
     ShowRows();
+    UpdateAccessKeys();
 }
 
 void SourcesPage::Browse(int source)
@@ -167,7 +199,7 @@ void SourcesPage::Browse(int source)
     ShowMarks(source, false, false);
     rows_[static_cast<size_t>(source - 1)].path->clear();
     const std::optional<QString> path =
-        Dialogs::Current().OpenFile(window(), rows_[static_cast<size_t>(source - 1)].heading->text(), SourceFilter());
+        Dialogs::Current().OpenFile(window(), texts_.Get(HeadingText(source)), SourceFilter(texts_));
     window()->activateWindow();
     // The page may have closed while the chooser ran its own loop.
     page = pages_.step2();

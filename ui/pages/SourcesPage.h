@@ -22,8 +22,10 @@ public:
     void ReloadTexts() override;
     void Refresh() override;
 
-    // The filter of the file chooser.
-    static QString SourceFilter();
+    // The filter of the file chooser: the audio files the check reads, then
+    // all files; the names in the current language.
+    static QString SourceFilter(const UiTexts& texts);
+    static QStringList SourcePatterns();
 
 private:
     // The controls of one source's row.
@@ -36,6 +38,9 @@ private:
     };
 
     void Browse(int source);
+    // The heading of a source's row for the number of sources chosen.
+    TextId HeadingText(int source) const;
+    void ShowHeadings();
     void ShowRows();
     void ShowMarks(int source, bool accepted, bool refused);
 

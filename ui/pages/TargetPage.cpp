@@ -53,6 +53,7 @@ void TargetPage::ReloadTexts()
     for (size_t index = 0; index < targetButtons_.size(); ++index)
         targetButtons_[index]->setText(texts_.Get(Text(TextNumber(kFirstTargetText) + static_cast<int>(index))));
     targetButtons_[3]->setVisible(wizard_.state.lunEnabled);
+    UpdateAccessKeys();
 }
 
 void TargetPage::Refresh()

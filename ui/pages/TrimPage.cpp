@@ -64,7 +64,9 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         palette.setColor(QPalette::Base, QColor(BackgroundGrey, BackgroundGrey, BackgroundGrey));
         list->setPalette(palette);
     }
-    phaseList_->setMinimumWidth(units.x(170));
+    // Room for the longest phase of every language (Portuguese and Spanish
+    // name the rate conversion to 8 kHz in about 48 characters).
+    phaseList_->setMinimumWidth(units.x(200));
     resultList_->setMinimumWidth(units.x(60));
 
     auto* layout = new QGridLayout(this);
@@ -181,6 +183,8 @@ void TrimPage::ReloadTexts()
     texts_.Apply(endLabel_, kEnd);
     texts_.Apply(totalLabel_, kTotal);
     texts_.Apply(selectedLabel_, kSelected);
+    overview_->ReloadTexts();
+    UpdateAccessKeys();
 }
 
 // At the right of the durations, above the sliders, so that it covers no

@@ -1,6 +1,7 @@
 #include "WaveformOverview.h"
 
 #include "ui/app/DialogUnits.h"
+#include "ui/app/UiTexts.h"
 #include "wave/WaveFile.h"
 
 #include <QPainter>
@@ -12,7 +13,12 @@
 
 namespace sonaris {
 
-WaveformOverview::WaveformOverview(QWidget* parent, const ConversionState&) : QWidget(parent)
+namespace {
+constexpr TextId kName{10128};
+constexpr TextId kSelection{10129};
+} // namespace
+
+WaveformOverview::WaveformOverview(QWidget* parent, const ConversionState& state) : QWidget(parent), state_(state)
 {
     setObjectName(QStringLiteral("waveformOverview"));
     setMinimumHeight(DialogUnits(this).y(24));
@@ -55,9 +61,18 @@ void WaveformOverview::SetSelection(uint32_t beginSeconds, uint32_t endSeconds, 
     begin_ = beginSeconds;
     end_ = endSeconds;
     total_ = totalSeconds;
-    setAccessibleName(QStringLiteral("%1–%2 s / %3 s").arg(begin_).arg(end_).arg(total_));
-    setAccessibleDescription(accessibleName());
+    ReloadTexts();
     update();
+}
+
+void WaveformOverview::ReloadTexts()
+{
+    // A screen reader hears what the picture shows: the selection in seconds.
+    const UiTexts texts(state_);
+    if (const auto name = texts.Find(kName))
+        setAccessibleName(*name);
+    if (const auto selection = texts.Find(kSelection))
+        setAccessibleDescription(selection->arg(begin_).arg(end_).arg(total_));
 }
 
 void WaveformOverview::SetPlayPosition(std::optional<double> seconds)

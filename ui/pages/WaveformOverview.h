@@ -25,6 +25,9 @@ public:
     // Reads the prepared 8 kHz file once; an unreadable file shows nothing.
     void Load(const std::string& preparedFile);
     void SetSelection(uint32_t beginSeconds, uint32_t endSeconds, uint32_t totalSeconds);
+    // Its name and the selection it shows for a screen reader, in the
+    // current language.
+    void ReloadTexts();
     // The play position in seconds from the start of the source, or none.
     void SetPlayPosition(std::optional<double> seconds);
 
@@ -40,6 +43,7 @@ private:
     // The x of a second, on the same scale as the sliders' handles.
     double XOf(double seconds) const;
 
+    const ConversionState& state_;
     std::vector<std::pair<int16_t, int16_t>> buckets_;
     uint32_t begin_ = 0;
     uint32_t end_ = 0;

@@ -2,6 +2,7 @@
 
 #include "StepHeader.h"
 #include "SystemMenu.h"
+#include "ui/app/AccessKeys.h"
 #include "ui/app/DialogUnits.h"
 #include "ui/app/Dialogs.h"
 #include "ui/app/QtTimer.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr TextId kTitle{10000};
 constexpr TextId kAboutItem{10001};
 constexpr TextId kLanguageItem{10002};
+constexpr TextId kMenuButton{10010};
 constexpr TextId kBack{10006};
 constexpr TextId kNext{10007};
 constexpr TextId kReady{10008};
@@ -195,12 +197,13 @@ void MainWindow::EndStartPicture()
 void MainWindow::ApplyTexts()
 {
     texts_.ApplyTitle(this, kTitle);
-    systemMenu_->SetTexts(texts_.Find(kAboutItem), texts_.Find(kLanguageItem));
+    systemMenu_->SetTexts(texts_.Find(kAboutItem), texts_.Find(kLanguageItem), texts_.Find(kMenuButton));
     texts_.Apply(closeButton_, closeText_);
     texts_.Apply(helpButton_, kHelp);
     texts_.Apply(backButton_, kBack);
     forwardButton_->setText(texts_.Get(forwardIsReady_ ? kReady : kNext));
     statusLine_->setText(TextNumber(statusText_) == 0 ? QString() : texts_.Get(statusText_));
+    AssignAccessKeys(this);
 }
 
 void MainWindow::ReloadTexts()
@@ -218,6 +221,7 @@ void MainWindow::ReloadAllTexts()
     ReloadTexts();
     for (const auto& [step, page] : pageWidgets_)
         page->ReloadTexts();
+    AssignAccessKeys(this);
 }
 
 void MainWindow::OpenAbout()
@@ -251,6 +255,7 @@ void MainWindow::RefreshPages()
     // A job on the way (the output after Ready) changes what a page shows.
     for (const auto& [step, page] : pageWidgets_)
         page->Refresh();
+    AssignAccessKeys(this);
 }
 
 void MainWindow::ShowButtons(const NavigationButtons& buttons)
@@ -262,6 +267,7 @@ void MainWindow::ShowButtons(const NavigationButtons& buttons)
     if (buttons.forwardEnabled)
         forwardButton_->setFocus();
     backButton_->setEnabled(buttons.backEnabled);
+    AssignAccessKeys(this);
 }
 
 void MainWindow::ShowStatus(TextId text)
@@ -307,6 +313,7 @@ void MainWindow::ShowCloseButton(TextId text)
 {
     closeText_ = text;
     texts_.Apply(closeButton_, text);
+    AssignAccessKeys(this);
 }
 
 void MainWindow::OpenPlayerPanel()
@@ -324,6 +331,7 @@ void MainWindow::OpenPlayerPanel()
         });
     playerPanel_->setObjectName(QStringLiteral("playerPanel"));
     page->AttachPlayerPanel(playerPanel_);
+    AssignAccessKeys(this);
 }
 
 void MainWindow::ClosePlayerPanel()
@@ -383,6 +391,7 @@ void MainWindow::ActivatePageView(Step step)
     found->second->Refresh();
     stack_->setCurrentWidget(found->second);
     found->second->show();
+    AssignAccessKeys(this);
 }
 
 PreparationView& MainWindow::preparationView()
@@ -410,6 +419,10 @@ void MainWindow::reject() { QDialog::reject(); }
 void MainWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
+    // Qt's translator reaches the children after this window; the panel
+    // then sets its texts anew, and the keys follow once all have done so.
+    if (event->type() == QEvent::LanguageChange)
+        QTimer::singleShot(0, this, [this] { AssignAccessKeys(this); });
     if (event->type() == QEvent::WindowStateChange && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         StorePosition();
 }

@@ -35,7 +35,8 @@ SystemMenu::SystemMenu(QDialog* window, QToolButton* cornerButton, std::function
         cornerButton->hide();
 }
 
-void SystemMenu::SetTexts(const std::optional<QString>& about, const std::optional<QString>& language)
+void SystemMenu::SetTexts(const std::optional<QString>& about, const std::optional<QString>& language,
+                          const std::optional<QString>& button)
 {
     QMenu* menu = cornerButton_->menu();
     menu->clear();
@@ -49,12 +50,10 @@ void SystemMenu::SetTexts(const std::optional<QString>& about, const std::option
         menu->addAction(action);
         window_->addAction(action);
     }
-    // The button says what its menu holds.
-    QStringList entries;
-    for (const QAction* action : menu->actions())
-        entries << action->text();
-    cornerButton_->setToolTip(entries.join(QStringLiteral(" · ")));
-    cornerButton_->setAccessibleName(cornerButton_->toolTip());
+    if (button) {
+        cornerButton_->setToolTip(*button);
+        cornerButton_->setAccessibleName(*button);
+    }
 }
 
 } // namespace sonaris

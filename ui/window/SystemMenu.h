@@ -23,8 +23,10 @@ public:
     SystemMenu(QDialog* window, QToolButton* cornerButton, std::function<void()> about, std::function<void()> language);
 
     // Sets the entries' captions; an entry whose text is missing is left out,
-    // as its separator is.
-    void SetTexts(const std::optional<QString>& about, const std::optional<QString>& language);
+    // as its separator is. `button` names the menu button for its tooltip
+    // and a screen reader.
+    void SetTexts(const std::optional<QString>& about, const std::optional<QString>& language,
+                  const std::optional<QString>& button);
 
     QAction* aboutAction() const { return about_; }
     QAction* languageAction() const { return language_; }
