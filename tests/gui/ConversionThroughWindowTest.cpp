@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolTip>
 
 #include <cstdlib>
 
@@ -142,6 +143,16 @@ TEST_F(ThroughWindow, DelayBeyondTheSectionsIsRefusedWithTheLongestOne)
     ASSERT_EQ(dialogs.warnings.size(), 1u);
     EXPECT_TRUE(dialogs.warnings[0].endsWith(QStringLiteral("= 3"))) << dialogs.warnings[0].toStdString();
     EXPECT_EQ(state.delay2, 16000u);
+    // A key that cannot make a whole number of seconds is refused, and the
+    // field says what it takes.
+    auto* edit = delay->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_X);
+    EXPECT_EQ(delay->value(), 1);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), TextOf(state, 10150));
+    EXPECT_EQ(delay->toolTip(), TextOf(state, 10150));
 }
 
 TEST_F(ThroughWindow, PreviewPanelLivesOnTheTrimmingAndLevelsPagesOnly)

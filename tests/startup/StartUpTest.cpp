@@ -345,21 +345,24 @@ TEST(Locale, WindowsLanguageIdentifiers)
 TEST(Texts, EveryNumberTheProgramUsesIsInEveryLanguage)
 {
     // Every text number the program loads, by the windows that show them.
-    std::vector<int> numbers = {10000, 10001, 10002, 10004, 10005, 10006, 10007, 10008, 10009, 10012, 10016,
-                                10017, 10018, 10020, 10032, 10033, 10144, 10146, 10147, 10148, 10149};
+    std::vector<int> numbers = {10000, 10001, 10002, 10004, 10005, 10006, 10007, 10008, 10009,
+                                10010, 10012, 10016, 10017, 10018, 10019, 10020, 10032, 10033,
+                                10144, 10146, 10147, 10148, 10149, 10150, 10165};
     for (int n = 10035; n <= 10041; ++n)
         numbers.push_back(n);
     for (int n = 10065; n <= 10073; ++n)
         numbers.push_back(n);
     for (int n = 10080; n <= 10083; ++n)
         numbers.push_back(n);
-    for (int n = 10096; n <= 10103; ++n)
+    for (int n = 10096; n <= 10107; ++n)
         numbers.push_back(n);
-    for (int n = 10112; n <= 10127; ++n)
+    for (int n = 10112; n <= 10129; ++n)
         numbers.push_back(n);
     for (int n = 10160; n <= 10164; ++n)
         numbers.push_back(n);
     for (int n = 10176; n <= 10179; ++n)
+        numbers.push_back(n);
+    for (int n = 10190; n <= 10195; ++n)
         numbers.push_back(n);
     for (const Language& language : Languages) {
         SCOPED_TRACE(language.library);
@@ -373,6 +376,29 @@ TEST(Texts, EveryNumberTheProgramUsesIsInEveryLanguage)
             EXPECT_EQ(*text, *library->LoadText(number, buffer)) << number << " is longer than its buffer";
         }
         EXPECT_FALSE(library->LoadText(10003).has_value());
+    }
+}
+
+// The program gives the captions their access keys and puts numbers into
+// the texts that have places for them; the texts themselves keep to one
+// ellipsis character.
+TEST(Texts, NoAccessKeysOneEllipsisAndEveryPlaceForANumber)
+{
+    for (const Language& language : Languages) {
+        SCOPED_TRACE(language.library);
+        const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
+        ASSERT_TRUE(library.has_value());
+        for (int number = 10000; number < 10200; ++number) {
+            const auto text = library->LoadText(number, 300);
+            if (!text)
+                continue;
+            EXPECT_EQ(text->find('&'), std::string::npos) << number;
+            EXPECT_EQ(text->find("..."), std::string::npos) << number;
+        }
+        const auto selection = library->LoadText(10129);
+        ASSERT_TRUE(selection.has_value());
+        for (const char* place : {"%1", "%2", "%3"})
+            EXPECT_NE(selection->find(place), std::string::npos) << place;
     }
 }
 
