@@ -4,6 +4,7 @@
 
 #include "tests/support/WaveBuilder.h"
 #include "wave/FileHandle.h"
+#include "wave/Filter.h"
 #include "wave/WaveFile.h"
 
 #include <benchmark/benchmark.h>
@@ -163,6 +164,17 @@ void PostFilter(benchmark::State& state)
                  [](WaveFile& w, const std::string& d) { return w.Filter(d, 3200, 0, 10, 0); });
 }
 
+// The most a filter may cost: the highest order Filter takes, at 8000 Hz.
+// Its taps and history stay a few kilobytes; the work per sample grows with
+// the order, which is what bounds MaxFilterOrder.
+void HighestOrderFilter(benchmark::State& state)
+{
+    RunOperation(state, SourceFile({1, 8000}),
+                 [](WaveFile& w, const std::string& d) { return w.Filter(d, 3200, 0, MaxFilterOrder, 0); });
+    state.counters["samples/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * DataBytes(SourceFile({1, 8000})) / 2, benchmark::Counter::kIsRate);
+}
+
 void Mixing(benchmark::State& state)
 {
     const std::string path = SourceFile({1, 8000});
@@ -225,6 +237,7 @@ BENCHMARK_CAPTURE(BlockCopy, mono_8000, Source{1, 8000})->Unit(benchmark::kMilli
 BENCHMARK(ExtractChunks)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GetDataAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PostFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(HighestOrderFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Mixing)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ConvertToALaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(AddSpecChunk)->Unit(benchmark::kMillisecond)->UseRealTime();

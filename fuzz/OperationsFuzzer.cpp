@@ -15,10 +15,15 @@
 // refused; GetData hands out exactly the bytes of the file; ExtractChunks and
 // AddSpecChunk write exactly the documented file; every destination written
 // states its own length (its RIFF size and its chunk sizes add up to the
-// file, whatever the source's headers claimed); and what an operation
+// file, whatever the source's headers claimed); Filter refuses an order
+// beyond MaxFilterOrder and Mixing a first signal that is not 8 kHz mono
+// 16-bit PCM, both before a destination exists; and what an operation
 // reports as written opens again (or is refused only for an empty chunk).
+// GetData allocates the range it hands out, which is never more than the
+// file holds: the fuzzer's limit on single allocations watches that.
 
 #include "FuzzSupport.h"
+#include "wave/Filter.h"
 #include "wave/WaveFile.h"
 
 #include <algorithm>
@@ -34,10 +39,6 @@ namespace {
 constexpr size_t kParameterBytes = 24;
 // Enough for several blocks of BlockSize; larger inputs only slow the run.
 constexpr size_t kMaxInput = kParameterBytes + 4 * BlockSize + 4096;
-// GetData allocates the whole range it is asked for before it reads, as
-// documented: a data size of 4 GiB asks for 4 GiB. Ranges above this are not
-// requested here, so that the fuzzer's malloc limit stays meaningful.
-constexpr uint32_t kMaxGetData = 1u << 20;
 
 constexpr uint32_t kAllBits = 0x1FF;
 
@@ -69,7 +70,11 @@ struct Parameters {
         q.levelIndex = static_cast<int8_t>(p[3]); // out of range too: the library must clamp it
         q.f1 = U16At(p + 4);
         q.f2 = U16At(p + 6);
-        q.order = p[8] % 41; // the chain uses 5, 10 and 20
+        // The chain uses 5, 10 and 20; one input in 256 asks for the highest
+        // order or beyond it, up to 0xFFFFFFFF.
+        q.order = p[8] % 41;
+        if (p[8] == 0xFF)
+            q.order = U16At(p + 22) == 0xFFFF ? UINT32_MAX : MaxFilterOrder + U16At(p + 22);
         q.reduction = p[9];
         q.delay = U16At(p + 10);
         q.overlayLen = U16At(p + 12);
@@ -204,6 +209,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::error_code ignored;
         std::filesystem::remove(dest == source.path() ? scratch / "out.wav" : dest, ignored);
 
+        // Refusals of an operation's own, once the bit has been granted.
+        std::string refusal;
+        if (op.bit == CanFilter && (bitsBefore & CanFilter) != 0 && q.order > MaxFilterOrder)
+            refusal = "Filter: Order too high (14)";
+        const WaveFormat& f = wave.format;
+        if (std::strcmp(op.name, "Mixing") == 0 &&
+            !(f.formatTag == WaveFormat::kPcm && f.bitsPerSample == 16 && f.channels == 1 && f.samplesPerSec == 8000))
+            refusal = "Mixing: Format is not supported (11)";
+
         wave.lastError = "stale";
         const int result = op.run(wave, dest);
         const std::string what = std::string(op.name) + ": " + wave.lastError;
@@ -212,6 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (result == 0)
             FUZZ_CHECK(IsMessageOf(wave.lastError, op.name), what);
         FUZZ_CHECK(wave.allowedOps == (op.bit != 0 ? IsOpen : bitsBefore), what);
+        if (!refusal.empty()) {
+            FUZZ_CHECK(result == 0 && wave.lastError == refusal, what + " instead of " + refusal);
+            FUZZ_CHECK(q.destIsSource || !std::filesystem::exists(dest), what + " left a destination");
+            continue;
+        }
         if (q.destIsSource) {
             FUZZ_CHECK(result == 0, what);
             continue;
@@ -255,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The whole body is the whole samples the file holds.
     const uint32_t span = from == 0 && to == 0 ? BodyHeld(file, wave) & ~1u : (to > from ? to - from : 0);
     Bytes pcm(file.begin(), file.end());
-    if (span <= kMaxGetData) {
+    {
         const bool allowed = (wave.allowedOps & CanConvertToALaw) != 0;
         const DataBuffer buffer = wave.GetData(from, to);
         const std::string what = "GetData: " + wave.lastError;

@@ -121,6 +121,9 @@ struct Parameters {
     uint16_t from = 0;
     uint16_t to = 0;
     uint32_t specValue = 0x01000000;
+    // With order 0xFF: the filter order is MaxFilterOrder and this above it
+    // (0xFFFF: 0xFFFFFFFF).
+    uint16_t orderAbove = 0;
 
     Bytes Encode() const
     {
@@ -137,6 +140,7 @@ struct Parameters {
         PutU16(out, from);
         PutU16(out, to);
         PutU32(out, specValue);
+        PutU16(out, orderAbove);
         out.resize(24, 0);
         return out;
     }
@@ -144,7 +148,7 @@ struct Parameters {
 
 std::vector<Parameters> ParameterSets()
 {
-    std::vector<Parameters> sets(4);
+    std::vector<Parameters> sets(5);
     // As the preparation chain calls the operations.
     sets[0].flags = 1 | 0x10;
     // The extra filter, a mix with fades and a cut.
@@ -171,6 +175,10 @@ std::vector<Parameters> ParameterSets()
     sets[3].order = 0;
     sets[3].from = 2;
     sets[3].to = 64;
+    // A filter order far beyond what Filter takes, on an analysed source.
+    sets[4].forcedBits = 0x1FF;
+    sets[4].order = 0xFF;
+    sets[4].orderAbove = 0xFFFF;
     return sets;
 }
 

@@ -26,10 +26,9 @@
 #                        an input normally takes well under a millisecond.
 #   -rss_limit_mb=2048   the process may not grow beyond 2 GiB.
 #   -malloc_limit_mb=64  no single allocation above 64 MiB. The library makes
-#                        only small ones (work buffers, filter taps), except
-#                        GetData, which allocates the whole range it is asked
-#                        for, as documented (4 GiB for a data size of 4 GiB);
-#                        fuzz_operations therefore asks it for at most 1 MiB.
+#                        only small ones (work buffers, filter taps up to
+#                        MaxFilterOrder) and GetData's, which never exceeds
+#                        the body the file holds, whatever its header claims.
 #   -max_len             inputs are capped (see MAX_LEN below) so that every
 #                        execution stays fast; several blocks of 15360 bytes
 #                        still fit into an input of fuzz_operations.
