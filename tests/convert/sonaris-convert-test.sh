@@ -215,6 +215,7 @@ rm -rf "${TMPDIR:?}"/*
 # le16 N, le32 N: N as little-endian bytes. wave_header CHANNELS RATE BITS
 # DATASIZE [RIFFSIZE]: the 44 bytes that start a PCM WAVE file, with any
 # sizes.
+# shellcheck disable=SC2059 # the octal escapes are made to be interpreted
 le16() { printf "$(printf '\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
 le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
 wave_header() {
@@ -240,6 +241,7 @@ limited() {
   if [ -n "${ASAN_OPTIONS:-}" ]; then
     run "$@"
   else
+    # shellcheck disable=SC3045 # dash, Debian's sh, has ulimit -v
     (ulimit -v 256000 && exec "$tool" "$@") >"$work/out" 2>"$work/err" </dev/null
     status=$?
   fi
@@ -366,6 +368,7 @@ lines err 1
 run -e 268436 "$h/tone.wav" -o "$h/out/x.wav"
 expect 2 err "--end: '268436' is too large; a time can be at most 268435.455875 s"
 mkfifo "$h/in.fifo"
+# shellcheck disable=SC2016 # expanded by the inner shell
 timeout 30 sh -c 'cat "$1" >"$2"' sh "$h/tone.wav" "$h/in.fifo" &
 writer=$!
 timeout 60 "$tool" -t lun "$h/in.fifo" -o "$h/out/fifo.wav" >"$work/out" 2>"$work/err" </dev/null
