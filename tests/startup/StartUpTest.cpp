@@ -402,6 +402,59 @@ TEST(Texts, NoAccessKeysOneEllipsisAndEveryPlaceForANumber)
     }
 }
 
+namespace {
+
+// Text with every run of white space (line breaks, no-break spaces, the
+// "\n" of a message) as one blank and the entities of a page resolved.
+std::string Folded(const std::string& text)
+{
+    std::string plain = text;
+    for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&nbsp;", " "},
+                                            {"&lt;", "<"},
+                                            {"&gt;", ">"},
+                                            {"&amp;", "&"},
+                                            {"\u00a0", " "},
+                                            {"\u202f", " "}})
+        for (size_t at = plain.find(entity); at != std::string::npos; at = plain.find(entity, at))
+            plain.replace(at, entity.size(), character);
+    std::string folded;
+    for (const char c : plain) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (blank && (folded.empty() || folded.back() == ' '))
+            continue;
+        folded += blank ? ' ' : c;
+    }
+    return folded;
+}
+
+} // namespace
+
+// Each help page quotes the window as it is in its language, and says
+// nothing that holds on Windows alone: no browser of its own, no paths with
+// backslashes into the program folder, the log and the temporary files in
+// the user's working folder of each system.
+TEST(HelpPages, QuoteTheirLanguageAndHoldOnBothSystems)
+{
+    for (const Language& language : Languages) {
+        SCOPED_TRACE(language.helpFolder);
+        std::ifstream in(std::string(SONARIS_PROGRAM_DIR) + "/help/" + language.helpFolder + "index.htm");
+        ASSERT_TRUE(in);
+        const std::string page = Folded(std::string(std::istreambuf_iterator<char>(in), {}));
+        const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
+        ASSERT_TRUE(library.has_value());
+        for (int number : {10005, 10006, 10007, 10008, 10012, 10103, 10112}) {
+            const auto text = library->LoadText(number);
+            ASSERT_TRUE(text.has_value()) << number;
+            EXPECT_NE(page.find(Folded(*text)), std::string::npos) << number << ": " << *text;
+        }
+        for (const char* windowsOnly : {"Internet Explorer", "IEXPLORE", "help\\"})
+            EXPECT_EQ(page.find(windowsOnly), std::string::npos) << windowsOnly;
+        for (const char* bothSystems : {"~/.local/state/sonaris/", "%LOCALAPPDATA%\\Norvik\\Sonaris\\", "run-",
+                                        "~/.config/Norvik/Sonaris/Settings", "☰", "xdg-open", "LC_MESSAGES"})
+            EXPECT_NE(page.find(bothSystems), std::string::npos) << bothSystems;
+    }
+}
+
 TEST(Texts, CutToTheBufferAtWholeCharacters)
 {
     EXPECT_EQ(FirstCharacters("Lautstärke", 6), "Lautst");
