@@ -13,7 +13,8 @@
 #     with LIBS, GoogleTest, GoogleMock and gtest_main, and compiled with the
 #     tests' warnings and DEFINITIONS;
 #   - DEPENDS: targets built before it (programs it starts, libraries it loads);
-#   - every TEST is a CTest test of its own, labelled with the name of the
+#   - every TEST is a CTest test of its own (in a cross build run through
+#     CMAKE_CROSSCOMPILING_EMULATOR, and listed only when ctest runs), labelled with the name of the
 #     folder the suite lives in, run with ENVIRONMENT, and given any further
 #     test PROPERTIES (TIMEOUT, FIXTURES_REQUIRED, ...). Values that are lists
 #     do not survive the test discovery of this CMake version, hence one
@@ -49,6 +50,14 @@ function(sonaris_add_test_suite name)
   set(discovery)
   if(ARG_DISCOVERY_TIMEOUT)
     set(discovery DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT})
+  endif()
+  # A cross-built program cannot run while it is built: its tests are listed
+  # when ctest runs, through the emulator, whose first start may be slow.
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND discovery DISCOVERY_MODE PRE_TEST)
+    if(NOT ARG_DISCOVERY_TIMEOUT)
+      list(APPEND discovery DISCOVERY_TIMEOUT 120)
+    endif()
   endif()
   gtest_discover_tests(${name} NO_PRETTY_VALUES ${discovery} PROPERTIES ${properties})
 endfunction()

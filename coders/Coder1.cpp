@@ -6,6 +6,7 @@
 #include "CoderInput.h"
 #include "CoderRecord.h"
 #include "Tessel.h"
+#include "platform/Files.h"
 #include "wave/WaveFile.h"
 
 #include <cstdio>
@@ -41,7 +42,7 @@ int32_t Encode(const Coder1Parameters& p)
     if (!TesselEncode(samples.data(), samples.size(), p.bitRate, words))
         return CODER_CODEC_FAILED;
 
-    std::FILE* out = std::fopen(p.outputPath, "w");
+    std::FILE* out = OpenFile(p.outputPath, "w");
     if (!out)
         return CODER_OUTPUT_FAILED;
     bool written = true;

@@ -7,7 +7,9 @@
  *     program reads the 32-bit fields at offsets 44, 48, 60 and 72.
  *   command 5 (encode): the program hands over a parameter record made of two
  *     paths and the information fields the library asked for; the library
- *     encodes the input file into the output file.
+ *     encodes the input file into the output file. The paths are
+ *     zero-terminated UTF-8 on every system (on Windows a library opens
+ *     them through the wide-character calls).
  * The result is 0 on success; any other value is a failure code that the
  * program logs.
  *

@@ -22,7 +22,18 @@ LocalTime CurrentLocalTime()
 std::optional<OsVersion> CurrentOsVersion()
 {
     // GetVersionExW reports the version the program was declared for, not
-    // the one it runs on; the product version of kernel32.dll is the real one.
+    // the one it runs on. The kernel's own RtlGetVersion tells the truth;
+    // where it is missing, the product version of kernel32.dll.
+    using RtlGetVersionCall = LONG(WINAPI*)(OSVERSIONINFOW*);
+    if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
+        const auto rtlGetVersion =
+            reinterpret_cast<RtlGetVersionCall>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+        OSVERSIONINFOW running{};
+        running.dwOSVersionInfoSize = sizeof running;
+        if (rtlGetVersion && rtlGetVersion(&running) == 0)
+            return OsVersion{static_cast<int>(running.dwMajorVersion), static_cast<int>(running.dwMinorVersion),
+                             static_cast<int>(running.dwPlatformId)};
+    }
     wchar_t folder[MAX_PATH];
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {

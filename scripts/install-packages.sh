@@ -11,6 +11,7 @@ PACKAGES="
   pkg-config
   libgtest-dev
   libgmock-dev
+  googletest
   libbenchmark-dev
   libspandsp-dev
   qt6-base-dev
@@ -26,6 +27,7 @@ PACKAGES="
   libsndfile1-dev
   libsoxr-dev
   g++-mingw-w64-x86-64
+  wine64
   espeak-ng
   sox
   clang

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Cross builds the parts of Sonaris that need no Qt for 64-bit Windows with
 # mingw-w64, into build-win/ (or the folder given): the wave library, the
-# platform layer, the workflow, coder 2 and sonaris-wave. Coder 1 needs
-# spandsp and sonaris-convert needs libsndfile and libsoxr, none of which has
-# a Windows build here; the texts and the Qt program are left out as well
-# (see CMakeLists.txt). The tests run on Linux only.
+# platform layer, the workflow, coder 2, sonaris-wave, the seven text
+# libraries (their compiler is built for the build machine on the way) and
+# the test suites of wave/, platform/, workflow/, output/ and start-up, which
+# scripts/windows-test.sh runs under wine. Coder 1 needs spandsp and
+# sonaris-convert needs libsndfile and libsoxr, none of which has a Windows
+# build here; the Qt program is left out as well (see the README).
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-win}
@@ -18,7 +20,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DSONARIS_BUILD_GUI=OFF \
-  -DSONARIS_BUILD_TESTS=OFF \
+  -DSONARIS_BUILD_TESTS=ON \
   -DSONARIS_BUILD_CONVERT=OFF \
   -DSONARIS_WERROR="${SONARIS_WERROR:-OFF}"
 cmake --build "$build" -j2

@@ -3,6 +3,7 @@
 // prints the library's message and exits non-zero on failure.
 
 #include "coders/Tessel.h"
+#include "platform/Files.h"
 #include "wave/ALaw.h"
 #include "wave/FileHandle.h"
 #include "wave/Filter.h"
@@ -125,7 +126,7 @@ int Report(const WaveFile& wave)
 bool RefusedAsSource(const char* command, const std::string& path)
 {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::status(PathFromUtf8(path), error);
     if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
         return false;
     std::printf("%s: %s is not a regular file\n", command, path.c_str());
@@ -594,10 +595,13 @@ int Usage(const char* problem = nullptr)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    // The file names in UTF-8 on every system (on Windows from the wide
+    // command line).
+    std::vector<std::string> args = ProgramArguments(argc, argv);
+    if (args.empty())
         return Usage("no command given");
-    const std::string_view name = argv[1];
-    std::vector<std::string> args(argv + 2, argv + argc);
+    const std::string name = args.front();
+    args.erase(args.begin());
     if (name == "-h" || name == "--help" || name == "help")
         return Usage();
 

@@ -1,6 +1,6 @@
 #include "ConversionState.h"
 
-#include <cstdio>
+#include "platform/Files.h"
 
 namespace sonaris {
 
@@ -19,7 +19,7 @@ uint32_t MaxSelectionLength(TargetType targetType)
 void ConversionState::DeleteTemporaryFiles() const
 {
     for (const char* name : TempFile::All)
-        std::remove(PathOf(name).c_str());
+        RemoveFile(PathOf(name));
 }
 
 } // namespace sonaris

@@ -1,6 +1,6 @@
 #include "Cutting.h"
 
-#include <cstdio>
+#include "platform/Files.h"
 
 namespace sonaris {
 
@@ -27,7 +27,7 @@ void CutSelection(Wizard& wizard, bool first)
         // No cut, and none from an earlier visit either: step 4 must not
         // go on with a section the user did not select, or with half of one.
         if (cut != s.wave.fileName)
-            std::remove(cut.c_str());
+            RemoveFile(cut);
         log.Error("Step3", s.wave.lastError);
         wizard.ShowStatus(Status::Failure);
     }

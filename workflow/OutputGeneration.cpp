@@ -2,6 +2,7 @@
 
 #include "Step5Page.h"
 #include "coders/CoderRecord.h"
+#include "platform/Files.h"
 #include "platform/ProgramVersion.h"
 #include "platform/SharedLibrary.h"
 
@@ -125,7 +126,7 @@ private:
         header.SetCodec(route.codec);
 
         std::error_code error;
-        if (std::filesystem::exists(output, error) && !std::filesystem::remove(output, error))
+        if (std::filesystem::exists(PathFromUtf8(output), error) && !RemoveFile(output))
             return Fail(Format("%s outfile access violation", route.name));
         if (const int32_t rc = entry(CODER_COMMAND_ENCODE, &parameters))
             return Fail(Format("%s generation failed (%d)", route.name, static_cast<int>(rc)));
@@ -139,8 +140,8 @@ private:
 
     bool WriteTessel(const KorFileHeader& header, const std::string& encoded)
     {
-        std::FILE* text = std::fopen(encoded.c_str(), "r");
-        std::FILE* out = std::fopen(page_.outputFile.c_str(), "wb");
+        std::FILE* text = OpenFile(encoded, "r");
+        std::FILE* out = OpenFile(page_.outputFile, "wb");
         if (!text || !out) {
             Fail("Failed to open files for TESSEL encoding");
             if (text)
@@ -175,7 +176,7 @@ private:
             wave.Close();
             return false;
         }
-        std::FILE* out = std::fopen(page_.outputFile.c_str(), "wb");
+        std::FILE* out = OpenFile(page_.outputFile, "wb");
         if (!out) {
             Fail("Failed to open files for encoding");
             return false;

@@ -1,5 +1,7 @@
 #include "Preparation.h"
 
+#include "platform/Files.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -189,9 +191,9 @@ Preparation::Outcome Preparation::RunPhase()
             workFile = s.PathOf(TempFile::Filter);
             std::error_code error;
             namespace fs = std::filesystem;
-            if ((!fs::copy_file(previous, workFile, fs::copy_options::overwrite_existing, error) || error) &&
-                fs::is_regular_file(fs::symlink_status(workFile, error)))
-                fs::remove(workFile, error);
+            if (!ReplaceWithCopy(previous, workFile) &&
+                fs::is_regular_file(fs::symlink_status(PathFromUtf8(workFile), error)))
+                RemoveFile(workFile);
             return skipTo(8);
         }
         if (!(ops & CanFilter))

@@ -1,5 +1,7 @@
 #include "ProgramLog.h"
 
+#include "platform/Files.h"
+
 #include <cstdarg>
 #include <vector>
 
@@ -30,9 +32,9 @@ bool ProgramLog::Create(const std::string& path)
     // Emptied, then written only at its end: when a second wizard of the user
     // empties the same log while this one still writes to it, the lines of
     // both follow each other instead of overwriting each other.
-    file_.reset(std::fopen(path.c_str(), "w"));
+    file_.reset(OpenFile(path, "w"));
     if (file_)
-        file_.reset(std::fopen(path.c_str(), "a"));
+        file_.reset(OpenFile(path, "a"));
     return file_ != nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "platform/Files.h"
 #include "platform/WorkFolder.h"
 
 #include <algorithm>
@@ -196,10 +197,11 @@ std::string ProgramDirFor(const std::string& programFile)
 {
     std::string file = programFile;
     std::error_code failed;
-    if (std::filesystem::is_symlink(programFile, failed)) {
-        const std::filesystem::path target = std::filesystem::canonical(programFile, failed);
+    const std::filesystem::path path = PathFromUtf8(programFile);
+    if (std::filesystem::is_symlink(path, failed)) {
+        const std::filesystem::path target = std::filesystem::canonical(path, failed);
         if (!failed)
-            file = target.string();
+            file = Utf8FromPath(target);
     }
     const size_t slash = file.find_last_of("/\\");
     std::string dir = slash == std::string::npos ? std::string() : file.substr(0, slash);

@@ -57,7 +57,7 @@ protected:
         // Three nested folders: the program directory alone is over 300 bytes.
         std::filesystem::path deep = dir.path() / std::string(120, 'a') / std::string(120, 'b') / std::string(80, 'c');
         std::filesystem::create_directories(deep);
-        state.programDir = deep.string() + "/";
+        state.programDir = Utf8(deep) + "/";
         ASSERT_GT(Path(TempFile::Mix).size(), 300u);
         state.logFile.Create(Path("LogFile.txt"));
     }
@@ -75,17 +75,18 @@ TEST_F(LongPathTest, CoderReceivesTheFullPaths)
 
 TEST_F(LongPathTest, RealCodersSucceed)
 {
-    InstallCoder(CODER_1_PATH, "coder_1.dll");
     InstallCoder(CODER_2_PATH, "coder_2.dll");
     const auto samples = Tone(0.5, 8000, 1);
-    PrepareStep5(TargetType::Kor, samples, Path("kor.bin"));
-    ExpectSuccess(Ready(), 10162);
-    EXPECT_EQ(ReadFile(Path("kor.bin")).size(), 200 + 2 * ((samples.size() + 3) / 4));
-
-    wizard.pages().ClosePage(Step::Output);
     PrepareStep5(TargetType::KorHq, samples, Path("korhq.bin"));
     ExpectSuccess(Ready(), 10163);
     EXPECT_EQ(SamplesOf(ReadFile(Path("korhq.bin")), 200), samples);
+
+    SKIP_WITHOUT_CODER_1();
+    InstallCoder(CODER_1_PATH, "coder_1.dll");
+    wizard.pages().ClosePage(Step::Output);
+    PrepareStep5(TargetType::Kor, samples, Path("kor.bin"));
+    ExpectSuccess(Ready(), 10162);
+    EXPECT_EQ(ReadFile(Path("kor.bin")).size(), 200 + 2 * ((samples.size() + 3) / 4));
 }
 
 // ---- The version chunk of MOH ----------------------------------------------------

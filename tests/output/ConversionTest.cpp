@@ -63,8 +63,10 @@ Bytes TimeBytes(const LocalTime& t)
 TEST_P(ConversionTest, WritesTheOutputAndRemovesEveryTemporaryFile)
 {
     const Conversion& c = GetParam();
-    if (c.target == TargetType::Kor)
+    if (c.target == TargetType::Kor) {
+        SKIP_WITHOUT_CODER_1();
         InstallCoder(CODER_1_PATH, "coder_1.dll");
+    }
     if (c.target == TargetType::KorHq)
         InstallCoder(CODER_2_PATH, "coder_2.dll");
     ClickToStep5(c.target, Path(c.output));

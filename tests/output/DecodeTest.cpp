@@ -3,7 +3,9 @@
 
 #include "OutputFixture.h"
 
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -19,12 +21,22 @@ namespace {
 // returns the exit status, or -1 when it did not exit normally.
 int Decode(const std::string& source, const std::string& dest, const std::string& transcript)
 {
+#if defined(_WIN32)
+    // cmd.exe takes the whole line in quotes once more, each part in its own,
+    // and gives the exit code as it is; the line goes in UTF-16.
+    std::string command = "\"";
+    for (const std::string& part : {std::string(SONARIS_WAVE_PATH), std::string("decode"), source, dest})
+        command.append("\"").append(part).append("\" ");
+    command.append(">\"").append(transcript).append("\" 2>&1\"");
+    return _wsystem(FromUtf8(command).c_str());
+#else
     std::string command;
     for (const std::string& part : {std::string(SONARIS_WAVE_PATH), std::string("decode"), source, dest})
         command.append("'").append(part).append("' ");
     command.append(">'").append(transcript).append("' 2>&1");
     const int status = std::system(command.c_str());
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 class RoundTripTest : public OutputTest {
@@ -44,6 +56,7 @@ protected:
 
 TEST_F(RoundTripTest, KorSpeechReachesEighteenDecibels)
 {
+    SKIP_WITHOUT_CODER_1();
     const auto samples = SpeechSignal(3 * 8000);
     const auto decoded = RoundTrip(TargetType::Kor, samples);
     // Four codes per word; the last word is padded.
@@ -56,6 +69,7 @@ TEST_F(RoundTripTest, KorSpeechReachesEighteenDecibels)
 
 TEST_F(RoundTripTest, KorOddLengthKeepsEverySample)
 {
+    SKIP_WITHOUT_CODER_1();
     // 8001 samples: the last word holds one code and three of padding.
     const auto samples = SpeechSignal(8001);
     const auto decoded = RoundTrip(TargetType::Kor, samples);

@@ -7,7 +7,11 @@
 
 #include "coders/CoderRecord.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -69,13 +73,24 @@ void WriteWave16k(const char* path)
 // library is unloaded.
 void RecordCall(const char* line)
 {
+#if defined(_WIN32)
+    HMODULE self = nullptr;
+    char file[4096];
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&FAKE_ENTRY), &self) ||
+        GetModuleFileNameA(self, file, sizeof file) == 0)
+        return;
+    const char* slash = std::strrchr(file, '\\');
+#else
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&FAKE_ENTRY), &info) || !info.dli_fname)
         return;
+    const char* file = info.dli_fname;
+    const char* slash = std::strrchr(file, '/');
+#endif
     char path[4096];
-    const char* slash = std::strrchr(info.dli_fname, '/');
-    const int folder = slash ? static_cast<int>(slash - info.dli_fname + 1) : 0;
-    std::snprintf(path, sizeof path, "%.*sfake_calls.txt", folder, info.dli_fname);
+    const int folder = slash ? static_cast<int>(slash - file + 1) : 0;
+    std::snprintf(path, sizeof path, "%.*sfake_calls.txt", folder, file);
     if (std::FILE* calls = std::fopen(path, "a")) {
         std::fprintf(calls, "%s\n", line);
         std::fclose(calls);
@@ -101,7 +116,7 @@ void RecordParameters(const CoderRecord& record)
 }
 
 // Copies a file byte for byte; false when either end fails.
-bool CopyFile(const char* from, const char* to)
+bool CopyBytes(const char* from, const char* to)
 {
     std::FILE* in = from ? std::fopen(from, "rb") : nullptr;
     std::FILE* out = to ? std::fopen(to, "wb") : nullptr;
@@ -156,7 +171,7 @@ extern "C" CODER_EXPORT int32_t CODER_CALL FAKE_ENTRY(int32_t command, CoderReco
             std::fputs("1 2 3\n", out);
             return std::fclose(out) == 0 ? 0 : CODER_OUTPUT_FAILED;
         }
-        return CopyFile(record->coder2.inputPath, record->coder2.outputPath) ? 0 : CODER_OUTPUT_FAILED;
+        return CopyBytes(record->coder2.inputPath, record->coder2.outputPath) ? 0 : CODER_OUTPUT_FAILED;
     }
     default:
         // Succeeds without writing anything.

@@ -98,9 +98,10 @@ TEST_P(CoderFailureTest, LogsOneLineAndKeepsTheTemporaryFiles)
     const char* name = c.target == TargetType::Kor ? "coder_1.dll" : "coder_2.dll";
     if (c.library && std::string(c.library) == "garbage")
         WriteFile(Path(name), Bytes(4096, 0x5A));
-    else if (c.library && std::string(c.library) == "real_coder_1")
+    else if (c.library && std::string(c.library) == "real_coder_1") {
+        SKIP_WITHOUT_CODER_1();
         InstallCoder(CODER_1_PATH, name);
-    else if (c.library)
+    } else if (c.library)
         InstallCoder(Fake(c.library), name);
     PrepareStep5(c.target, ShortMix(), Path("out.bin"));
 
@@ -186,6 +187,7 @@ TEST_F(OutputTest, StalePpcm16OutputIsRemovedBeforeEncoding)
 
 TEST_F(OutputTest, KorOutputInMissingFolderFailsToOpen)
 {
+    SKIP_WITHOUT_CODER_1();
     InstallCoder(CODER_1_PATH, "coder_1.dll");
     PrepareStep5(TargetType::Kor, ShortMix(), Path("missing/out.bin"));
     ExpectFailure(Ready(), "Step5: #Failed to open files for TESSEL encoding");
@@ -221,7 +223,10 @@ class WriteFailureTest : public OutputTest, public ::testing::WithParamInterface
 // too (a header alone sits in the buffer until then).
 TEST_P(WriteFailureTest, IsNotReportedAsSuccess)
 {
+    SKIP_ON_WINDOWS("no device that fails every write, as /dev/full does");
     const WriteFailure& c = GetParam();
+    if (c.target == TargetType::Kor && !c.coder)
+        SKIP_WITHOUT_CODER_1();
     const char* name = c.target == TargetType::Kor ? "coder_1.dll" : "coder_2.dll";
     InstallCoder(c.coder ? Fake(c.coder) : std::string(c.target == TargetType::Kor ? CODER_1_PATH : CODER_2_PATH),
                  name);
@@ -283,6 +288,8 @@ class ALawFailureTest : public OutputTest, public ::testing::WithParamInterface<
 TEST_P(ALawFailureTest, LogsTheLibraryMessageAndKeepsTheTemporaryFiles)
 {
     const ALawFailure& c = GetParam();
+    if (std::string(c.output) == "/dev/full")
+        SKIP_ON_WINDOWS("no device that fails every write, as /dev/full does");
     const std::string output = c.output[0] == '/' ? std::string(c.output) : Path(c.output);
     PrepareStep5(c.target, ShortMix(), output);
     const auto samples = ShortMix();

@@ -3,16 +3,28 @@
 // A finished mix in a program directory of its own, the wizard standing on
 // step 5 with an output file chosen, and the coder libraries at hand.
 
+#include "tests/support/UnixOnly.h"
 #include "tests/workflow/WorkflowFixture.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
+
+// Coder 1 needs spandsp, which a Windows build lacks (CODER_1_PATH is then
+// empty): a test of the real coder 1 skips itself where it is not built.
+#define SKIP_WITHOUT_CODER_1()                                                                                         \
+    if (std::string(CODER_1_PATH).empty())                                                                             \
+    GTEST_SKIP() << "coder 1 is not built here: it needs spandsp"
 
 namespace sonaris::test {
 
@@ -34,10 +46,13 @@ protected:
         wizard.ChooseOutputFile(output);
     }
 
-    // Copies a coder library into the program directory under `name`.
+    // Copies a coder library into the program directory under `name`, in
+    // place of one installed before (removed first: the C++ library of
+    // Windows refuses to copy over a file of the same drive).
     void InstallCoder(const std::string& library, const char* name)
     {
-        std::filesystem::copy_file(library, Path(name), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(FromUtf8(Path(name)));
+        std::filesystem::copy_file(library, FromUtf8(Path(name)));
     }
     static std::string Fake(const std::string& name) { return std::string(FAKE_CODERS_DIR) + "/" + name + ".dll"; }
 
@@ -91,11 +106,15 @@ protected:
     // Whether the library installed as `name` is still loaded in this process.
     bool IsLoaded(const char* name) const
     {
+#if defined(_WIN32)
+        return GetModuleHandleW(FromUtf8(Path(name)).make_preferred().c_str()) != nullptr;
+#else
         void* handle = dlopen(Path(name).c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (!handle)
             return false;
         dlclose(handle);
         return true;
+#endif
     }
 
     // The names of the files and folders in the program directory.
@@ -159,8 +178,8 @@ inline std::vector<int16_t> SpeechSignal(size_t count)
         const double t = static_cast<double>(i) / 8000.0;
         const size_t syllable = i / 2400; // 300 ms each
         const double within = static_cast<double>(i % 2400) / 2400.0;
-        const double pitch = 110.0 + 40.0 * std::sin(2 * M_PI * 0.9 * t) + 20.0 * within;
-        phase += 2 * M_PI * pitch / 8000.0;
+        const double pitch = 110.0 + 40.0 * std::sin(2 * std::numbers::pi * 0.9 * t) + 20.0 * within;
+        phase += 2 * std::numbers::pi * pitch / 8000.0;
         const double* f = formants[syllable % 4];
         double voiced = 0.0;
         for (int h = 1; h * pitch < 3800.0; ++h) {
@@ -173,7 +192,7 @@ inline std::vector<int16_t> SpeechSignal(size_t count)
         if (within < 0.15) // a consonant
             value = 0.8 * (noise[i] - (i > 0 ? noise[i - 1] : 0));
         else if (within < 0.85) // the vowel, rising and falling
-            value = 2500.0 * std::sin(M_PI * (within - 0.15) / 0.7) * voiced;
+            value = 2500.0 * std::sin(std::numbers::pi * (within - 0.15) / 0.7) * voiced;
         samples[i] = static_cast<int16_t>(std::lround(std::clamp(value, -32768.0, 32767.0)));
     }
     return samples;

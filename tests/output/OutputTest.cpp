@@ -4,6 +4,7 @@
 #include "platform/ProgramVersion.h"
 
 #include <cmath>
+#include <numbers>
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -21,12 +22,12 @@ std::vector<int16_t> SpeechLike(double seconds)
     double phase = 0.0;
     for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / 8000.0;
-        const double pitch = 120.0 + 30.0 * std::sin(2 * M_PI * 0.7 * t);
-        phase += 2 * M_PI * pitch / 8000.0;
+        const double pitch = 120.0 + 30.0 * std::sin(2 * std::numbers::pi * 0.7 * t);
+        phase += 2 * std::numbers::pi * pitch / 8000.0;
         double voiced = 0.0;
         for (int h = 1; h <= 12; ++h)
             voiced += std::sin(h * phase) / h;
-        const double syllable = 0.5 + 0.5 * std::sin(2 * M_PI * 3.0 * t);
+        const double syllable = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 3.0 * t);
         samples[i] = static_cast<int16_t>(5000.0 * syllable * voiced + noise[i] * syllable);
     }
     return samples;
@@ -78,6 +79,7 @@ TEST_F(OutputTest, MohIsLunWithTheVersionChunk)
 
 TEST_F(OutputTest, KorCarriesHeaderAndTesselWords)
 {
+    SKIP_WITHOUT_CODER_1();
     InstallCoder(CODER_1_PATH, "coder_1.dll");
     const auto samples = SpeechLike(1.0);
     PrepareStep5(TargetType::Kor, samples, Path("kor.bin"));
@@ -108,6 +110,7 @@ TEST_F(OutputTest, KorHqCarriesTheSamplesUnchanged)
 
 TEST(Tessel, SpeechRoundTripReachesEighteenDecibels)
 {
+    SKIP_WITHOUT_CODER_1();
     const auto samples = SpeechLike(4.0);
     std::vector<uint16_t> words;
     std::vector<int16_t> decoded;

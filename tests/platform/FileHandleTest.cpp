@@ -2,6 +2,7 @@
 // truncating, cutting, identity of files, reads at the end, failures.
 
 #include "wave/FileHandle.h"
+#include "tests/support/UnixOnly.h"
 #include "tests/support/WaveBuilder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,13 @@ using namespace sonaris::test;
 namespace {
 
 const Bytes kContent = {'R', 'I', 'F', 'F', 0x00, 0x01, 0x02, 0xFF, 'W', 'A', 'V', 'E'};
+
+// The device that takes every byte and keeps none.
+#if defined(_WIN32)
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr const char* kNullDevice = "/dev/null";
+#endif
 
 Bytes WriteThenRead(const std::string& path, const Bytes& content)
 {
@@ -78,7 +86,7 @@ TEST(FileHandle, OpeningForWritingCreatesAMissingFileButNoFolder)
 
 TEST(FileHandle, ADeviceIsWrittenButNotCut)
 {
-    FileHandle device = FileHandle::OpenForWriting("/dev/null");
+    FileHandle device = FileHandle::OpenForWriting(kNullDevice);
     ASSERT_TRUE(device.IsOpen());
     EXPECT_TRUE(device.Truncate());
     EXPECT_TRUE(device.Write(kContent.data(), kContent.size()));
@@ -87,6 +95,7 @@ TEST(FileHandle, ADeviceIsWrittenButNotCut)
 
 TEST(FileHandle, AWriteToAFullDeviceFails)
 {
+    SKIP_ON_WINDOWS("no device that fails every write, as /dev/full does");
     FileHandle full = FileHandle::OpenForWriting("/dev/full");
     ASSERT_TRUE(full.IsOpen());
     EXPECT_FALSE(full.Write(kContent.data(), kContent.size()));
@@ -99,7 +108,6 @@ TEST(FileHandle, OtherSpellingsOfTheSamePathAreTheSameFile)
     WriteFile(dir / "other.wav", kContent);
     std::filesystem::create_directories(dir.path() / "sub");
     std::filesystem::create_hard_link(dir.path() / "source.wav", dir.path() / "hard.wav");
-    std::filesystem::create_symlink(dir.path() / "source.wav", dir.path() / "soft.wav");
     const FileHandle source = FileHandle::OpenForReading(dir / "source.wav");
     ASSERT_TRUE(source.IsOpen());
 
@@ -107,10 +115,15 @@ TEST(FileHandle, OtherSpellingsOfTheSamePathAreTheSameFile)
         std::string path;
         bool same;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {dir / "source.wav", true}, {dir / "./source.wav", true}, {dir / "sub/../source.wav", true},
-        {dir / "hard.wav", true},   {dir / "soft.wav", true},     {dir / "other.wav", false},
+        {dir / "hard.wav", true},   {dir / "other.wav", false},
     };
+    // Making a symbolic link takes a privilege on Windows.
+#if !defined(_WIN32)
+    std::filesystem::create_symlink(dir.path() / "source.wav", dir.path() / "soft.wav");
+    cases.push_back({dir / "soft.wav", true});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const FileHandle candidate = FileHandle::OpenForWriting(c.path);
@@ -146,10 +159,17 @@ TEST(FileHandle, ReadsStopAtTheEndAndSeeksGoAnywhere)
 TEST(FileHandle, AReadThatFailsAtOnceGivesMinusOne)
 {
     TempDir dir;
+    uint8_t buffer[4];
+    // A file open for writing only cannot be read.
+    FileHandle writeOnly = FileHandle::OpenForWriting(dir / "out.bin");
+    ASSERT_TRUE(writeOnly.IsOpen());
+    EXPECT_EQ(writeOnly.Read(buffer, sizeof buffer), -1);
+    // Nor can a folder, which opens for reading on Unix systems only.
+#if !defined(_WIN32)
     FileHandle folder = FileHandle::OpenForReading(dir.path().string());
     ASSERT_TRUE(folder.IsOpen());
-    uint8_t buffer[4];
     EXPECT_EQ(folder.Read(buffer, sizeof buffer), -1);
+#endif
     EXPECT_EQ(FileHandle().Read(buffer, sizeof buffer), -1);
     EXPECT_FALSE(FileHandle().Write(buffer, sizeof buffer));
 }

@@ -31,7 +31,7 @@ TEST(ProgramVersion, TheProgramFileIsThisTestProgram)
 {
     const std::filesystem::path program = ProgramFilePath();
     EXPECT_TRUE(program.is_absolute());
-    EXPECT_EQ(program.filename(), "platform_tests");
+    EXPECT_EQ(program.stem(), "platform_tests");
     EXPECT_TRUE(std::filesystem::is_regular_file(program));
 }
 
@@ -43,6 +43,19 @@ TEST(ProgramVersion, ReadsTheStampOfTheProgramFile)
 }
 
 TEST(ProgramVersion, FilesWithoutAStampHaveNoVersion)
+{
+    TempDir dir;
+    WriteFile(dir / "text", Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    WriteFile(dir / "empty", Bytes{});
+    // A library of ours that carries no version.
+    for (const std::string path : {dir / "missing", dir / "text", dir / "empty", std::string(CODER_2_PATH)}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ReadProductVersion(path), std::nullopt);
+    }
+}
+
+#if !defined(_WIN32)
+TEST(ProgramVersion, ElfFilesWithoutAStampHaveNoVersion)
 {
     TempDir dir;
     // An ELF header that promises a section table beyond the file's end.
@@ -58,15 +71,14 @@ TEST(ProgramVersion, FilesWithoutAStampHaveNoVersion)
     Bytes bigEndian = elf;
     bigEndian[5] = 2;
     WriteFile(dir / "big-endian", bigEndian);
-    WriteFile(dir / "text", Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
-    WriteFile(dir / "empty", Bytes{});
-    for (const std::string name : {"missing", "truncated", "big-endian", "text", "empty"}) {
+    for (const std::string name : {"truncated", "big-endian"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadProductVersion(dir / name), std::nullopt);
     }
     // A program of the system: a proper ELF file, but without our section.
     EXPECT_EQ(ReadProductVersion("/bin/sh"), std::nullopt);
 }
+#endif
 
 TEST(ProgramVersion, TheValueHoldsTheLowByteOfEachNumberInFileOrder)
 {

@@ -16,10 +16,17 @@ using namespace sonaris::test;
 
 TEST(SharedLibrary, ABareNameIsNotLookedForInTheSystemsFolders)
 {
-    // The C library is loaded already and would be found by its name alone.
+    // The system's own library is loaded already and would be found by its
+    // name alone.
+#if defined(_WIN32)
+    const SharedLibrary library = SharedLibrary::Load("kernel32.dll");
+    EXPECT_FALSE(library.IsLoaded());
+    EXPECT_EQ(library.Find("GetLastError"), nullptr);
+#else
     const SharedLibrary library = SharedLibrary::Load("libc.so.6");
     EXPECT_FALSE(library.IsLoaded());
     EXPECT_EQ(library.Find("printf"), nullptr);
+#endif
 }
 
 TEST(SharedLibrary, FilesThatAreNoLibraryGiveAnEmptyObject)

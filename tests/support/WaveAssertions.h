@@ -187,7 +187,8 @@ inline void ExpectSecondCallRefused(const OperationUnderTest& op, const Bytes& s
 }
 
 // Runs the operation into every spelling of its own source: the same path,
-// "dir/./src.wav", "dir/sub/../src.wav", a hard link and a symbolic link.
+// "dir/./src.wav", "dir/sub/../src.wav", a hard link and (not on Windows,
+// where making one takes a privilege) a symbolic link.
 // Each is refused with message `number`, allowedOps is left as the operation
 // leaves it (IsOpen after a required bit, else unchanged) and the source is
 // not touched.
@@ -196,12 +197,13 @@ inline void ExpectSourceRefusedAsDestination(const OperationUnderTest& op, const
     namespace fs = std::filesystem;
     const TempPaths p;
     WriteFile(p.src, source);
-    fs::create_hard_link(p.src, p.dir / "hard.wav");
-    fs::create_symlink(p.src, p.dir / "soft.wav");
+    fs::create_hard_link(FromUtf8(p.src), p.dir.path() / "hard.wav");
     fs::create_directory(p.dir.path() / "sub");
-    const std::string spellings[] = {
-        p.src, p.dir / "./src.wav", p.dir / "sub/../src.wav", p.dir / "hard.wav", p.dir / "soft.wav",
-    };
+    std::vector<std::string> spellings = {p.src, p.dir / "./src.wav", p.dir / "sub/../src.wav", p.dir / "hard.wav"};
+#if !defined(_WIN32)
+    fs::create_symlink(p.src, p.dir / "soft.wav");
+    spellings.push_back(p.dir / "soft.wav");
+#endif
     for (const std::string& dest : spellings) {
         SCOPED_TRACE(testing::Message() << op.name << " into " << dest);
         WaveFile wave;

@@ -170,13 +170,40 @@ inline std::vector<int16_t> Noise(size_t count, uint32_t seed = 1, int amplitude
     return samples;
 }
 
+// The program's paths are UTF-8 on every system; these turn a path into its
+// UTF-8 and back without the system's narrow code page (on Windows the ANSI
+// one) in between.
+inline std::string Utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+inline std::filesystem::path FromUtf8(const std::string& path)
+{
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 // A folder of its own for one test, removed when the test ends.
 class TempDir {
 public:
     TempDir()
     {
+#if defined(_WIN32)
+        // A new folder under a random name; made by this test alone, as
+        // creating a folder that exists fails.
+        std::random_device seed;
+        std::mt19937_64 numbers((static_cast<uint64_t>(seed()) << 32) | seed());
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path folder = base / ("sonaris-test-" + std::to_string(numbers()));
+            std::error_code error;
+            if (std::filesystem::create_directory(folder, error))
+                path_ = folder;
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "sonaris-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
+#endif
     }
     ~TempDir()
     {
@@ -186,7 +213,8 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    // `name` (UTF-8) in the folder, as a UTF-8 path.
+    std::string operator/(const std::string& name) const { return Utf8(path_ / FromUtf8(name)); }
     const std::filesystem::path& path() const { return path_; }
 
 private:

@@ -13,12 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -470,6 +467,7 @@ TEST(Destination, OverwritesExistingDestination)
 
 TEST(Destination, ReportsWriteErrors)
 {
+    SKIP_ON_WINDOWS("no device that fails every write, as /dev/full does");
     for (const Operation& op : Operations()) {
         for (const OwnCase& c : CasesOf(op)) {
             SCOPED_TRACE(testing::Message() << op.name << ", " << c.name);
@@ -480,6 +478,7 @@ TEST(Destination, ReportsWriteErrors)
 
 TEST(Destination, ReportsWriteErrorAtEveryStageOfTheFile)
 {
+    SKIP_ON_WINDOWS("no limit of the size a process may write");
     // The destination may grow to `limit` bytes only; the write that crosses
     // it fails, in the RIFF header, the fmt header or body, the data header or
     // the body. What was written before stays on disk.

@@ -265,6 +265,7 @@ TEST(HostileSource, FilterRefusesAnOrderNoFilterHas)
 
 TEST(HostileSource, AFullDiskIsNamedAsTheSystemNamesIt)
 {
+    SKIP_ON_WINDOWS("neither /dev/full nor a limit of the size a process may write");
     for (const Operation& op : Operations()) {
         SCOPED_TRACE(op.name);
         TempPaths p;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ inline std::vector<int16_t> Tone(double seconds, uint32_t rate, uint16_t channel
     std::vector<int16_t> samples(frames * channels);
     for (size_t i = 0; i < frames; ++i) {
         const auto value =
-            static_cast<int16_t>(amplitude * std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / rate));
+            static_cast<int16_t>(amplitude * std::sin(2.0 * std::numbers::pi * hertz * static_cast<double>(i) / rate));
         for (uint16_t c = 0; c < channels; ++c)
             samples[i * channels + c] = value;
     }
@@ -37,14 +38,14 @@ class WorkflowTest : public ::testing::Test {
 protected:
     WorkflowTest()
     {
-        state.programDir = dir.path().string() + "/";
+        state.programDir = Utf8(dir.path()) + "/";
         state.logFile.Create(state.programDir + "LogFile.txt");
         // No audio output here: the wizard runs without a player panel.
         state.playbackAvailable = 0;
     }
 
     std::string Path(const std::string& name) const { return state.programDir + name; }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(FromUtf8(Path(name))); }
 
     std::string WriteSource(const std::string& name, uint16_t channels, uint32_t rate, double seconds)
     {
@@ -54,7 +55,7 @@ protected:
 
     std::vector<std::string> LogLines() const
     {
-        std::ifstream in(Path("LogFile.txt"));
+        std::ifstream in(FromUtf8(Path("LogFile.txt")));
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
@@ -149,16 +150,16 @@ protected:
 struct Session {
     Session()
     {
-        state.programDir = dir.path().string() + "/";
+        state.programDir = Utf8(dir.path()) + "/";
         state.logFile.Create(state.programDir + "LogFile.txt");
     }
 
     std::string Path(const std::string& name) const { return state.programDir + name; }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(FromUtf8(Path(name))); }
 
     std::vector<std::string> LogLines() const
     {
-        std::ifstream in(Path("LogFile.txt"));
+        std::ifstream in(FromUtf8(Path("LogFile.txt")));
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
