@@ -48,7 +48,7 @@ TEST(ProgramVersion, FilesWithoutAStampHaveNoVersion)
     WriteFile(dir / "text", Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
     WriteFile(dir / "empty", Bytes{});
     // A library of ours that carries no version.
-    for (const std::string path : {dir / "missing", dir / "text", dir / "empty", std::string(CODER_2_PATH)}) {
+    for (const std::string& path : {dir / "missing", dir / "text", dir / "empty", std::string(CODER_2_PATH)}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(ReadProductVersion(path), std::nullopt);
     }

@@ -116,8 +116,9 @@ TEST(Settings, OpenNamesTheLevelThatCannotBeCreated)
         ASSERT_TRUE(root.Create("", volatileLevel.empty()));
         if (!volatileLevel.empty()) {
             const size_t separator = volatileLevel.find('\\');
-            if (separator != std::string::npos)
+            if (separator != std::string::npos) {
                 ASSERT_TRUE(root.Create(volatileLevel.substr(0, separator), false));
+            }
             ASSERT_TRUE(root.Create(volatileLevel, true));
         }
         Settings settings(root.Name());

@@ -21,8 +21,8 @@ TEST(SystemInfo, TheOsVersionIsTheRunningSystemsNt)
     // What the kernel says of itself, whatever the program was declared for
     // (kernel32.dll's version resource may say otherwise: wine's does).
     using RtlGetVersionCall = LONG(WINAPI*)(OSVERSIONINFOW*);
-    const auto rtlGetVersion =
-        reinterpret_cast<RtlGetVersionCall>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion"));
+    const auto rtlGetVersion = reinterpret_cast<RtlGetVersionCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
     ASSERT_NE(rtlGetVersion, nullptr);
     OSVERSIONINFOW expected{};
     expected.dwOSVersionInfoSize = sizeof expected;
