@@ -29,6 +29,7 @@ unset DISPLAY WAYLAND_DISPLAY
 # which also makes the prefix the first time) up before the first test: a
 # service that a test started would keep the test's output open, and ctest
 # would wait for it until the test's time ran out.
+mkdir -p "$WINEPREFIX"
 "$server" -p </dev/null >/dev/null 2>&1
 trap '"$server" -k 2>/dev/null || true' EXIT INT TERM
 "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
