@@ -86,6 +86,36 @@ void DecodeALaw(const uint8_t* in, int16_t* out, size_t count)
         out[i] = DecodeALaw(in[i]);
 }
 
+std::vector<uint8_t> ALawWaveHeaders(uint32_t dataBytes, std::optional<uint32_t> version)
+{
+    constexpr uint32_t kFormatBytes = WaveFormat::kSize;
+    const uint32_t specBytes = version ? 12 : 0;
+    std::vector<uint8_t> headers(12 + 8 + kFormatBytes + specBytes + 8);
+    uint8_t* p = headers.data();
+    std::memcpy(p, "RIFF", 4);
+    WriteU32(p + 4, 4 + (8 + kFormatBytes) + specBytes + 8 + dataBytes);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    WriteU32(p + 16, kFormatBytes);
+    const WaveFormat alaw{.formatTag = WaveFormat::kALaw,
+                          .channels = 1,
+                          .samplesPerSec = 8000,
+                          .avgBytesPerSec = 8000,
+                          .blockAlign = 1,
+                          .bitsPerSample = 8,
+                          .extraSize = 0};
+    alaw.ToBytes(p + 20, kFormatBytes);
+    p += 20 + kFormatBytes;
+    if (version) {
+        std::memcpy(p, "RAZA", 4);
+        WriteU32(p + 4, 4);
+        WriteU32(p + 8, *version);
+        p += 12;
+    }
+    std::memcpy(p, "data", 4);
+    WriteU32(p + 4, dataBytes);
+    return headers;
+}
+
 int WaveFile::ConvertToALaw(const std::string& dest)
 {
     const auto& m = kConvertToALaw;

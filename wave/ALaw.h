@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace sonaris {
 
@@ -23,5 +25,10 @@ void EncodeALaw(const int16_t* in, uint8_t* out, size_t count);
 // 4096.
 int16_t DecodeALaw(uint8_t octet);
 void DecodeALaw(const uint8_t* in, int16_t* out, size_t count);
+
+// The headers of an 8 kHz mono A-law WAVE file with `dataBytes` bytes of
+// data, as ConvertToALaw writes them from 16-bit PCM (an 18-byte format
+// chunk), with the RAZA chunk that AddSpecChunk adds when `version` is set.
+std::vector<uint8_t> ALawWaveHeaders(uint32_t dataBytes, std::optional<uint32_t> version);
 
 } // namespace sonaris

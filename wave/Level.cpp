@@ -19,9 +19,6 @@ constexpr int kAdjustLevelMeasurePositioning = 4;
 constexpr int kAdjustLevelTooLow = 5;
 constexpr auto kAdjustLevel = StandardMessages("AdjustLevel", CanAdjustLevel, {.firstHeader = kAdjustLevelTooLow + 1});
 
-// Below this peak distance the signal is taken for silence and not raised.
-constexpr int64_t kMinimumPeak = 768;
-
 } // namespace
 
 void StereoToMono(const int16_t* frames, size_t frameCount, int16_t* mono)
@@ -60,6 +57,19 @@ int64_t LevelMeasure::Peak() const
     const int64_t pos = max_ - dc;
     const int64_t neg = dc - min_;
     return neg > pos ? neg - 1 : pos;
+}
+
+std::optional<LevelSetting> LevelFor(const LevelMeasure& measure, int levelIndex)
+{
+    if (measure.Empty())
+        return LevelSetting{};
+    const int64_t peak = measure.Peak();
+    if (peak < MinimumPeak)
+        return std::nullopt;
+    // The caller keeps the index in range; an index outside it must not
+    // read past the table.
+    const size_t index = static_cast<size_t>(std::clamp(levelIndex, 0, 32));
+    return LevelSetting{measure.Offset(), static_cast<uint32_t>(LevelTable[index] / static_cast<uint64_t>(peak))};
 }
 
 void ApplyLevel(const int16_t* in, size_t count, int32_t dc, uint32_t gain, int16_t* out)
@@ -125,19 +135,14 @@ int WaveFile::AdjustLevel(const std::string& dest, int levelIndex)
     // says more about what happened.
     const bool measuredWhole = bytesLeft == 0;
 
-    int32_t dc = 0;
-    uint32_t gain = 0;
-    if (measuredWhole && !measure.Empty()) {
-        dc = measure.Offset();
-        const int64_t peak = measure.Peak();
-        if (peak < kMinimumPeak) {
+    LevelSetting setting;
+    if (measuredWhole) {
+        const std::optional<LevelSetting> found = LevelFor(measure, levelIndex);
+        if (!found) {
             AbandonDestination();
             return Fail(m, "Level too low", kAdjustLevelTooLow);
         }
-        // The caller keeps the index in range; an index outside it must not
-        // read past the table.
-        const size_t index = static_cast<size_t>(std::clamp(levelIndex, 0, 32));
-        gain = static_cast<uint32_t>(LevelTable[index] / static_cast<uint64_t>(peak));
+        setting = *found;
     }
 
     if (!CopyHeaders(m, plan))
@@ -147,7 +152,7 @@ int WaveFile::AdjustLevel(const std::string& dest, int levelIndex)
         return Fail(m, "Error while reading data", m.readError);
     }
     const bool pumped = PumpBody(plan.dataSize, BlockSize, m, [&](size_t n) {
-        ApplyLevel(ReadSamples(), SamplesIn(n), dc, gain, WriteSamples());
+        ApplyLevel(ReadSamples(), SamplesIn(n), setting.dc, setting.gain, WriteSamples());
         return std::span<const uint8_t>(WriteBytes(), n);
     });
     return pumped ? FinishDestination(m) : 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace sonaris {
 
@@ -32,6 +33,21 @@ private:
     int64_t total_ = 0;
     int64_t blocks_ = 0;
 };
+
+// Below this peak distance from the offset a signal is taken for silence and
+// not raised.
+inline constexpr int64_t MinimumPeak = 768;
+
+// What the level adjustment applies: the offset removed and the gain × 256.
+struct LevelSetting {
+    int32_t dc = 0;
+    uint32_t gain = 0;
+};
+
+// The setting that brings the measured signal's peak to LevelTable[levelIndex]
+// (the index is clamped to the table); none for a signal below MinimumPeak.
+// An empty measurement gives offset and gain 0.
+std::optional<LevelSetting> LevelFor(const LevelMeasure& measure, int levelIndex);
 
 // ((s − dc) × gain) / 256, truncated toward zero and clamped to 16 bits.
 // dc lies in the 16-bit range and gain is at most 32767, as the level

@@ -68,6 +68,23 @@ void AddOverlay(const int16_t* in, size_t count, const uint8_t* overlay, uint32_
     }
 }
 
+void MixInPlace(int16_t* samples, uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
+                uint32_t delay)
+{
+    int16_t* next = samples;
+    WalkMixing(
+        dataSize, overlay, overlayLen, reduction, delay,
+        [&](uint32_t bytes) {
+            next += bytes / 2;
+            return true;
+        },
+        [&](uint32_t bytes, auto kernel) {
+            kernel(next, bytes / 2, 0, next);
+            next += bytes / 2;
+            return true;
+        });
+}
+
 int WaveFile::Mixing(const std::string& dest, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
                      uint32_t delay)
 {
@@ -85,43 +102,19 @@ int WaveFile::Mixing(const std::string& dest, const uint8_t* overlay, uint32_t o
     if (!CopyHeaders(m, plan))
         return 0;
 
-    const MixingSegments segments = MixingSegments::For(plan.dataSize, overlayLen, delay);
-    const double a = MixingFactor(reduction);
-    const double g = 1.0 - a;
-    // The segments cover the body and, when the delay and the overlay reach
-    // past its end, more: each takes what is left of the body, so the copy
-    // ends with the first signal's data.
-    uint32_t bodyLeft = plan.dataSize;
-    auto take = [&](uint32_t bytes) {
-        const uint32_t taken = std::min(bytes, bodyLeft);
-        bodyLeft -= taken;
-        return taken;
-    };
-    // Runs a segment through a kernel that needs the index of each sample
-    // within the segment, counted across blocks.
-    auto pumpSegment = [&](uint32_t bytes, auto kernel) {
+    // A part's sample index counts across the blocks of that part.
+    auto pumpPart = [&](uint32_t bytes, auto kernel) {
         size_t k = 0;
-        return PumpBody(take(bytes), BlockSize, m, [&](size_t n) {
+        return PumpBody(bytes, BlockSize, m, [&](size_t n) {
             const size_t count = SamplesIn(n);
             kernel(ReadSamples(), count, k, WriteSamples());
             k += count;
             return std::span<const uint8_t>(WriteBytes(), n);
         });
     };
-    const size_t fadeInSamples = segments.fadeIn / 2;
-    const size_t fadeOutSamples = segments.fadeOut / 2;
-
-    const bool pumped =
-        CopyBody(take(segments.pre), m) &&
-        pumpSegment(segments.fadeIn, [&](const int16_t* in, size_t count, size_t first,
-                                         int16_t* out) { FadeDown(in, count, first, fadeInSamples, g, out); }) &&
-        pumpSegment(segments.overlay,
-                    [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
-                        AddOverlay(in, count, overlay, overlayLen, first, a, out);
-                    }) &&
-        pumpSegment(segments.fadeOut, [&](const int16_t* in, size_t count, size_t first,
-                                          int16_t* out) { FadeUp(in, count, first, fadeOutSamples, g, out); }) &&
-        CopyBody(take(segments.post), m);
+    const bool pumped = WalkMixing(
+        plan.dataSize, overlay, overlayLen, reduction, delay, [&](uint32_t bytes) { return CopyBody(bytes, m); },
+        pumpPart);
     return pumped ? FinishDestination(m) : 0;
 }
 

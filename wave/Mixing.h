@@ -3,6 +3,7 @@
 // Kernels of the mixing: the fades of the first signal around the overlay,
 // and the overlay itself.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,5 +37,44 @@ void FadeUp(const int16_t* in, size_t count, size_t first, size_t n, double g, i
 // of `overlayLen` bytes (a missing high byte of an odd length reads as 0).
 void AddOverlay(const int16_t* in, size_t count, const uint8_t* overlay, uint32_t overlayLen, size_t first, double a,
                 int16_t* out);
+
+// The mixing of an overlay of `overlayLen` bytes into a first signal of
+// `dataSize` bytes: the first signal is copied up to the fade before the
+// delay, faded down, mixed with the overlay, faded up again and copied to its
+// end. Each part takes what is left of the body. `copy(bytes)` passes the
+// next `bytes` bytes on unchanged; `process(bytes, kernel)` runs the next
+// `bytes` bytes through `kernel(in, count, first, out)`, where `first` counts
+// the samples of that part from 0. Both return false to stop the walk.
+template <typename Copy, typename Process>
+bool WalkMixing(uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction, uint32_t delay,
+                Copy&& copy, Process&& process)
+{
+    const MixingSegments segments = MixingSegments::For(dataSize, overlayLen, delay);
+    const double a = MixingFactor(reduction);
+    const double g = 1.0 - a;
+    uint32_t bodyLeft = dataSize;
+    auto take = [&](uint32_t bytes) {
+        const uint32_t taken = std::min(bytes, bodyLeft);
+        bodyLeft -= taken;
+        return taken;
+    };
+    const size_t fadeInSamples = segments.fadeIn / 2;
+    const size_t fadeOutSamples = segments.fadeOut / 2;
+    return copy(take(segments.pre)) &&
+           process(take(segments.fadeIn), [&](const int16_t* in, size_t count, size_t first,
+                                              int16_t* out) { FadeDown(in, count, first, fadeInSamples, g, out); }) &&
+           process(take(segments.overlay),
+                   [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
+                       AddOverlay(in, count, overlay, overlayLen, first, a, out);
+                   }) &&
+           process(take(segments.fadeOut), [&](const int16_t* in, size_t count, size_t first,
+                                               int16_t* out) { FadeUp(in, count, first, fadeOutSamples, g, out); }) &&
+           copy(take(segments.post));
+}
+
+// The mixing of WaveFile::Mixing on samples in memory, in place. The first
+// signal, the overlay and the delay are whole samples (even byte counts).
+void MixInPlace(int16_t* samples, uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
+                uint32_t delay);
 
 } // namespace sonaris

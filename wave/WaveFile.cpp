@@ -381,6 +381,21 @@ bool WaveFile::SeekBody()
     return sourceHandle_.Seek(static_cast<uint64_t>(dataPos) + 8);
 }
 
+bool WaveFile::RewindBody() { return sourceHandle_.IsOpen() && SeekBody(); }
+
+size_t WaveFile::ReadBody(uint8_t* bytes, size_t size)
+{
+    size_t got = 0;
+    while (got < size && bodyLeft_ > 0) {
+        const int64_t read = sourceHandle_.Read(bytes + got, std::min<size_t>(size - got, bodyLeft_));
+        if (read <= 0)
+            break;
+        got += static_cast<size_t>(read);
+        bodyLeft_ -= static_cast<uint32_t>(read);
+    }
+    return got;
+}
+
 size_t WaveFile::ReadBodyBlock(size_t limit)
 {
     const size_t want = std::min<size_t>({limit, BlockSize, bodyLeft_});

@@ -77,6 +77,13 @@ public:
     [[nodiscard]] int Mixing(const std::string& dest, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
                              uint32_t delay);
     [[nodiscard]] int ConvertToALaw(const std::string& dest);
+
+    // The data body of an open file, for a caller that processes it itself:
+    // RewindBody goes to the start of the body; ReadBody then reads up to
+    // `size` bytes of what the file holds of it (dataHeld) and returns how
+    // many it read, fewer only at the end of the body or on a read error.
+    [[nodiscard]] bool RewindBody();
+    size_t ReadBody(uint8_t* bytes, size_t size);
     [[nodiscard]] int AddSpecChunk(const std::string& dest, uint32_t value);
 
     std::string fileName;

@@ -40,6 +40,101 @@ bool WriteAll(std::FILE* file, const void* bytes, size_t size)
     return size == 0 || std::fwrite(bytes, 1, size, file) == size;
 }
 
+// The coder route of a KOR target: the coder library encodes the mix into its
+// own output file, which becomes the output after the KOR header.
+class KorWriter {
+public:
+    KorWriter(const CoderRoute& route, const std::string& outputFile, WaveFile& wave)
+        : route_(route), outputFile_(outputFile), wave_(wave)
+    {
+    }
+
+    std::string Write(const std::string& input, const std::string& output, const std::string& coderDir,
+                      const OutputEnvironment& environment)
+    {
+        const CoderRoute& route = route_;
+        KorFileHeader header = KorFileHeader::At(environment.clock ? environment.clock() : CurrentLocalTime());
+        SharedLibrary library = SharedLibrary::Load(coderDir + route.library);
+        if (!library.IsLoaded())
+            return Format("Unable to load %s Coder DLL", route.name);
+        const auto entry = reinterpret_cast<CoderEntry>(library.Find(route.entry));
+        if (!entry)
+            return Format("Unable to get %s Coder function", route.name);
+
+        CoderRecord information{};
+        if (const int32_t rc = entry(CODER_COMMAND_INFORMATION, &information)) {
+            if (&route == &kTessel)
+                return "Unable to get Tessel Coder info (rc)";
+            return Format("Unable to get %s Coder info (%d)", route.name, static_cast<int>(rc));
+        }
+        CoderRecord parameters{};
+        const CoderInformation& info = information.information;
+        if (&route == &kTessel)
+            parameters.coder1 = {info.field44, input.c_str(), output.c_str(), info.field72, info.field48};
+        else
+            parameters.coder2 = {info.field44, info.field48, input.c_str(), output.c_str(), info.field60};
+        header.SetCodec(route.codec);
+
+        std::error_code error;
+        if (std::filesystem::exists(PathFromUtf8(output), error) && !RemoveFile(output))
+            return Format("%s outfile access violation", route.name);
+        if (const int32_t rc = entry(CODER_COMMAND_ENCODE, &parameters))
+            return Format("%s generation failed (%d)", route.name, static_cast<int>(rc));
+        return &route == &kTessel ? WriteTessel(header, output) : WritePpcm16(header, output);
+    }
+
+private:
+    std::string WriteTessel(const KorFileHeader& header, const std::string& encoded)
+    {
+        std::FILE* text = OpenFile(encoded, "r");
+        std::FILE* out = OpenFile(outputFile_, "wb");
+        if (!text || !out) {
+            if (text)
+                std::fclose(text);
+            if (out)
+                std::fclose(out);
+            return "Failed to open files for TESSEL encoding";
+        }
+        bool written = WriteAll(out, header.bytes.data(), header.bytes.size());
+        CoderTextReader reader(text);
+        uint16_t word = 0;
+        while (written && reader.Next(word)) {
+            const uint8_t bytes[2] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+            written = WriteAll(out, bytes, 2);
+        }
+        std::fclose(text);
+        written = std::fclose(out) == 0 && written;
+        return written ? std::string() : Format("Error while writing %s", outputFile_.c_str());
+    }
+
+    std::string WritePpcm16(const KorFileHeader& header, const std::string& encoded)
+    {
+        int formatRead = 0;
+        DataBuffer samples;
+        if (wave_.Open(encoded) && (static_cast<void>(wave_.Analyse(formatRead)), formatRead == 1))
+            samples = wave_.GetData(0, 0);
+        if (!samples) {
+            const std::string failure = wave_.lastError;
+            wave_.Close();
+            return failure;
+        }
+        std::FILE* out = OpenFile(outputFile_, "wb");
+        if (!out)
+            return "Failed to open files for encoding";
+        bool written =
+            WriteAll(out, header.bytes.data(), header.bytes.size()) && WriteAll(out, samples.data(), samples.size);
+        written = std::fclose(out) == 0 && written;
+        if (!written)
+            return Format("Error while writing %s", outputFile_.c_str());
+        wave_.Close();
+        return {};
+    }
+
+    const CoderRoute& route_;
+    const std::string& outputFile_;
+    WaveFile& wave_;
+};
+
 class Generation {
 public:
     Generation(Wizard& wizard, Step5Page& page, const OutputEnvironment& environment)
@@ -80,7 +175,7 @@ private:
         }
         page_.resultText = moh ? kResultMoh : kResultLun;
         wave.Close();
-        Succeed(nullptr);
+        Succeed();
     }
 
     // A-law with the chunk that carries the program version.
@@ -99,107 +194,21 @@ private:
     void CoderRouteFor(const CoderRoute& route)
     {
         state_.wave.Close();
-        const std::string input = state_.PathOf(TempFile::Mix);
-        const std::string output = state_.PathOf(route.output);
-        KorFileHeader header = KorFileHeader::At(environment_.clock ? environment_.clock() : CurrentLocalTime());
-
-        const std::string& coderDir = environment_.coderDir.empty() ? state_.programDir : environment_.coderDir;
-        SharedLibrary library = SharedLibrary::Load(coderDir + route.library);
-        if (!library.IsLoaded())
-            return Fail(Format("Unable to load %s Coder DLL", route.name));
-        const auto entry = reinterpret_cast<CoderEntry>(library.Find(route.entry));
-        if (!entry)
-            return Fail(Format("Unable to get %s Coder function", route.name));
-
-        CoderRecord information{};
-        if (const int32_t rc = entry(CODER_COMMAND_INFORMATION, &information)) {
-            if (&route == &kTessel)
-                return Fail("Unable to get Tessel Coder info (rc)");
-            return Fail(Format("Unable to get %s Coder info (%d)", route.name, static_cast<int>(rc)));
-        }
-        CoderRecord parameters{};
-        const CoderInformation& info = information.information;
-        if (&route == &kTessel)
-            parameters.coder1 = {info.field44, input.c_str(), output.c_str(), info.field72, info.field48};
-        else
-            parameters.coder2 = {info.field44, info.field48, input.c_str(), output.c_str(), info.field60};
-        header.SetCodec(route.codec);
-
-        std::error_code error;
-        if (std::filesystem::exists(PathFromUtf8(output), error) && !RemoveFile(output))
-            return Fail(Format("%s outfile access violation", route.name));
-        if (const int32_t rc = entry(CODER_COMMAND_ENCODE, &parameters))
-            return Fail(Format("%s generation failed (%d)", route.name, static_cast<int>(rc)));
-
-        const bool written = &route == &kTessel ? WriteTessel(header, output) : WritePpcm16(header, output);
-        if (!written)
-            return;
+        const std::string failure = WriteKorFile(
+            state_.targetType, state_.PathOf(TempFile::Mix), state_.PathOf(route.output), page_.outputFile,
+            environment_.coderDir.empty() ? state_.programDir : environment_.coderDir, environment_, state_.wave);
+        if (!failure.empty())
+            return Fail(failure);
         page_.resultText = route.result;
-        Succeed(&library);
+        Succeed();
     }
 
-    bool WriteTessel(const KorFileHeader& header, const std::string& encoded)
-    {
-        std::FILE* text = OpenFile(encoded, "r");
-        std::FILE* out = OpenFile(page_.outputFile, "wb");
-        if (!text || !out) {
-            Fail("Failed to open files for TESSEL encoding");
-            if (text)
-                std::fclose(text);
-            if (out)
-                std::fclose(out);
-            return false;
-        }
-        bool written = WriteAll(out, header.bytes.data(), header.bytes.size());
-        CoderTextReader reader(text);
-        uint16_t word = 0;
-        while (written && reader.Next(word)) {
-            const uint8_t bytes[2] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
-            written = WriteAll(out, bytes, 2);
-        }
-        std::fclose(text);
-        written = std::fclose(out) == 0 && written;
-        if (!written)
-            Fail(Format("Error while writing %s", page_.outputFile.c_str()));
-        return written;
-    }
-
-    bool WritePpcm16(const KorFileHeader& header, const std::string& encoded)
-    {
-        WaveFile& wave = state_.wave;
-        int formatRead = 0;
-        DataBuffer samples;
-        if (wave.Open(encoded) && (static_cast<void>(wave.Analyse(formatRead)), formatRead == 1))
-            samples = wave.GetData(0, 0);
-        if (!samples) {
-            Fail(wave.lastError);
-            wave.Close();
-            return false;
-        }
-        std::FILE* out = OpenFile(page_.outputFile, "wb");
-        if (!out) {
-            Fail("Failed to open files for encoding");
-            return false;
-        }
-        bool written =
-            WriteAll(out, header.bytes.data(), header.bytes.size()) && WriteAll(out, samples.data(), samples.size);
-        written = std::fclose(out) == 0 && written;
-        if (!written) {
-            Fail(Format("Error while writing %s", page_.outputFile.c_str()));
-            return false;
-        }
-        wave.Close();
-        return true;
-    }
-
-    void Succeed(SharedLibrary* library)
+    void Succeed()
     {
         state_.outputWritten = true;
         wizard_.window.ShowCloseButton(Texts::CloseButtonAfterSuccess);
         page_.successShown = true;
         wizard_.log().Write(kPrefix, "Success");
-        if (library)
-            library->Unload();
         state_.DeleteTemporaryFiles();
     }
 
@@ -210,6 +219,14 @@ private:
 };
 
 } // namespace
+
+std::string WriteKorFile(TargetType target, const std::string& input, const std::string& coderOutput,
+                         const std::string& outputFile, const std::string& coderDir,
+                         const OutputEnvironment& environment, WaveFile& wave)
+{
+    const CoderRoute& route = target == TargetType::Kor ? kTessel : kPpcm16;
+    return KorWriter(route, outputFile, wave).Write(input, coderOutput, coderDir, environment);
+}
 
 bool CoderTextReader::Next(uint16_t& word)
 {

@@ -28,6 +28,16 @@ struct OutputEnvironment {
 // without) or a KOR file through a coder library. Runs once, on Ready.
 void GenerateOutput(Wizard& wizard, Step5Page& page, const OutputEnvironment& environment);
 
+// The output of a KOR or KOR_HQ target: the coder library of the target,
+// loaded from `coderDir`, encodes the 8 kHz 16-bit mono WAVE file `input`
+// into `coderOutput` (its own form: text or WAVE); `outputFile` gets the KOR
+// header and the encoded words. `wave` is the wizard's WAVE object, used to
+// read a coder's WAVE output. Returns the failure as the log states it, or
+// nothing on success.
+std::string WriteKorFile(TargetType target, const std::string& input, const std::string& coderOutput,
+                         const std::string& outputFile, const std::string& coderDir,
+                         const OutputEnvironment& environment, WaveFile& wave);
+
 // The numbers of a coder's text output as 16-bit words: signed decimal
 // integers separated by white space, each taken modulo 2^16, up to the end or
 // the first place where no number can be read.

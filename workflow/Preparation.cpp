@@ -1,5 +1,6 @@
 #include "Preparation.h"
 
+#include "PreparationChain.h"
 #include "platform/Files.h"
 
 #include <filesystem>
@@ -19,6 +20,11 @@ uint32_t TickSpacing(uint32_t seconds)
     if (seconds > 60)
         return 5;
     return 1;
+}
+
+int Apply(WaveFile& wave, const std::string& dest, const FilterSetting& filter)
+{
+    return wave.Filter(dest, filter.f1, filter.f2, filter.order, 0);
 }
 
 } // namespace
@@ -161,12 +167,12 @@ Preparation::Outcome Preparation::RunPhase()
         if (!(ops & CanAdjustLevel))
             return skipTo(3);
         return RunOperation("DC correction and level adjustment", TempFile::Level,
-                            [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, 2); });
+                            [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, InputLevelIndex); });
     case 3:
         if (!(ops & CanFilter))
             return skipTo(4);
         return RunOperation("Pre Filtering", TempFile::PreFilter,
-                            [](WaveFile& w, const std::string& out) { return w.Filter(out, 3600, 0, 20, 0); });
+                            [](WaveFile& w, const std::string& out) { return Apply(w, out, PreFilterSetting); });
     case 4:
         if (!(ops & CanConvertToEven))
             return skipTo(5);
@@ -181,7 +187,7 @@ Preparation::Outcome Preparation::RunPhase()
         if (!(ops & CanFilter))
             return Fail("Unable to perform post filtering");
         return RunOperation("Post Filtering", TempFile::PostFilter,
-                            [](WaveFile& w, const std::string& out) { return w.Filter(out, 3200, 0, 10, 0); });
+                            [](WaveFile& w, const std::string& out) { return Apply(w, out, PostFilterSetting); });
     case 7:
         if (s.targetType != TargetType::Kor) {
             // Only KOR gets the extra filter; the others take the file as it is.
@@ -199,12 +205,12 @@ Preparation::Outcome Preparation::RunPhase()
         if (!(ops & CanFilter))
             return Fail("Unable to perform extra filtering");
         return RunOperation("Extra Filtering", TempFile::Filter,
-                            [](WaveFile& w, const std::string& out) { return w.Filter(out, 1050, 1900, 5, 0); });
+                            [](WaveFile& w, const std::string& out) { return Apply(w, out, ExtraFilterSetting); });
     case 8:
         if (!(ops & CanAdjustLevel))
             return Fail("Level flag expected, but not set.");
         return RunOperation("Normalise level", s.secondPass ? TempFile::Res2 : TempFile::Res1,
-                            [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, 14); });
+                            [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, NormalLevelIndex); });
     case FinalPhase:
         if (!(ops & CanConvertToALaw))
             return Fail("Ready flag expected, but not set.");

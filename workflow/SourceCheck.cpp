@@ -2,6 +2,14 @@
 
 namespace sonaris {
 
+bool LongEnough(const WaveFormat& f, uint32_t dataSize)
+{
+    // Whole seconds of one channel; 64 bits so that the product cannot overflow.
+    const uint64_t seconds =
+        f.samplesPerSec == 0 || f.bitsPerSample == 0 ? 0 : uint64_t{dataSize} * 8 / f.samplesPerSec / f.bitsPerSample;
+    return seconds >= 1;
+}
+
 bool CheckSource(Wizard& wizard, const std::string& path)
 {
     WaveFile& wave = wizard.state.wave;
@@ -12,12 +20,7 @@ bool CheckSource(Wizard& wizard, const std::string& path)
     bool accepted = wave.Open(path) && wave.Analyse(formatRead);
     if (accepted) {
         dataSize = wave.GetDataSize();
-        const WaveFormat& f = wave.format;
-        // Whole seconds of one channel; 64 bits so that the product cannot overflow.
-        const uint64_t seconds = f.samplesPerSec == 0 || f.bitsPerSample == 0
-                                     ? 0
-                                     : uint64_t{dataSize} * 8 / f.samplesPerSec / f.bitsPerSample;
-        accepted = seconds >= 1;
+        accepted = LongEnough(wave.format, dataSize);
     }
 
     const WaveFormat& f = wave.format;
@@ -30,7 +33,7 @@ bool CheckSource(Wizard& wizard, const std::string& path)
     if (!wave.lastError.empty())
         log.Error("Step2", wave.lastError);
     else
-        log.Error("Step2", "PCM16 check failed, too short");
+        log.Error("Step2", TooShortMessage);
     if (formatRead == 1)
         log.Write("Step2", Format("Format: %d, %d bit, %d Hz, %d channel(s), bytes: %d", static_cast<int>(f.formatTag),
                                   static_cast<int>(f.bitsPerSample), static_cast<int>(f.samplesPerSec),

@@ -12,4 +12,10 @@ namespace sonaris {
 // outcomes are logged.
 bool CheckSource(Wizard& wizard, const std::string& path);
 
+// The length rule of the check: at least one whole second of one channel.
+bool LongEnough(const WaveFormat& format, uint32_t dataSize);
+
+// The message of the check for a file that is readable but too short.
+inline constexpr const char* TooShortMessage = "PCM16 check failed, too short";
+
 } // namespace sonaris

@@ -74,14 +74,18 @@ void Step4Page::MoveLevel2(int32_t position)
     wizard_.state.channels[1].level = levelPos2;
 }
 
+int32_t Step4Page::LongestDelayFor(uint32_t length1, uint32_t length2)
+{
+    return static_cast<int32_t>(length1 / BytesPerSecond) - static_cast<int32_t>(length2 / BytesPerSecond);
+}
+
 bool Step4Page::ChangeDelay(int32_t seconds)
 {
     ConversionState& s = wizard_.state;
     wizard_.StopPreview();
     if (seconds < 0 || seconds > LongestDelaySeconds)
         return false;
-    const int32_t longest = static_cast<int32_t>(s.channels[0].SelectionLength() / BytesPerSecond) -
-                            static_cast<int32_t>(s.channels[1].SelectionLength() / BytesPerSecond);
+    const int32_t longest = LongestDelayFor(s.channels[0].SelectionLength(), s.channels[1].SelectionLength());
     if (seconds > longest) {
         delaySeconds = static_cast<int32_t>(s.delay2 / BytesPerSecond);
         wizard_.window.ShowLimitBox(Texts::DelayLimitBox, longest);

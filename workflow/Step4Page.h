@@ -30,6 +30,10 @@ public:
     // leaves channel 2 no room is refused with a message box, and the last
     // accepted one returns. False when the delay was not taken.
     bool ChangeDelay(int32_t seconds);
+    // The longest delay the delay field takes for sections of `length1` and
+    // `length2` bytes: the difference of their whole seconds (negative when
+    // channel 2's section is the longer one).
+    static int32_t LongestDelayFor(uint32_t length1, uint32_t length2);
     // Entry 0 … 10 of the reduction list: 0 % … 100 %.
     void ChangeReduction(int index);
 

@@ -85,12 +85,9 @@ TEST_F(BatchTest, OneBadRecordingDoesNotStopTheOthers)
     // The outputs of the good ones, nothing else: no partial file, no
     // temporary name.
     EXPECT_EQ(Entries(out.path()), (std::vector<std::string>{"music.wav", "speech-flac.wav", "speech.wav"}));
-    // Only the failed run's working folder stays, with its log.
-    const std::vector<std::string> kept = Entries(work.path());
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(outcome.results[1].workFolder, (work.path() / kept[0]).string() + "/");
-    EXPECT_THAT(ReadText(outcome.results[1].workFolder + "LogFile.txt"),
-                HasSubstr("Step3: #AdjustLevel: Level too low (5)"));
+    // No working folder stays: the conversions ran in memory.
+    EXPECT_TRUE(Entries(work.path()).empty());
+    EXPECT_TRUE(outcome.results[1].workFolder.empty());
     // Every job started and finished once.
     EXPECT_EQ(std::set<size_t>(recorder.started.begin(), recorder.started.end()), (std::set<size_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(recorder.finished.size(), jobs.size());

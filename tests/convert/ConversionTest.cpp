@@ -17,11 +17,13 @@ namespace {
 
 class ConversionTest : public ::testing::Test {
 protected:
-    JobResult Convert(Job job)
+    JobResult Convert(Job job, bool keepWork = false)
     {
         if (job.output.empty())
             job.output = out / "result.out";
-        return RunJob(job, TestSettings(work.path().string()));
+        RunSettings settings = TestSettings(work.path().string());
+        settings.keepWork = keepWork;
+        return RunJob(job, settings);
     }
     static Job JobOf(TargetType target, const std::string& source)
     {
@@ -247,7 +249,7 @@ struct Refused {
     const char* name;
     std::function<Job()> job;
     const char* says;
-    bool logKept; // the wizard ran and its working folder stays
+    bool logKept; // through the file chain, the wizard ran and wrote its log
 };
 
 TEST_F(ConversionTest, ARefusedJobSaysWhyAndLeavesNoOutput)
@@ -307,23 +309,30 @@ TEST_F(ConversionTest, ARefusedJobSaysWhyAndLeavesNoOutput)
          },
          "second recording ", false},
     };
+    // In memory and through the wizard's chain of files, the same refusal.
     for (const Refused& c : cases) {
-        SCOPED_TRACE(c.name);
-        const JobResult result = Convert(c.job());
-        EXPECT_FALSE(result.ok);
-        EXPECT_THAT(result.error, HasSubstr(c.says));
-        EXPECT_FALSE(std::filesystem::exists(out / "result.out"));
-        // Nothing but the inputs in the output's folder: no temporary file.
-        for (const std::string& name : Entries(out.path()))
-            EXPECT_THAT(name, ::testing::AnyOf("silent.wav", "short.wav", "text.wav"));
-        if (c.logKept) {
-            ASSERT_FALSE(result.workFolder.empty());
-            EXPECT_EQ(Entries(result.workFolder), std::vector<std::string>{"LogFile.txt"});
-            std::filesystem::remove_all(result.workFolder);
-        } else {
-            EXPECT_TRUE(result.workFolder.empty());
+        for (const bool keepWork : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (keepWork ? ", file chain" : ", in memory"));
+            const JobResult result = Convert(c.job(), keepWork);
+            EXPECT_FALSE(result.ok);
+            EXPECT_THAT(result.error, HasSubstr(c.says));
+            EXPECT_FALSE(std::filesystem::exists(out / "result.out"));
+            // Nothing but the inputs in the output's folder: no temporary file.
+            for (const std::string& name : Entries(out.path()))
+                EXPECT_THAT(name, ::testing::AnyOf("silent.wav", "short.wav", "text.wav"));
+            // Kept work stays whole, with the wizard's log when it ran; in
+            // memory nothing stays.
+            if (keepWork) {
+                if (c.logKept) {
+                    EXPECT_TRUE(std::filesystem::exists(result.workFolder + "LogFile.txt"));
+                }
+                if (!result.workFolder.empty())
+                    std::filesystem::remove_all(result.workFolder);
+            } else {
+                EXPECT_TRUE(result.workFolder.empty());
+            }
+            EXPECT_TRUE(Entries(work.path()).empty());
         }
-        EXPECT_TRUE(Entries(work.path()).empty());
     }
 }
 

@@ -524,9 +524,9 @@ TEST_F(HostileJobTest, ARecordingRewrittenWhileItIsConvertedGivesNoOutput)
         WriteFile(in / "in.wav", original);
         WriteFile(out / "result.wav", Bytes{'o', 'l', 'd'});
         bool rewritten = false;
-        // While the wizard prepares the recording, which it has read by then.
+        // While the recording is prepared, which has read it once by then.
         const JobResult result = Convert(in / "in.wav", TargetType::Lun, [&](double, std::string_view doing) {
-            if (!rewritten && doing == "pre-filtering") {
+            if (!rewritten && doing == "filtering and rate conversion") {
                 c.rewrite(in / "in.wav");
                 rewritten = true;
             }
@@ -540,7 +540,7 @@ TEST_F(HostileJobTest, ARecordingRewrittenWhileItIsConvertedGivesNoOutput)
     }
 }
 
-TEST_F(HostileJobTest, AFailureKeepsTheLogAloneUnlessTheWorkIsKept)
+TEST_F(HostileJobTest, AFailureKeepsTheWorkingFolderOnlyWhenTheWorkIsKept)
 {
     WriteFile(in / "in.wav", PcmFile(1, 8000, Tone(2)));
     WriteFile(in / "silent.wav", PcmFile(1, 8000, std::vector<int16_t>(16000, 0)));
@@ -566,14 +566,16 @@ TEST_F(HostileJobTest, AFailureKeepsTheLogAloneUnlessTheWorkIsKept)
             settings.keepWork = keepWork;
             const JobResult result = RunJob(job, settings);
             EXPECT_THAT(result.error, StartsWith(c.says));
-            ASSERT_FALSE(result.workFolder.empty());
-            EXPECT_EQ(result.intermediatesKept, keepWork);
-            EXPECT_TRUE(fs::exists(result.workFolder + "LogFile.txt"));
-            if (keepWork) {
-                EXPECT_TRUE(fs::exists(result.workFolder + c.intermediate));
-            } else {
-                EXPECT_EQ(Entries(result.workFolder), std::vector<std::string>{"LogFile.txt"});
+            // In memory there is no log and nothing else to keep.
+            if (!keepWork) {
+                EXPECT_TRUE(result.workFolder.empty());
+                EXPECT_TRUE(Entries(work.path()).empty());
+                continue;
             }
+            ASSERT_FALSE(result.workFolder.empty());
+            EXPECT_TRUE(result.intermediatesKept);
+            EXPECT_TRUE(fs::exists(result.workFolder + "LogFile.txt"));
+            EXPECT_TRUE(fs::exists(result.workFolder + c.intermediate));
             fs::remove_all(result.workFolder);
         }
     }

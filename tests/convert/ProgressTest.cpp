@@ -129,27 +129,43 @@ TEST(Bar, FillsInProportion)
 
 TEST(JobProgress, TheRealPhasesOfAConversionInOrder)
 {
-    // Stereo at 44.1 kHz to KOR: every phase of the chain runs.
-    TempDir work;
-    TempDir out;
-    Job job;
-    job.target = TargetType::Kor;
-    job.channel1.source = Recordings::Get().music();
-    job.output = out / "music.bin";
-    std::vector<std::string> doing;
-    std::vector<double> shares;
-    const JobResult result = RunJob(job, TestSettings(work.path().string()), [&](double share, std::string_view what) {
-        if (doing.empty() || doing.back() != what)
-            doing.emplace_back(what);
-        shares.push_back(share);
-    });
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(doing, (std::vector<std::string>{"preparing", "mixing down to mono", "DC correction and level",
-                                               "pre-filtering", "rate conversion 12/11", "rate conversion to 8 kHz",
-                                               "post-filtering", "extra filtering", "normalising", "prepared",
-                                               "cutting", "setting the level", "writing", "done"}));
-    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
-    EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+    // Stereo at 44.1 kHz to KOR: every phase of the chain runs. In memory
+    // the phases after the level measurement run together; through the
+    // wizard's chain of files each has its own name.
+    const struct {
+        bool keepWork;
+        std::vector<std::string> doing;
+    } cases[] = {
+        {false,
+         {"preparing", "measuring the level", "filtering and rate conversion", "normalising", "prepared", "cutting",
+          "setting the level", "writing", "done"}},
+        {true,
+         {"preparing", "mixing down to mono", "DC correction and level", "pre-filtering", "rate conversion 12/11",
+          "rate conversion to 8 kHz", "post-filtering", "extra filtering", "normalising", "prepared", "cutting",
+          "setting the level", "writing", "done"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keepWork ? "file chain" : "in memory");
+        TempDir work;
+        TempDir out;
+        Job job;
+        job.target = TargetType::Kor;
+        job.channel1.source = Recordings::Get().music();
+        job.output = out / "music.bin";
+        RunSettings settings = TestSettings(work.path().string());
+        settings.keepWork = c.keepWork;
+        std::vector<std::string> doing;
+        std::vector<double> shares;
+        const JobResult result = RunJob(job, settings, [&](double share, std::string_view what) {
+            if (doing.empty() || doing.back() != what)
+                doing.emplace_back(what);
+            shares.push_back(share);
+        });
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(doing, c.doing);
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+        EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+    }
 }
 
 TEST(JobProgress, DecodingComesFirst)

@@ -1,6 +1,7 @@
 #include "JobRunner.h"
 
 #include "CoderCheck.h"
+#include "MemoryConversion.h"
 #include "OutputFile.h"
 #include "RecordingIntake.h"
 #include "Targets.h"
@@ -72,12 +73,21 @@ public:
             result_.decoded2 = recordings_[1].decode;
         }
 
-        // The wizard writes into the working folder; the output gets the
-        // finished file only.
+        // The conversion writes into the working folder; the output gets the
+        // finished file only. It runs in memory unless the intermediate files
+        // are asked for or a recording needs the file chain.
         const std::string announcement = folder_.path() + "announcement" + TargetByType(job_.target).extension;
-        const WizardOutcome outcome = DriveWizard(
-            folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement, settings_.environment,
-            [this](Stage stage, double within, std::string_view doing) { Report(stage, within, doing); });
+        const StageProgress progress = [this](Stage stage, double within, std::string_view doing) {
+            Report(stage, within, doing);
+        };
+        std::optional<WizardOutcome> inMemory;
+        if (!settings_.keepWork)
+            inMemory = ConvertInMemory(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
+                                       settings_.environment, progress);
+        const WizardOutcome outcome =
+            inMemory ? *inMemory
+                     : DriveWizard(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
+                                   settings_.environment, progress);
         result_.notices.insert(result_.notices.end(), outcome.notices.begin(), outcome.notices.end());
         if (!outcome.ok)
             return FailInWork(outcome.error);

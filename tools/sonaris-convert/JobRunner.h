@@ -17,7 +17,9 @@ namespace sonaris::convert {
 struct RunSettings {
     // The folder that the working folders go into (see WorkRoot).
     std::string workRoot;
-    // Keep the working folder after a success too.
+    // Convert through the wizard's chain of intermediate files and keep the
+    // working folder after a success too; otherwise the conversion runs in
+    // memory.
     bool keepWork = false;
     // The coder folder, the version for MOH files and the clock for KOR
     // headers.
@@ -48,9 +50,11 @@ struct JobResult {
 
 // Runs `job`. The output, the coder library and the recordings' rates are
 // looked at before any work. Never leaves a partial file under the output's
-// name, and writes none when a recording changed while it ran. After a
-// failure the working folder stays with the log alone (when the wizard got to
-// write one), with keepWork whole, as after a success.
+// name, and writes none when a recording changed while it ran. The
+// conversion runs in memory; with keepWork (or for a recording near 4 GiB)
+// it runs through the wizard's chain of files, whose working folder stays
+// after a failure with the log alone (when the wizard got to write one),
+// with keepWork whole, as after a success.
 JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress = {});
 
 } // namespace sonaris::convert

@@ -369,9 +369,10 @@ audio: 12, 12.5, 0.000125; or minutes and seconds: 1:30, 1:02:03.5.
 Running:
   -j, --jobs N           convert N recordings at the same time (default 1;
                          0: one per processor)
-  -k, --keep-work        keep each recording's working folder (its log and
-                         intermediate files); without it, a failure in the
-                         conversion keeps the log alone
+  -k, --keep-work        convert through the wizard's chain of intermediate
+                         files, as the wizard itself does, and keep each
+                         recording's working folder (its log and those
+                         files); without it the conversion runs in memory
       --work-dir DIR     where the working folders go (default $TMPDIR, or
                          /tmp)
   -q, --quiet            print nothing but errors

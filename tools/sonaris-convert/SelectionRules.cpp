@@ -3,6 +3,8 @@
 #include "Targets.h"
 #include "TimeValue.h"
 
+#include "workflow/Step4Page.h"
+
 #include <algorithm>
 
 namespace sonaris::convert {
@@ -69,6 +71,30 @@ bool DelayFits(uint32_t delay, uint32_t length1, uint32_t length2, std::string& 
             FormatTime(length2) + " must end within channel 1's section of " + FormatTime(length1) +
             ", so the delay can be at most " + FormatTime(length1 - length2);
     return false;
+}
+
+std::string DelayFieldRefusal(uint32_t delay, uint32_t length1, uint32_t length2)
+{
+    const uint32_t seconds = delay / BytesPerSecond;
+    if (seconds > static_cast<uint32_t>(Step4Page::LongestDelaySeconds))
+        return "a delay of " + FormatTime(delay) + " is more than the delay field takes (" +
+               std::to_string(Step4Page::LongestDelaySeconds) + " s)";
+    const int32_t longest = Step4Page::LongestDelayFor(length1, length2);
+    if (static_cast<int32_t>(seconds) <= longest)
+        return {};
+    return "a delay of " + FormatTime(delay) + " is too long for channel 1's section of " + FormatTime(length1) +
+           " and the second recording's section of " + FormatTime(length2) + ": the longest delay is " +
+           std::to_string(longest) + " s, in whole seconds of each section as the wizard counts them";
+}
+
+std::string CutOffNotice(uint32_t delay, uint32_t length1, uint32_t length2)
+{
+    const uint64_t end2 = uint64_t{delay} + length2;
+    if (end2 <= length1)
+        return {};
+    return "channel 2 is cut off at the end of channel 1: the last " +
+           FormatTime(std::min<uint64_t>(end2 - length1, length2)) + " of its " + FormatTime(length2) +
+           " section are not heard";
 }
 
 } // namespace sonaris::convert

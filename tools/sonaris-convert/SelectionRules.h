@@ -45,6 +45,15 @@ bool InWholeSeconds(uint32_t delay);
 // panel takes one from a heard position.
 bool DelayFits(uint32_t delay, uint32_t length1, uint32_t length2, std::string& error);
 
+// Whether the levels page's delay field takes a delay in whole seconds
+// between sections of `length1` and `length2` bytes: empty when it does,
+// else why not, with the longest delay it takes.
+std::string DelayFieldRefusal(uint32_t delay, uint32_t length1, uint32_t length2);
+
+// The notice for channel 2 running past the end of channel 1, where it is cut
+// off; empty when it ends within channel 1.
+std::string CutOffNotice(uint32_t delay, uint32_t length1, uint32_t length2);
+
 // The slider step of a level in dB: −14 dB is step −7.
 inline int32_t LevelStep(int levelDb) { return levelDb / 2; }
 // The entry of the reduction list: 70 % is entry 7.

@@ -13,8 +13,6 @@
 
 namespace sonaris::convert {
 
-namespace {
-
 // A few library messages say little to someone who only gave a recording.
 std::string Explained(const std::string& message)
 {
@@ -27,6 +25,8 @@ std::string Explained(const std::string& message)
             return std::string(hint) + " (" + message + ")";
     return message;
 }
+
+namespace {
 
 // The headless wizard, telling which preparation phase starts as its status
 // line would show it.
@@ -147,24 +147,13 @@ private:
         if (delay == 0 || !InWholeSeconds(delay)) {
             state_.delay2 = delay;
         } else {
-            const int32_t seconds = static_cast<int32_t>(delay / BytesPerSecond);
-            const size_t boxesBefore = wizard.limitBoxes.size();
-            if (!wizard.step4()->ChangeDelay(seconds)) {
-                if (wizard.limitBoxes.size() == boxesBefore)
-                    return Fail("a delay of " + FormatTime(delay) + " is more than the delay field takes (" +
-                                std::to_string(Step4Page::LongestDelaySeconds) + " s)");
-                const int longest = wizard.limitBoxes.back().second;
-                return Fail("a delay of " + FormatTime(delay) + " is too long for channel 1's section of " +
-                            FormatTime(section1_.length()) + " and the second recording's section of " +
-                            FormatTime(section2_.length()) + ": the longest delay is " + std::to_string(longest) +
-                            " s, in whole seconds of each section as the wizard counts them");
-            }
+            const auto seconds = static_cast<int32_t>(delay / BytesPerSecond);
+            // The page refuses what its rule refuses; the converter names why.
+            if (!wizard.step4()->ChangeDelay(seconds))
+                return Fail(DelayFieldRefusal(delay, section1_.length(), section2_.length()));
         }
-        const uint64_t end2 = uint64_t{delay} + section2_.length();
-        if (end2 > section1_.length())
-            notices_.push_back("channel 2 is cut off at the end of channel 1: the last " +
-                               FormatTime(std::min<uint64_t>(end2 - section1_.length(), section2_.length())) +
-                               " of its " + FormatTime(section2_.length()) + " section are not heard");
+        if (const std::string notice = CutOffNotice(delay, section1_.length(), section2_.length()); !notice.empty())
+            notices_.push_back(notice);
         return true;
     }
 

@@ -44,6 +44,10 @@ WizardOutcome DriveWizard(const std::string& programDir, const Job& job, const s
                           const std::string& source2, const std::string& outputFile,
                           const OutputEnvironment& environment, const StageProgress& progress = {});
 
+// A library message with what it means for the recording where it says
+// little by itself: "too quiet: ... (AdjustLevel: Level too low (5))".
+std::string Explained(const std::string& message);
+
 // The text of the first error line ("Prefix: #text") of a log from line
 // `first` (counted from 0) on; empty when there is none.
 std::string FirstLogError(const std::string& logPath, size_t first);

@@ -1,0 +1,229 @@
+#include "MemoryConversion.h"
+
+#include "SelectionRules.h"
+
+#include "platform/ProgramVersion.h"
+#include "wave/ALaw.h"
+#include "wave/Mixing.h"
+#include "wave/SampleStream.h"
+#include "workflow/SignalPreparation.h"
+#include "workflow/SourceCheck.h"
+#include "workflow/Step4Page.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace sonaris::convert {
+
+namespace {
+
+// One recording: its file, its preparation and its section.
+struct Channel {
+    WaveFile wave;
+    std::unique_ptr<SignalPreparation> preparation;
+    ByteRange range;
+    std::vector<int16_t> samples;
+};
+
+class MemoryConversion {
+public:
+    MemoryConversion(const std::string& workDir, const Job& job, const OutputEnvironment& environment,
+                     const StageProgress& progress)
+        : workDir_(workDir), job_(job), environment_(environment), progress_(progress)
+    {
+    }
+
+    std::optional<WizardOutcome> Run(const std::string& source1, const std::string& source2,
+                                     const std::string& outputFile)
+    {
+        // Step 2: each recording is checked as it is chosen.
+        if (!Check(channels_[0], source1, ""))
+            return Failure();
+        if (two() && !Check(channels_[1], source2, SecondName()))
+            return Failure();
+        for (size_t i = 0; i < (two() ? 2 : 1); ++i)
+            if (!channels_[i].preparation->Supported())
+                return std::nullopt;
+
+        if (!PrepareAndTrim() || !SetLevelsAndMix() || !Write(outputFile))
+            return Failure();
+        Report(Stage::Writing, 1, "done");
+        WizardOutcome outcome;
+        outcome.ok = true;
+        outcome.lengthBytes = channels_[0].range.length();
+        outcome.notices = notices_;
+        return outcome;
+    }
+
+private:
+    bool two() const { return job_.channel2.has_value(); }
+    std::string SecondName() const { return "second recording " + job_.channel2->source + ": "; }
+
+    bool Check(Channel& channel, const std::string& path, const std::string& which)
+    {
+        int formatRead = 0;
+        if (!channel.wave.Open(path) || !channel.wave.Analyse(formatRead))
+            return Fail(which + Explained(channel.wave.lastError));
+        if (!LongEnough(channel.wave.format, channel.wave.GetDataSize()))
+            return Fail(which + Explained(TooShortMessage));
+        channel.preparation = std::make_unique<SignalPreparation>(channel.wave, job_.target);
+        return true;
+    }
+
+    // Step 3: each recording prepared, its section kept. A preparation that
+    // fails says so before a section that does not fit, as in the wizard.
+    bool PrepareAndTrim()
+    {
+        Channel& first = channels_[0];
+        std::string why;
+        const auto section1 = ChannelOneSection(job_.channel1.selection, first.preparation->PreparedBytes(),
+                                                job_.target, why);
+        if (!Prepare(first, section1, Stage::Preparing1, ""))
+            return false;
+        if (!section1)
+            return Fail(why);
+        first.range = *section1;
+        if (!two())
+            return true;
+
+        Channel& second = channels_[1];
+        const auto section2 = ChannelTwoSection(job_.channel2->selection, second.preparation->PreparedBytes(),
+                                                first.range.length(), job_.delay2, why);
+        if (!Prepare(second, section2, Stage::Preparing2, SecondName()))
+            return false;
+        if (!section2)
+            return Fail(why);
+        second.range = *section2;
+        if (!InWholeSeconds(job_.delay2) &&
+            !DelayFits(job_.delay2, first.range.length(), second.range.length(), why))
+            return Fail(why);
+        return true;
+    }
+
+    bool Prepare(Channel& channel, const std::optional<ByteRange>& section, Stage stage, const std::string& which)
+    {
+        Report(stage, 0, "preparing");
+        std::string error;
+        const ByteRange keep = section.value_or(ByteRange{});
+        if (!channel.preparation->Run(keep.begin, keep.end, channel.samples, error,
+                                      [&](double within, std::string_view doing) { Report(stage, within, doing); }))
+            return Fail(which + Explained(error));
+        Report(stage, 1, "prepared");
+        return true;
+    }
+
+    // Step 4: the delay as the delay field takes it, the levels, the mix.
+    bool SetLevelsAndMix()
+    {
+        Report(Stage::Cutting, 0, "cutting");
+        const uint32_t length1 = channels_[0].range.length();
+        if (two()) {
+            const uint32_t delay = job_.delay2;
+            const uint32_t length2 = channels_[1].range.length();
+            if (delay != 0 && InWholeSeconds(delay))
+                if (const std::string refusal = DelayFieldRefusal(delay, length1, length2); !refusal.empty())
+                    return Fail(refusal);
+            if (const std::string notice = CutOffNotice(delay, length1, length2); !notice.empty())
+                notices_.push_back(notice);
+        }
+        Report(Stage::Mixing, 0, two() ? "mixing" : "setting the level");
+        if (!SetLevel(channels_[0], job_.channel1.levelDb, 1))
+            return false;
+        if (!two())
+            return true;
+        if (!SetLevel(channels_[1], job_.channel2->levelDb, 2))
+            return false;
+        // The reduction as the list of step 4 takes it.
+        const int entry = ReductionEntry(job_.reductionPercent);
+        const uint32_t reduction = entry >= 0 && entry <= 10 ? static_cast<uint32_t>(10 * entry) : 100;
+        std::vector<int16_t>& mix = channels_[0].samples;
+        const std::vector<int16_t>& overlay = channels_[1].samples;
+        MixInPlace(mix.data(), static_cast<uint32_t>(2 * mix.size()), reinterpret_cast<const uint8_t*>(overlay.data()),
+                   static_cast<uint32_t>(2 * overlay.size()), reduction, job_.delay2);
+        return true;
+    }
+
+    // The level of a section: its peak brought to the level asked.
+    bool SetLevel(Channel& channel, int levelDb, int number)
+    {
+        StreamLevelMeasure measure;
+        measure.Add(channel.samples.data(), channel.samples.size());
+        const std::optional<LevelSetting> setting = LevelFor(
+            measure.Finish(), -2 * std::clamp(LevelStep(levelDb), Step4Page::LowestLevel, Step4Page::HighestLevel));
+        if (!setting)
+            return Fail(Format("Unable to set volume (%d): %s", number, "AdjustLevel: Level too low (5)"));
+        ApplyLevel(channel.samples.data(), channel.samples.size(), setting->dc, setting->gain,
+                   channel.samples.data());
+        return true;
+    }
+
+    // Step 5: the output in the target's form.
+    bool Write(const std::string& outputFile)
+    {
+        Report(Stage::Writing, 0, "writing");
+        const std::vector<int16_t>& mix = channels_[0].samples;
+        const auto bytes = static_cast<uint32_t>(2 * mix.size());
+        if (job_.target == TargetType::Kor || job_.target == TargetType::KorHq) {
+            const std::string input = workDir_ + TempFile::Mix;
+            WaveFile wave;
+            if (!wave.WritePcm16_8kHz_Mono(input, reinterpret_cast<const uint8_t*>(mix.data()), bytes))
+                return Fail(wave.lastError);
+            const std::string coderOutput =
+                workDir_ + (job_.target == TargetType::Kor ? TempFile::EncText : TempFile::EncWav);
+            const std::string failure =
+                WriteKorFile(job_.target, input, coderOutput, outputFile,
+                             environment_.coderDir.empty() ? workDir_ : environment_.coderDir, environment_, wave);
+            return failure.empty() || Fail(failure);
+        }
+        std::optional<uint32_t> version;
+        if (job_.target == TargetType::Moh)
+            version = environment_.versionValue ? environment_.versionValue() : ProgramVersionValue();
+        const std::vector<uint8_t> headers = ALawWaveHeaders(bytes / 2, version);
+        std::vector<uint8_t> alaw(mix.size());
+        EncodeALaw(mix.data(), alaw.data(), mix.size());
+        FileHandle file = FileHandle::OpenForWriting(outputFile);
+        if (!file.IsOpen() || !file.Truncate() || !file.Write(headers.data(), headers.size()) ||
+            !file.Write(alaw.data(), alaw.size()) || !file.Close())
+            return Fail("Error while writing " + outputFile + ": " + FileHandle::LastSystemError().message());
+        return true;
+    }
+
+    void Report(Stage stage, double within, std::string_view doing)
+    {
+        if (progress_)
+            progress_(stage, within, doing);
+    }
+
+    bool Fail(std::string why)
+    {
+        error_ = std::move(why);
+        return false;
+    }
+
+    WizardOutcome Failure() const
+    {
+        WizardOutcome outcome;
+        outcome.error = error_;
+        return outcome;
+    }
+
+    const std::string& workDir_;
+    const Job& job_;
+    const OutputEnvironment& environment_;
+    const StageProgress& progress_;
+    Channel channels_[2];
+    std::vector<std::string> notices_;
+    std::string error_;
+};
+
+} // namespace
+
+std::optional<WizardOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
+                                             const std::string& source2, const std::string& outputFile,
+                                             const OutputEnvironment& environment, const StageProgress& progress)
+{
+    return MemoryConversion(workDir, job, environment, progress).Run(source1, source2, outputFile);
+}
+
+} // namespace sonaris::convert

@@ -1,0 +1,28 @@
+#pragma once
+
+// One conversion without the wizard's intermediate files: the same choices,
+// checks, messages and output bytes as DriveWizard, with the recordings
+// prepared in memory and only the sections kept. A coder of the KOR targets
+// still reads the mix from a file, its one input.
+
+#include "Job.h"
+#include "Phases.h"
+#include "WizardDriver.h"
+
+#include "workflow/OutputGeneration.h"
+
+#include <optional>
+#include <string>
+
+namespace sonaris::convert {
+
+// Runs `job` as DriveWizard does, on the same arguments; `workDir` (ending in
+// a separator) gets the coder's files of a KOR target. Nothing when a
+// recording is one that only the file chain converts with the same bytes
+// (one near 4 GiB); then no work was done.
+std::optional<WizardOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
+                                             const std::string& source2, const std::string& outputFile,
+                                             const OutputEnvironment& environment,
+                                             const StageProgress& progress = {});
+
+} // namespace sonaris::convert

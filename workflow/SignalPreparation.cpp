@@ -1,0 +1,161 @@
+#include "SignalPreparation.h"
+
+#include "PreparationChain.h"
+#include "wave/Level.h"
+#include "wave/SampleStream.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace sonaris {
+
+namespace {
+
+// The message AdjustLevel leaves for a signal that is (nearly) silent.
+constexpr const char* kLevelTooLow = "AdjustLevel: Level too low (5)";
+constexpr const char* kReadError = "Preparation: Error while reading data";
+
+// Bytes read at a time: whole stereo frames, whole level blocks.
+constexpr size_t kPieceBytes = 8 * BlockSize;
+
+bool IsEvenRate(uint32_t rate) { return rate == 22050 || rate == 44100; }
+
+uint32_t EvenRateOf(uint32_t rate) { return rate == 44100 ? 48000 : 24000; }
+
+} // namespace
+
+SignalPreparation::SignalPreparation(WaveFile& source, TargetType target)
+    : source_(source), target_(target), stereo_(source.format.channels == 2),
+      usedBytes_(source.dataHeld - source.dataHeld % (stereo_ ? 4 : 2))
+{
+}
+
+bool SignalPreparation::Supported() const
+{
+    const WaveFormat& f = source_.format;
+    const bool rateKnown = IsEvenRate(f.samplesPerSec) ||
+                           (f.samplesPerSec >= 8000 && f.samplesPerSec <= 48000 && f.samplesPerSec % 8000 == 0);
+    return f.formatTag == WaveFormat::kPcm && f.bitsPerSample == 16 && (f.channels == 1 || f.channels == 2) &&
+           rateKnown && source_.dataHeld <= LongestBody;
+}
+
+uint32_t SignalPreparation::PreparedBytes() const
+{
+    uint64_t samples = usedBytes_ / (stereo_ ? 4 : 2);
+    uint32_t rate = source_.format.samplesPerSec;
+    if (IsEvenRate(rate)) {
+        // The first sample starts the interpolation; whole groups follow.
+        samples = samples == 0 ? 0 : (samples - 1) / EvenGroupIn * EvenGroupOut;
+        rate = EvenRateOf(rate);
+    }
+    return static_cast<uint32_t>(2 * (samples / (rate / 8000)));
+}
+
+template <typename Sink>
+bool SignalPreparation::ForEachPiece(Sink&& sink, double progressFrom, double progressTo, std::string_view doing,
+                                     const Progress& progress)
+{
+    if (!source_.RewindBody())
+        return false;
+    std::vector<int16_t> piece(kPieceBytes / 2);
+    uint32_t done = 0;
+    while (done < usedBytes_) {
+        const auto want = static_cast<size_t>(std::min<uint32_t>(usedBytes_ - done, kPieceBytes));
+        if (source_.ReadBody(reinterpret_cast<uint8_t*>(piece.data()), want) != want)
+            return false;
+        done += static_cast<uint32_t>(want);
+        size_t count = want / 2;
+        if (stereo_) {
+            StereoToMono(piece.data(), count / 2, piece.data());
+            count /= 2;
+        }
+        sink(piece.data(), count);
+        if (progress)
+            progress(progressFrom + (progressTo - progressFrom) * done / usedBytes_, doing);
+    }
+    return true;
+}
+
+bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& section, std::string& error,
+                            const Progress& progress)
+{
+    section.clear();
+    // The DC correction and level adjustment needs the level of the whole
+    // recording before it changes the first sample.
+    StreamLevelMeasure inputMeasure;
+    if (!ForEachPiece([&](const int16_t* samples, size_t count) { inputMeasure.Add(samples, count); }, 0.0, 0.2,
+                      "measuring the level", progress)) {
+        error = kReadError;
+        return false;
+    }
+    const std::optional<LevelSetting> input = LevelFor(inputMeasure.Finish(), InputLevelIndex);
+    if (!input) {
+        error = kLevelTooLow;
+        return false;
+    }
+
+    // The phases after it, as the recording's rate and the target need them.
+    uint32_t rate = source_.format.samplesPerSec;
+    FilterStream preFilter(PreFilterSetting.f1, PreFilterSetting.f2, rate, PreFilterSetting.order);
+    std::optional<EvenRateStream> evenRate;
+    if (IsEvenRate(rate)) {
+        evenRate.emplace();
+        rate = EvenRateOf(rate);
+    }
+    std::optional<AverageStream> average;
+    std::optional<FilterStream> postFilter;
+    if (rate != 8000) {
+        average.emplace(rate / 8000);
+        postFilter.emplace(PostFilterSetting.f1, PostFilterSetting.f2, 8000, PostFilterSetting.order);
+    }
+    std::optional<FilterStream> extraFilter;
+    if (target_ == TargetType::Kor)
+        extraFilter.emplace(ExtraFilterSetting.f1, ExtraFilterSetting.f2, 8000, ExtraFilterSetting.order);
+
+    std::vector<int16_t> even(EvenRateStream::MostOut(kPieceBytes / 2));
+    StreamLevelMeasure preparedMeasure;
+    const size_t first = begin / 2;
+    const size_t last = end / 2;
+    section.reserve(last > first ? last - first : 0);
+    size_t position = 0;
+    const bool read = ForEachPiece(
+        [&](int16_t* samples, size_t count) {
+            ApplyLevel(samples, count, input->dc, input->gain, samples);
+            preFilter.Process(samples, count, samples);
+            if (evenRate) {
+                count = evenRate->Process(samples, count, even.data());
+                samples = even.data();
+            }
+            if (average)
+                count = average->Process(samples, count, samples);
+            if (postFilter)
+                postFilter->Process(samples, count, samples);
+            if (extraFilter)
+                extraFilter->Process(samples, count, samples);
+            preparedMeasure.Add(samples, count);
+            // The part of the section in this piece.
+            const size_t from = std::clamp(first, position, position + count);
+            const size_t to = std::clamp(last, position, position + count);
+            section.insert(section.end(), samples + (from - position), samples + (to - position));
+            position += count;
+        },
+        0.2, 0.95, "filtering and rate conversion", progress);
+    if (!read) {
+        section.clear();
+        error = kReadError;
+        return false;
+    }
+
+    if (progress)
+        progress(0.95, "normalising");
+    const std::optional<LevelSetting> normal = LevelFor(preparedMeasure.Finish(), NormalLevelIndex);
+    if (!normal) {
+        section.clear();
+        error = kLevelTooLow;
+        return false;
+    }
+    ApplyLevel(section.data(), section.size(), normal->dc, normal->gain, section.data());
+    return true;
+}
+
+} // namespace sonaris

@@ -1,0 +1,62 @@
+#pragma once
+
+// The preparation of a recording for its target in memory: the same samples
+// as the wizard's phases write from file to file, without their files. Two
+// passes over the recording's body: the first measures its level; the
+// second adjusts it, filters it, converts its rate to 8 kHz and measures the
+// prepared signal, of which only a section is kept and then normalised.
+// Memory stays that of the section, whatever the recording's length.
+
+#include "ConversionState.h"
+#include "wave/WaveFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sonaris {
+
+class SignalPreparation {
+public:
+    // The longest body prepared in memory. Near 4 GiB the operations shorten
+    // what they write so that their sizes fit 32 bits; such a recording
+    // takes the file chain.
+    static constexpr uint32_t LongestBody = 0xE0000000;
+
+    // `source` is open and analysed, and accepted as the wizard's source
+    // check accepts it.
+    SignalPreparation(WaveFile& source, TargetType target);
+
+    // Whether the recording can be prepared in memory: 16-bit PCM, mono or
+    // stereo, at an accepted rate, and no longer than LongestBody.
+    bool Supported() const;
+    // Bytes of the prepared 8 kHz 16-bit signal, known before any work.
+    uint32_t PreparedBytes() const;
+
+    // How far the preparation is (0 … 1) and what it does.
+    using Progress = std::function<void(double within, std::string_view doing)>;
+
+    // Prepares the recording and keeps the section from byte `begin` to byte
+    // `end` (even offsets, `end` at most PreparedBytes()) of the normalised
+    // signal in `section`. False with `error` as the wizard's log would state
+    // the failure.
+    bool Run(uint32_t begin, uint32_t end, std::vector<int16_t>& section, std::string& error,
+             const Progress& progress = {});
+
+private:
+    // Reads the body once, passing it on as mono samples in pieces; false
+    // when it ends before what it holds.
+    template <typename Sink>
+    bool ForEachPiece(Sink&& sink, double progressFrom, double progressTo, std::string_view doing,
+                      const Progress& progress);
+
+    WaveFile& source_;
+    TargetType target_;
+    bool stereo_;
+    // The body's bytes that the chain uses: whole frames.
+    uint32_t usedBytes_;
+};
+
+} // namespace sonaris
