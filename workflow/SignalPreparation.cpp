@@ -25,7 +25,9 @@ uint32_t EvenRateOf(uint32_t rate) { return rate == 44100 ? 48000 : 24000; }
 } // namespace
 
 SignalPreparation::SignalPreparation(WaveFile& source, TargetType target)
-    : source_(source), target_(target), stereo_(source.format.channels == 2),
+    : source_(source),
+      target_(target),
+      stereo_(source.format.channels == 2),
       usedBytes_(source.dataHeld - source.dataHeld % (stereo_ ? 4 : 2))
 {
 }

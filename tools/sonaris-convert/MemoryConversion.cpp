@@ -77,8 +77,8 @@ private:
     {
         Channel& first = channels_[0];
         std::string why;
-        const auto section1 = ChannelOneSection(job_.channel1.selection, first.preparation->PreparedBytes(),
-                                                job_.target, why);
+        const auto section1 =
+            ChannelOneSection(job_.channel1.selection, first.preparation->PreparedBytes(), job_.target, why);
         if (!Prepare(first, section1, Stage::Preparing1, ""))
             return false;
         if (!section1)
@@ -95,8 +95,7 @@ private:
         if (!section2)
             return Fail(why);
         second.range = *section2;
-        if (!InWholeSeconds(job_.delay2) &&
-            !DelayFits(job_.delay2, first.range.length(), second.range.length(), why))
+        if (!InWholeSeconds(job_.delay2) && !DelayFits(job_.delay2, first.range.length(), second.range.length(), why))
             return Fail(why);
         return true;
     }
@@ -153,8 +152,7 @@ private:
             measure.Finish(), -2 * std::clamp(LevelStep(levelDb), Step4Page::LowestLevel, Step4Page::HighestLevel));
         if (!setting)
             return Fail(Format("Unable to set volume (%d): %s", number, "AdjustLevel: Level too low (5)"));
-        ApplyLevel(channel.samples.data(), channel.samples.size(), setting->dc, setting->gain,
-                   channel.samples.data());
+        ApplyLevel(channel.samples.data(), channel.samples.size(), setting->dc, setting->gain, channel.samples.data());
         return true;
     }
 

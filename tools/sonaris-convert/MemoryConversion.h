@@ -22,7 +22,6 @@ namespace sonaris::convert {
 // (one near 4 GiB); then no work was done.
 std::optional<WizardOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
                                              const std::string& source2, const std::string& outputFile,
-                                             const OutputEnvironment& environment,
-                                             const StageProgress& progress = {});
+                                             const OutputEnvironment& environment, const StageProgress& progress = {});
 
 } // namespace sonaris::convert
