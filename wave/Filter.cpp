@@ -48,13 +48,13 @@ FirFilter::FirFilter(const double* h, uint32_t order, double* history) : h_(h), 
 namespace {
 
 // Outputs computed side by side, their sums held in registers across all taps.
-constexpr size_t kLanes = 8;
+constexpr size_t kLanes = 32;
 
 // One output per lane: x[k]·h[0] + x[k−1]·h[1] + … in tap order.
 // The clones are chosen at load time through an ELF indirect function; other
 // file formats (Windows's PE) get the one default version.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && defined(__ELF__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void FilterTile(const double* tile, size_t count, const double* h, uint32_t order, int16_t* out)
 {

@@ -23,11 +23,15 @@ constexpr auto kAdjustLevel = StandardMessages("AdjustLevel", CanAdjustLevel, {.
 
 void StereoToMono(const int16_t* frames, size_t frameCount, int16_t* mono)
 {
+    // L − (L − R) / 2 when that half difference is not negative, else
+    // R + (L − R) / 2, both truncated toward zero: that is the mean rounded
+    // up, ⌊(L + R + 1) / 2⌋, except for R = L + 1, where it is L. Written
+    // without a branch, the loop is vectorised.
     for (size_t i = 0; i < frameCount; ++i) {
         const int32_t left = frames[2 * i];
         const int32_t right = frames[2 * i + 1];
-        const int32_t d = (left - right) / 2;
-        mono[i] = static_cast<int16_t>(d >= 0 ? left - d : right + d);
+        const int32_t lower = right - left == 1 ? 1 : 0;
+        mono[i] = static_cast<int16_t>((left + right + 1 - lower) >> 1);
     }
 }
 

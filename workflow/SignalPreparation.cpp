@@ -59,19 +59,22 @@ bool SignalPreparation::ForEachPiece(Sink&& sink, double progressFrom, double pr
 {
     if (!source_.RewindBody())
         return false;
+    // The kernels run from one buffer into another: on the same buffer
+    // they could not be vectorised.
     std::vector<int16_t> piece(kPieceBytes / 2);
+    std::vector<int16_t> mono(stereo_ ? kPieceBytes / 4 : 0);
     uint32_t done = 0;
     while (done < usedBytes_) {
         const auto want = static_cast<size_t>(std::min<uint32_t>(usedBytes_ - done, kPieceBytes));
         if (source_.ReadBody(reinterpret_cast<uint8_t*>(piece.data()), want) != want)
             return false;
         done += static_cast<uint32_t>(want);
-        size_t count = want / 2;
         if (stereo_) {
-            StereoToMono(piece.data(), count / 2, piece.data());
-            count /= 2;
+            StereoToMono(piece.data(), want / 4, mono.data());
+            sink(static_cast<const int16_t*>(mono.data()), want / 4);
+        } else {
+            sink(static_cast<const int16_t*>(piece.data()), want / 2);
         }
-        sink(piece.data(), count);
         if (progress)
             progress(progressFrom + (progressTo - progressFrom) * done / usedBytes_, doing);
     }
@@ -114,6 +117,7 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
     if (target_ == TargetType::Kor)
         extraFilter.emplace(ExtraFilterSetting.f1, ExtraFilterSetting.f2, 8000, ExtraFilterSetting.order);
 
+    std::vector<int16_t> levelled(kPieceBytes / 2);
     std::vector<int16_t> even(EvenRateStream::MostOut(kPieceBytes / 2));
     StreamLevelMeasure preparedMeasure;
     const size_t first = begin / 2;
@@ -121,8 +125,9 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
     section.reserve(last > first ? last - first : 0);
     size_t position = 0;
     const bool read = ForEachPiece(
-        [&](int16_t* samples, size_t count) {
-            ApplyLevel(samples, count, input->dc, input->gain, samples);
+        [&](const int16_t* mono, size_t count) {
+            int16_t* samples = levelled.data();
+            ApplyLevel(mono, count, input->dc, input->gain, samples);
             preFilter.Process(samples, count, samples);
             if (evenRate) {
                 count = evenRate->Process(samples, count, even.data());
