@@ -41,6 +41,25 @@ FilterStream::FilterStream(uint32_t f1, uint32_t f2, uint32_t rate, uint32_t ord
     DesignFilter(h_.data(), f1, f2, rate, order, false);
 }
 
+bool PartialGroup::Complete(const int16_t*& in, size_t& count)
+{
+    const size_t take = std::min(count, samples_.size() - filled_);
+    std::copy_n(in, take, samples_.data() + filled_);
+    filled_ += take;
+    in += take;
+    count -= take;
+    if (filled_ < samples_.size())
+        return false;
+    filled_ = 0;
+    return true;
+}
+
+void PartialGroup::Keep(const int16_t* in, size_t count)
+{
+    std::copy_n(in, count, samples_.data());
+    filled_ = count;
+}
+
 size_t EvenRateStream::Process(const int16_t* in, size_t count, int16_t* out)
 {
     if (!started_ && count > 0) {
@@ -50,44 +69,31 @@ size_t EvenRateStream::Process(const int16_t* in, size_t count, int16_t* out)
         --count;
     }
     size_t written = 0;
-    if (pending_ > 0) {
-        const size_t take = std::min(count, EvenGroupIn - pending_);
-        std::copy_n(in, take, group_.data() + pending_);
-        pending_ += take;
-        in += take;
-        count -= take;
-        if (pending_ < EvenGroupIn)
+    if (!group_.Empty()) {
+        if (!group_.Complete(in, count))
             return 0;
         InterpolateToEven(carry_, group_.data(), 1, out);
         written = EvenGroupOut;
-        pending_ = 0;
     }
     const size_t groups = count / EvenGroupIn;
     InterpolateToEven(carry_, in, groups, out + written);
-    written += groups * EvenGroupOut;
-    pending_ = count - groups * EvenGroupIn;
-    std::copy_n(in + groups * EvenGroupIn, pending_, group_.data());
-    return written;
+    group_.Keep(in + groups * EvenGroupIn, count - groups * EvenGroupIn);
+    return written + groups * EvenGroupOut;
 }
 
 size_t AverageStream::Process(int16_t* samples, size_t count, int16_t* out)
 {
     size_t written = 0;
-    if (pending_ > 0) {
-        const size_t take = std::min(count, groupSize_ - pending_);
-        std::copy_n(samples, take, group_.data() + pending_);
-        pending_ += take;
-        samples += take;
-        count -= take;
-        if (pending_ < groupSize_)
+    if (!group_.Empty()) {
+        const int16_t* in = samples;
+        if (!group_.Complete(in, count))
             return 0;
+        samples += in - samples;
         AverageGroups(group_.data(), 1, groupSize_);
-        out[written++] = group_[0];
-        pending_ = 0;
+        out[written++] = group_.data()[0];
     }
     const size_t groups = count / groupSize_;
-    pending_ = count - groups * groupSize_;
-    std::copy_n(samples + groups * groupSize_, pending_, group_.data());
+    group_.Keep(samples + groups * groupSize_, count - groups * groupSize_);
     AverageGroups(samples, groups, groupSize_);
     std::memmove(out + written, samples, groups * sizeof(int16_t));
     return written + groups;

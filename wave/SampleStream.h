@@ -50,6 +50,24 @@ private:
     FirFilter fir_;
 };
 
+// A group of samples begun at the end of one piece of a stream and completed
+// by the next.
+class PartialGroup {
+public:
+    explicit PartialGroup(size_t size) : samples_(size) { }
+    bool Empty() const { return filled_ == 0; }
+    // Moves samples from the front of `in` into the group; true when that
+    // completes it. The group's samples then stay in data() until Keep.
+    bool Complete(const int16_t*& in, size_t& count);
+    // Keeps the `count` samples of a group the piece ended in.
+    void Keep(const int16_t* in, size_t count);
+    int16_t* data() { return samples_.data(); }
+
+private:
+    std::vector<int16_t> samples_;
+    size_t filled_ = 0;
+};
+
 // ConvertToEven over a stream: the first sample starts the interpolation,
 // then every whole group of 11 samples gives 12; a group left incomplete at
 // the end is dropped, as the operation drops it.
@@ -63,8 +81,7 @@ public:
 private:
     bool started_ = false;
     int16_t carry_ = 0;
-    std::array<int16_t, EvenGroupIn> group_{};
-    size_t pending_ = 0;
+    PartialGroup group_{EvenGroupIn};
 };
 
 // ConvertTo8kHz over a stream: the mean of every whole group of `groupSize`
@@ -79,8 +96,7 @@ public:
 
 private:
     unsigned groupSize_;
-    std::vector<int16_t> group_;
-    size_t pending_ = 0;
+    PartialGroup group_;
 };
 
 } // namespace sonaris
