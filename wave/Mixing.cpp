@@ -68,21 +68,39 @@ void AddOverlay(const int16_t* in, size_t count, const uint8_t* overlay, uint32_
     }
 }
 
-void MixInPlace(int16_t* samples, uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
-                uint32_t delay)
+MixingStream::MixingStream(uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
+                           uint32_t delay)
 {
-    int16_t* next = samples;
+    size_t at = 0;
     WalkMixing(
         dataSize, overlay, overlayLen, reduction, delay,
         [&](uint32_t bytes) {
-            next += bytes / 2;
+            at += bytes / 2;
             return true;
         },
         [&](uint32_t bytes, auto kernel) {
-            kernel(next, bytes / 2, 0, next);
-            next += bytes / 2;
+            parts_.push_back({at, at + bytes / 2, kernel});
+            at += bytes / 2;
             return true;
         });
+}
+
+void MixingStream::Process(int16_t* samples, size_t count)
+{
+    const size_t end = position_ + count;
+    for (const Part& part : parts_) {
+        const size_t from = std::max(part.begin, position_);
+        const size_t to = std::min(part.end, end);
+        if (from < to)
+            part.kernel(samples + (from - position_), to - from, from - part.begin, samples + (from - position_));
+    }
+    position_ = end;
+}
+
+void MixInPlace(int16_t* samples, uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
+                uint32_t delay)
+{
+    MixingStream(dataSize, overlay, overlayLen, reduction, delay).Process(samples, dataSize / 2);
 }
 
 int WaveFile::Mixing(const std::string& dest, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace sonaris {
 
@@ -44,7 +46,8 @@ void AddOverlay(const int16_t* in, size_t count, const uint8_t* overlay, uint32_
 // end. Each part takes what is left of the body. `copy(bytes)` passes the
 // next `bytes` bytes on unchanged; `process(bytes, kernel)` runs the next
 // `bytes` bytes through `kernel(in, count, first, out)`, where `first` counts
-// the samples of that part from 0. Both return false to stop the walk.
+// the samples of that part from 0 (the kernel holds copies of what it needs
+// and may be kept). Both return false to stop the walk.
 template <typename Copy, typename Process>
 bool WalkMixing(uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction, uint32_t delay,
                 Copy&& copy, Process&& process)
@@ -61,19 +64,39 @@ bool WalkMixing(uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, 
     const size_t fadeInSamples = segments.fadeIn / 2;
     const size_t fadeOutSamples = segments.fadeOut / 2;
     return copy(take(segments.pre)) &&
-           process(take(segments.fadeIn), [&](const int16_t* in, size_t count, size_t first,
+           process(take(segments.fadeIn), [=](const int16_t* in, size_t count, size_t first,
                                               int16_t* out) { FadeDown(in, count, first, fadeInSamples, g, out); }) &&
            process(take(segments.overlay),
-                   [&](const int16_t* in, size_t count, size_t first, int16_t* out) {
+                   [=](const int16_t* in, size_t count, size_t first, int16_t* out) {
                        AddOverlay(in, count, overlay, overlayLen, first, a, out);
                    }) &&
-           process(take(segments.fadeOut), [&](const int16_t* in, size_t count, size_t first,
+           process(take(segments.fadeOut), [=](const int16_t* in, size_t count, size_t first,
                                                int16_t* out) { FadeUp(in, count, first, fadeOutSamples, g, out); }) &&
            copy(take(segments.post));
 }
 
-// The mixing of WaveFile::Mixing on samples in memory, in place. The first
-// signal, the overlay and the delay are whole samples (even byte counts).
+// The mixing of WaveFile::Mixing on a first signal in memory that arrives in
+// pieces, each mixed in place. The first signal, the overlay and the delay
+// are whole samples (even byte counts); the overlay stays the caller's.
+class MixingStream {
+public:
+    MixingStream(uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction, uint32_t delay);
+    // Mixes the next `count` samples of the first signal.
+    void Process(int16_t* samples, size_t count);
+
+private:
+    using Kernel = std::function<void(const int16_t*, size_t, size_t, int16_t*)>;
+    // A part of the first signal that a kernel changes, in samples.
+    struct Part {
+        size_t begin;
+        size_t end;
+        Kernel kernel;
+    };
+    std::vector<Part> parts_;
+    size_t position_ = 0;
+};
+
+// The whole first signal at once.
 void MixInPlace(int16_t* samples, uint32_t dataSize, const uint8_t* overlay, uint32_t overlayLen, uint32_t reduction,
                 uint32_t delay);
 

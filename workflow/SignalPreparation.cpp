@@ -93,13 +93,62 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
         error = kReadError;
         return false;
     }
-    const std::optional<LevelSetting> input = LevelFor(inputMeasure.Finish(), InputLevelIndex);
-    if (!input) {
+    input_ = LevelFor(inputMeasure.Finish(), InputLevelIndex);
+    if (!input_) {
         error = kLevelTooLow;
         return false;
     }
 
-    // The phases after it, as the recording's rate and the target need them.
+    StreamLevelMeasure preparedMeasure;
+    const size_t first = begin / 2;
+    const size_t last = end / 2;
+    section.reserve(last > first ? last - first : 0);
+    const bool read = Filtering(
+        first, last,
+        [&](const int16_t* samples, size_t count) { section.insert(section.end(), samples, samples + count); },
+        &preparedMeasure, progress);
+    if (!read) {
+        section.clear();
+        error = kReadError;
+        return false;
+    }
+
+    if (progress)
+        progress(0.95, "normalising");
+    normal_ = LevelFor(preparedMeasure.Finish(), NormalLevelIndex);
+    if (!normal_) {
+        section.clear();
+        error = kLevelTooLow;
+        return false;
+    }
+    ApplyLevel(section.data(), section.size(), normal_->dc, normal_->gain, section.data());
+    return true;
+}
+
+bool SignalPreparation::Stream(uint32_t begin, uint32_t end, const SectionSink& sink, std::string& error)
+{
+    if (!input_ || !normal_) {
+        error = kReadError;
+        return false;
+    }
+    std::vector<int16_t> normalised(EvenRateStream::MostOut(kPieceBytes / 2));
+    const bool read = Filtering(begin / 2, end / 2,
+                                [&](const int16_t* samples, size_t count) {
+                                    ApplyLevel(samples, count, normal_->dc, normal_->gain, normalised.data());
+                                    sink(normalised.data(), count);
+                                },
+                                nullptr, {});
+    if (!read)
+        error = kReadError;
+    return read;
+}
+
+template <typename OnSection>
+bool SignalPreparation::Filtering(size_t first, size_t last, OnSection&& onSection, StreamLevelMeasure* measure,
+                                  const Progress& progress)
+{
+    // The phases after the level adjustment, as the recording's rate and the
+    // target need them.
     uint32_t rate = source_.format.samplesPerSec;
     FilterStream preFilter(PreFilterSetting.f1, PreFilterSetting.f2, rate, PreFilterSetting.order);
     std::optional<EvenRateStream> evenRate;
@@ -119,15 +168,11 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
 
     std::vector<int16_t> levelled(kPieceBytes / 2);
     std::vector<int16_t> even(EvenRateStream::MostOut(kPieceBytes / 2));
-    StreamLevelMeasure preparedMeasure;
-    const size_t first = begin / 2;
-    const size_t last = end / 2;
-    section.reserve(last > first ? last - first : 0);
     size_t position = 0;
-    const bool read = ForEachPiece(
+    return ForEachPiece(
         [&](const int16_t* mono, size_t count) {
             int16_t* samples = levelled.data();
-            ApplyLevel(mono, count, input->dc, input->gain, samples);
+            ApplyLevel(mono, count, input_->dc, input_->gain, samples);
             preFilter.Process(samples, count, samples);
             if (evenRate) {
                 count = evenRate->Process(samples, count, even.data());
@@ -139,30 +184,16 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
                 postFilter->Process(samples, count, samples);
             if (extraFilter)
                 extraFilter->Process(samples, count, samples);
-            preparedMeasure.Add(samples, count);
+            if (measure)
+                measure->Add(samples, count);
             // The part of the section in this piece.
             const size_t from = std::clamp(first, position, position + count);
             const size_t to = std::clamp(last, position, position + count);
-            section.insert(section.end(), samples + (from - position), samples + (to - position));
+            if (to > from)
+                onSection(static_cast<const int16_t*>(samples + (from - position)), to - from);
             position += count;
         },
         0.2, 0.95, "filtering and rate conversion", progress);
-    if (!read) {
-        section.clear();
-        error = kReadError;
-        return false;
-    }
-
-    if (progress)
-        progress(0.95, "normalising");
-    const std::optional<LevelSetting> normal = LevelFor(preparedMeasure.Finish(), NormalLevelIndex);
-    if (!normal) {
-        section.clear();
-        error = kLevelTooLow;
-        return false;
-    }
-    ApplyLevel(section.data(), section.size(), normal->dc, normal->gain, section.data());
-    return true;
 }
 
 } // namespace sonaris

@@ -8,10 +8,13 @@
 // Memory stays that of the section, whatever the recording's length.
 
 #include "ConversionState.h"
+#include "wave/Level.h"
+#include "wave/SampleStream.h"
 #include "wave/WaveFile.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +48,23 @@ public:
     bool Run(uint32_t begin, uint32_t end, std::vector<int16_t>& section, std::string& error,
              const Progress& progress = {});
 
+    // What Stream passes on: the next `count` samples of the section.
+    using SectionSink = std::function<void(const int16_t* samples, size_t count)>;
+
+    // After a Run that succeeded: reads the recording once more and passes
+    // the normalised section from byte `begin` to byte `end` to `sink`, a
+    // piece at a time, for a caller that cannot hold it. False with `error`
+    // set when the recording no longer reads to its end.
+    bool Stream(uint32_t begin, uint32_t end, const SectionSink& sink, std::string& error);
+
 private:
+    // The pass after the level measurement: level adjustment, filters and
+    // rate conversions; the samples from `first` to `last` of the prepared
+    // signal go to `onSection`, all of them to `measure` when it is set.
+    template <typename OnSection>
+    bool Filtering(size_t first, size_t last, OnSection&& onSection, StreamLevelMeasure* measure,
+                   const Progress& progress);
+
     // Reads the body once, passing it on as mono samples in pieces; false
     // when it ends before what it holds.
     template <typename Sink>
@@ -57,6 +76,9 @@ private:
     bool stereo_;
     // The body's bytes that the chain uses: whole frames.
     uint32_t usedBytes_;
+    // The two level adjustments, once Run has measured them.
+    std::optional<LevelSetting> input_;
+    std::optional<LevelSetting> normal_;
 };
 
 } // namespace sonaris

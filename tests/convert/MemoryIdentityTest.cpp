@@ -62,9 +62,10 @@ std::string Write(const TempDir& dir, const Recording& r, uint32_t seed)
 class MemoryIdentityTest : public ::testing::Test {
 protected:
     // Converts `job` both ways and compares what they give.
-    void ExpectSameBothWays(Job job)
+    void ExpectSameBothWays(Job job, size_t sectionMemory = DefaultSectionMemory)
     {
         RunSettings settings = TestSettings(work.path().string());
+        settings.sectionMemory = sectionMemory;
         job.output = out / "memory.out";
         const JobResult memory = RunJob(job, settings);
         settings.keepWork = true;
@@ -145,15 +146,19 @@ TEST_F(MemoryIdentityTest, TwoRecordingsMixed)
         {"no delay, channel 2 to its end", TargetType::Kor, second8k, {0, std::nullopt}, 0, 0},
         {"high quality, full reduction", TargetType::KorHq, second8k, {4000, 16000}, 16000, 100},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Job job;
-        job.target = c.target;
-        job.channel1 = {first, {0, std::nullopt}, -16};
-        job.channel2 = ChannelSettings{c.second, c.section2, -10};
-        job.delay2 = c.delay;
-        job.reductionPercent = c.reduction;
-        ExpectSameBothWays(job);
+    // With both sections held, and (for the A-law targets) with channel 1
+    // read again as it is written, as for sections too long to hold.
+    for (const size_t sectionMemory : {DefaultSectionMemory, size_t{0}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (sectionMemory == 0 ? ", channel 1 streamed" : ""));
+            Job job;
+            job.target = c.target;
+            job.channel1 = {first, {0, std::nullopt}, -16};
+            job.channel2 = ChannelSettings{c.second, c.section2, -10};
+            job.delay2 = c.delay;
+            job.reductionPercent = c.reduction;
+            ExpectSameBothWays(job, sectionMemory);
+        }
     }
 }
 

@@ -83,7 +83,7 @@ public:
         std::optional<WizardOutcome> inMemory;
         if (!settings_.keepWork)
             inMemory = ConvertInMemory(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
-                                       settings_.environment, progress);
+                                       settings_.environment, settings_.sectionMemory, progress);
         const WizardOutcome outcome =
             inMemory ? *inMemory
                      : DriveWizard(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,

@@ -5,6 +5,7 @@
 // output renamed into place when it is complete.
 
 #include "Job.h"
+#include "MemoryConversion.h"
 #include "Phases.h"
 
 #include "workflow/OutputGeneration.h"
@@ -21,6 +22,9 @@ struct RunSettings {
     // working folder after a success too; otherwise the conversion runs in
     // memory.
     bool keepWork = false;
+    // What the sections of the recordings may take in memory together (see
+    // ConvertInMemory).
+    size_t sectionMemory = DefaultSectionMemory;
     // The coder folder, the version for MOH files and the clock for KOR
     // headers.
     OutputEnvironment environment;

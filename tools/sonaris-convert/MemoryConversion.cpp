@@ -23,14 +23,16 @@ struct Channel {
     WaveFile wave;
     std::unique_ptr<SignalPreparation> preparation;
     ByteRange range;
+    // The section, when it is held.
     std::vector<int16_t> samples;
+    LevelSetting level;
 };
 
 class MemoryConversion {
 public:
     MemoryConversion(const std::string& workDir, const Job& job, const OutputEnvironment& environment,
-                     const StageProgress& progress)
-        : workDir_(workDir), job_(job), environment_(environment), progress_(progress)
+                     size_t sectionMemory, const StageProgress& progress)
+        : workDir_(workDir), job_(job), environment_(environment), sectionMemory_(sectionMemory), progress_(progress)
     {
     }
 
@@ -76,10 +78,21 @@ private:
     bool PrepareAndTrim()
     {
         Channel& first = channels_[0];
+        Channel& second = channels_[1];
         std::string why;
+        std::string why2;
+        // Both sections are known from the recordings' lengths before any work.
         const auto section1 =
             ChannelOneSection(job_.channel1.selection, first.preparation->PreparedBytes(), job_.target, why);
-        if (!Prepare(first, section1, Stage::Preparing1, ""))
+        std::optional<ByteRange> section2;
+        if (section1 && two())
+            section2 = ChannelTwoSection(job_.channel2->selection, second.preparation->PreparedBytes(),
+                                         section1->length(), job_.delay2, why2);
+        // Two sections too long to hold together: channel 1 is read again
+        // from its recording when it is needed, a piece at a time.
+        streamFirst_ = section2 && job_.target != TargetType::Kor && job_.target != TargetType::KorHq &&
+                       size_t{section1->length()} + section2->length() > sectionMemory_;
+        if (!Prepare(first, streamFirst_ ? std::optional<ByteRange>() : section1, Stage::Preparing1, ""))
             return false;
         if (!section1)
             return Fail(why);
@@ -87,13 +100,10 @@ private:
         if (!two())
             return true;
 
-        Channel& second = channels_[1];
-        const auto section2 = ChannelTwoSection(job_.channel2->selection, second.preparation->PreparedBytes(),
-                                                first.range.length(), job_.delay2, why);
         if (!Prepare(second, section2, Stage::Preparing2, SecondName()))
             return false;
         if (!section2)
-            return Fail(why);
+            return Fail(why2);
         second.range = *section2;
         if (!InWholeSeconds(job_.delay2) && !DelayFits(job_.delay2, first.range.length(), second.range.length(), why))
             return Fail(why);
@@ -136,23 +146,42 @@ private:
         // The reduction as the list of step 4 takes it.
         const int entry = ReductionEntry(job_.reductionPercent);
         const uint32_t reduction = entry >= 0 && entry <= 10 ? static_cast<uint32_t>(10 * entry) : 100;
-        std::vector<int16_t>& mix = channels_[0].samples;
         const std::vector<int16_t>& overlay = channels_[1].samples;
-        MixInPlace(mix.data(), static_cast<uint32_t>(2 * mix.size()), reinterpret_cast<const uint8_t*>(overlay.data()),
-                   static_cast<uint32_t>(2 * overlay.size()), reduction, job_.delay2);
+        mixing_.emplace(channels_[0].range.length(), reinterpret_cast<const uint8_t*>(overlay.data()),
+                        static_cast<uint32_t>(2 * overlay.size()), reduction, job_.delay2);
+        if (!streamFirst_) {
+            std::vector<int16_t>& mix = channels_[0].samples;
+            mixing_->Process(mix.data(), mix.size());
+            mixing_.reset();
+            channels_[1].samples = {};
+        }
         return true;
     }
 
-    // The level of a section: its peak brought to the level asked.
+    // The level of a section: its peak brought to the level asked. A
+    // section that is not held is measured as it is read again, and its
+    // level applied as it is written.
     bool SetLevel(Channel& channel, int levelDb, int number)
     {
         StreamLevelMeasure measure;
-        measure.Add(channel.samples.data(), channel.samples.size());
+        const bool held = &channel != &channels_[0] || !streamFirst_;
+        if (held) {
+            measure.Add(channel.samples.data(), channel.samples.size());
+        } else {
+            std::string error;
+            if (!channel.preparation->Stream(
+                    channel.range.begin, channel.range.end,
+                    [&](const int16_t* samples, size_t count) { measure.Add(samples, count); }, error))
+                return Fail(error);
+        }
         const std::optional<LevelSetting> setting = LevelFor(
             measure.Finish(), -2 * std::clamp(LevelStep(levelDb), Step4Page::LowestLevel, Step4Page::HighestLevel));
         if (!setting)
             return Fail(Format("Unable to set volume (%d): %s", number, "AdjustLevel: Level too low (5)"));
-        ApplyLevel(channel.samples.data(), channel.samples.size(), setting->dc, setting->gain, channel.samples.data());
+        channel.level = *setting;
+        if (held)
+            ApplyLevel(channel.samples.data(), channel.samples.size(), setting->dc, setting->gain,
+                       channel.samples.data());
         return true;
     }
 
@@ -161,7 +190,7 @@ private:
     {
         Report(Stage::Writing, 0, "writing");
         const std::vector<int16_t>& mix = channels_[0].samples;
-        const auto bytes = static_cast<uint32_t>(2 * mix.size());
+        const uint32_t bytes = channels_[0].range.length();
         if (job_.target == TargetType::Kor || job_.target == TargetType::KorHq) {
             const std::string input = workDir_ + TempFile::Mix;
             WaveFile wave;
@@ -178,11 +207,37 @@ private:
         if (job_.target == TargetType::Moh)
             version = environment_.versionValue ? environment_.versionValue() : ProgramVersionValue();
         const std::vector<uint8_t> headers = ALawWaveHeaders(bytes / 2, version);
-        std::vector<uint8_t> alaw(mix.size());
-        EncodeALaw(mix.data(), alaw.data(), mix.size());
         FileHandle file = FileHandle::OpenForWriting(outputFile);
-        if (!file.IsOpen() || !file.Truncate() || !file.Write(headers.data(), headers.size()) ||
-            !file.Write(alaw.data(), alaw.size()) || !file.Close())
+        bool written = file.IsOpen() && file.Truncate() && file.Write(headers.data(), headers.size());
+        // Encoded a piece at a time: the output needs no second copy of the mix.
+        std::vector<uint8_t> alaw(BlockSize);
+        auto encode = [&](const int16_t* samples, size_t count) {
+            for (size_t at = 0; written && at < count; at += alaw.size()) {
+                const size_t n = std::min(alaw.size(), count - at);
+                EncodeALaw(samples + at, alaw.data(), n);
+                written = file.Write(alaw.data(), n);
+            }
+        };
+        if (streamFirst_) {
+            // Channel 1 read again: its level and the mix as each piece comes.
+            Channel& first = channels_[0];
+            std::vector<int16_t> piece;
+            std::string error;
+            const bool read = first.preparation->Stream(
+                first.range.begin, first.range.end,
+                [&](const int16_t* samples, size_t count) {
+                    piece.resize(count);
+                    ApplyLevel(samples, count, first.level.dc, first.level.gain, piece.data());
+                    mixing_->Process(piece.data(), count);
+                    encode(piece.data(), count);
+                },
+                error);
+            if (!read)
+                return Fail(error);
+        } else {
+            encode(mix.data(), mix.size());
+        }
+        if (!written || !file.Close())
             return Fail("Error while writing " + outputFile + ": " + FileHandle::LastSystemError().message());
         return true;
     }
@@ -209,8 +264,14 @@ private:
     const std::string& workDir_;
     const Job& job_;
     const OutputEnvironment& environment_;
+    // Bytes of the two sections that may be held together.
+    size_t sectionMemory_;
     const StageProgress& progress_;
     Channel channels_[2];
+    // Channel 1 is not held but read again as it is needed.
+    bool streamFirst_ = false;
+    // The mix of channel 2 into a channel 1 that is written as it is read.
+    std::optional<MixingStream> mixing_;
     std::vector<std::string> notices_;
     std::string error_;
 };
@@ -219,9 +280,10 @@ private:
 
 std::optional<WizardOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
                                              const std::string& source2, const std::string& outputFile,
-                                             const OutputEnvironment& environment, const StageProgress& progress)
+                                             const OutputEnvironment& environment, size_t sectionMemory,
+                                             const StageProgress& progress)
 {
-    return MemoryConversion(workDir, job, environment, progress).Run(source1, source2, outputFile);
+    return MemoryConversion(workDir, job, environment, sectionMemory, progress).Run(source1, source2, outputFile);
 }
 
 } // namespace sonaris::convert
