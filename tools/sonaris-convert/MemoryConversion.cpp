@@ -18,8 +18,8 @@ namespace sonaris::convert {
 
 namespace {
 
-// One recording: its file, its preparation and its section.
-struct Channel {
+// One recording of the job: its file, its preparation and its section.
+struct Source {
     WaveFile wave;
     std::unique_ptr<SignalPreparation> preparation;
     ByteRange range;
@@ -62,7 +62,7 @@ private:
     bool two() const { return job_.channel2.has_value(); }
     std::string SecondName() const { return "second recording " + job_.channel2->source + ": "; }
 
-    bool Check(Channel& channel, const std::string& path, const std::string& which)
+    bool Check(Source& channel, const std::string& path, const std::string& which)
     {
         int formatRead = 0;
         if (!channel.wave.Open(path) || !channel.wave.Analyse(formatRead))
@@ -77,8 +77,8 @@ private:
     // fails says so before a section that does not fit, as in the wizard.
     bool PrepareAndTrim()
     {
-        Channel& first = channels_[0];
-        Channel& second = channels_[1];
+        Source& first = channels_[0];
+        Source& second = channels_[1];
         std::string why;
         std::string why2;
         // Both sections are known from the recordings' lengths before any work.
@@ -110,7 +110,7 @@ private:
         return true;
     }
 
-    bool Prepare(Channel& channel, const std::optional<ByteRange>& section, Stage stage, const std::string& which)
+    bool Prepare(Source& channel, const std::optional<ByteRange>& section, Stage stage, const std::string& which)
     {
         Report(stage, 0, "preparing");
         std::string error;
@@ -161,7 +161,7 @@ private:
     // The level of a section: its peak brought to the level asked. A
     // section that is not held is measured as it is read again, and its
     // level applied as it is written.
-    bool SetLevel(Channel& channel, int levelDb, int number)
+    bool SetLevel(Source& channel, int levelDb, int number)
     {
         StreamLevelMeasure measure;
         const bool held = &channel != &channels_[0] || !streamFirst_;
@@ -220,7 +220,7 @@ private:
         };
         if (streamFirst_) {
             // Channel 1 read again: its level and the mix as each piece comes.
-            Channel& first = channels_[0];
+            Source& first = channels_[0];
             std::vector<int16_t> piece;
             std::string error;
             const bool read = first.preparation->Stream(
@@ -267,7 +267,7 @@ private:
     // Bytes of the two sections that may be held together.
     size_t sectionMemory_;
     const StageProgress& progress_;
-    Channel channels_[2];
+    Source channels_[2];
     // Channel 1 is not held but read again as it is needed.
     bool streamFirst_ = false;
     // The mix of channel 2 into a channel 1 that is written as it is read.
