@@ -147,12 +147,18 @@ lines err 1
 run -t lun "$r/speech.wav" --mix "$r/music.wav" --mix-end 2 -d 2.5 -o "$o/late.wav"
 expect 1 err "a delay of 2.5 s does not fit: the second recording's section of 2 s must end within channel 1's section of "
 run "$r/silent.wav" -o "$o/silent.wav"
-expect 1 err "sonaris-convert: $r/silent.wav: too quiet: the recording is silent or nearly so (AdjustLevel: Level too low (5)) (log kept in $TMPDIR/sonaris-silent."
+expect 1 err "sonaris-convert: $r/silent.wav: too quiet: the recording is silent or nearly so (AdjustLevel: Level too low (5))"
+if grep -qF "log kept" "$work/err"; then fail "a log kept by a conversion in memory"; else pass; fi
 run "$r/missing.wav" -o "$o/missing.wav"
 expect 1 err "sonaris-convert: $r/missing.wav: cannot open: No such file or directory"
 lines err 1
 no_leftovers "$o"
-work_folders 4
+# Converted in memory, the refused runs leave no working folder; through the
+# wizard's chain of files (--keep-work) the folder stays with its log.
+work_folders 0
+run --keep-work "$r/silent.wav" -o "$o/silent.wav"
+expect 1 err "sonaris-convert: $r/silent.wav: too quiet: the recording is silent or nearly so (AdjustLevel: Level too low (5)) (log and intermediate files kept in $TMPDIR/sonaris-silent."
+work_folders 1
 rm -rf "${TMPDIR:?}"/*
 
 # A batch: a folder with one bad recording among good ones, two at a time.
@@ -171,8 +177,7 @@ lines out 4
 outputs=$(cd "$work/batch-out" && echo *)
 [ "$outputs" = "a.bin b.bin c.bin" ] && pass || fail "batch outputs: $outputs"
 no_leftovers "$work/batch-out"
-work_folders 1
-ls "$TMPDIR"/sonaris-d.*/LogFile.txt >/dev/null 2>&1 && pass || fail "the failed run's log is not kept"
+work_folders 0
 rm -rf "${TMPDIR:?}"/*
 
 # Quiet: nothing but errors. Keep-work: the folder stays after a success.
@@ -196,7 +201,7 @@ run "$r/music.wav" -o "$o/plain.wav"
 if grep -q "$(printf '\033')" "$work/out" "$work/err"; then fail "escape sequences without a terminal"; else pass; fi
 if command -v script >/dev/null 2>&1; then
   script -qec "'$tool' '$r/music.wav' -o '$o/terminal.wav'" /dev/null >"$work/terminal" 2>&1
-  grep -qF "music.wav" "$work/terminal" && grep -qF "%  " "$work/terminal" && grep -qF "pre-filtering" "$work/terminal" \
+  grep -qF "music.wav" "$work/terminal" && grep -qF "%  " "$work/terminal" && grep -qF "filtering and rate conversion" "$work/terminal" \
     && pass || { fail "no progress bar on a terminal"; cat "$work/terminal"; }
   grep -q "$(printf '\033')\[J" "$work/terminal" && pass || fail "the bar is not cleared"
   script -qec "'$tool' -q '$r/music.wav' -o '$o/terminal-quiet.wav'" /dev/null >"$work/terminal" 2>&1
@@ -327,24 +332,27 @@ lines err 0
 cmp -s "$h/out/died.wav" "$h/tone-lun.wav" && pass || fail "a cut-off file gives another output"
 
 # A full disk: the system's reason with the user's names; a failed run
-# keeps its log alone, so the next recording has the room it needs.
+# leaves nothing behind, so the next recording has the room it needs.
 if [ -c "$h/full" ]; then
   run "$h/tone.wav" -o "$h/full"
-  expect 1 err "sonaris-convert: $h/tone.wav: cannot write $h/full: No space left on device (log kept in $TMPDIR/sonaris-tone."
+  expect 1 err "sonaris-convert: $h/tone.wav: cannot write $h/full: No space left on device"
   lines err 1
-  [ "$(ls "$TMPDIR"/sonaris-tone.*)" = LogFile.txt ] && pass || fail "more than the log kept: $(ls "$TMPDIR"/sonaris-tone.*)"
+  work_folders 0
   [ -c "$h/full" ] && pass || fail "the full device is no longer a device"
   rm -rf "${TMPDIR:?}"/*
 fi
 mkdir "$h/small" "$h/batch"
-if mount -t tmpfs -o size=1m sonaris-test "$h/small" 2>/dev/null; then
+# Working folders on a disk with room for 64 KiB: too little for the
+# 80000 bytes of the 10-second MOH file before it goes into place, enough
+# for the 3-second one.
+if mount -t tmpfs -o size=64k sonaris-test "$h/small" 2>/dev/null; then
   sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/a-big.wav" synth 10 sine 440 gain -6 || fail "sox big"
   cp "$h/tone.wav" "$h/batch/b-small.wav"
   run --work-dir "$h/small" "$h/batch" -o "$h/out/batch"
-  expect 1 err "sonaris-convert: $h/batch/a-big.wav: no room left for the working files in $h/small: No space left on device (log kept in $h/small/sonaris-a-big."
+  expect 1 err "sonaris-convert: $h/batch/a-big.wav: no room left for the working files in $h/small: No space left on device"
   expect 1 out "converted $h/batch/b-small.wav -> "
   lines err 1
-  [ "$(ls "$h"/small/*)" = LogFile.txt ] && pass || fail "more than the log kept: $(ls -R "$h/small")"
+  [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
   umount "$h/small"
 else
   echo "SKIP: no tmpfs can be mounted here for a full disk"
