@@ -88,14 +88,6 @@ void DecodeALaw(const uint8_t* in, int16_t* out, size_t count)
 
 std::vector<uint8_t> ALawWaveHeaders(uint32_t dataBytes, std::optional<uint32_t> version)
 {
-    constexpr uint32_t kFormatBytes = WaveFormat::kSize;
-    const uint32_t specBytes = version ? 12 : 0;
-    std::vector<uint8_t> headers(12 + 8 + kFormatBytes + specBytes + 8);
-    uint8_t* p = headers.data();
-    std::memcpy(p, "RIFF", 4);
-    WriteU32(p + 4, 4 + (8 + kFormatBytes) + specBytes + 8 + dataBytes);
-    std::memcpy(p + 8, "WAVEfmt ", 8);
-    WriteU32(p + 16, kFormatBytes);
     const WaveFormat alaw{.formatTag = WaveFormat::kALaw,
                           .channels = 1,
                           .samplesPerSec = 8000,
@@ -103,17 +95,12 @@ std::vector<uint8_t> ALawWaveHeaders(uint32_t dataBytes, std::optional<uint32_t>
                           .blockAlign = 1,
                           .bitsPerSample = 8,
                           .extraSize = 0};
-    alaw.ToBytes(p + 20, kFormatBytes);
-    p += 20 + kFormatBytes;
-    if (version) {
-        std::memcpy(p, "RAZA", 4);
-        WriteU32(p + 4, 4);
-        WriteU32(p + 8, *version);
-        p += 12;
-    }
-    std::memcpy(p, "data", 4);
-    WriteU32(p + 4, dataBytes);
-    return headers;
+    uint8_t spec[12];
+    std::memcpy(spec, "RAZA", 4);
+    WriteU32(spec + 4, 4);
+    WriteU32(spec + 8, version.value_or(0));
+    return PlainWaveHeaders(alaw, WaveFormat::kSize,
+                            version ? std::span<const uint8_t>(spec) : std::span<const uint8_t>(), dataBytes);
 }
 
 int WaveFile::ConvertToALaw(const std::string& dest)

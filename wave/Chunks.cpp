@@ -20,6 +20,24 @@ constexpr auto kWritePcm = StandardMessages("WritePcm16_8kHz_Mono", 0, {.copiesH
 
 } // namespace
 
+std::vector<uint8_t> PlainWaveHeaders(const WaveFormat& format, uint32_t formatBytes, std::span<const uint8_t> chunk,
+                                      uint32_t dataBytes)
+{
+    std::vector<uint8_t> headers(20 + formatBytes);
+    uint8_t* p = headers.data();
+    std::memcpy(p, "RIFF", 4);
+    WriteU32(p + 4, static_cast<uint32_t>(4 + (8 + formatBytes) + chunk.size() + 8 + dataBytes));
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    WriteU32(p + 16, formatBytes);
+    format.ToBytes(p + 20, formatBytes);
+    headers.insert(headers.end(), chunk.begin(), chunk.end());
+    uint8_t data[8];
+    std::memcpy(data, "data", 4);
+    WriteU32(data + 4, dataBytes);
+    headers.insert(headers.end(), data, data + 8);
+    return headers;
+}
+
 int WaveFile::ExtractChunks(const std::string& dest)
 {
     const auto& m = kExtractChunks;
@@ -78,11 +96,6 @@ int WaveFile::WritePcm16_8kHz_Mono(const std::string& dest, const uint8_t* bytes
     if (!BeginDestination(dest, m))
         return 0;
 
-    uint8_t header[44];
-    std::memcpy(header, "RIFF", 4);
-    WriteU32(header + 4, length + 36);
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    WriteU32(header + 16, 16);
     const WaveFormat pcm{.formatTag = WaveFormat::kPcm,
                          .channels = 1,
                          .samplesPerSec = 8000,
@@ -90,11 +103,8 @@ int WaveFile::WritePcm16_8kHz_Mono(const std::string& dest, const uint8_t* bytes
                          .blockAlign = 2,
                          .bitsPerSample = 16,
                          .extraSize = 0};
-    pcm.ToBytes(header + 20, 16);
-    std::memcpy(header + 36, "data", 4);
-    WriteU32(header + 40, length);
-
-    if (!WriteDestination(header, sizeof header, m) || !WriteDestination(bytes, length, m))
+    const std::vector<uint8_t> header = PlainWaveHeaders(pcm, 16, {}, length);
+    if (!WriteDestination(header.data(), header.size(), m) || !WriteDestination(bytes, length, m))
         return 0;
     return FinishDestination(m);
 }

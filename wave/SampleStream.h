@@ -89,7 +89,6 @@ private:
 class AverageStream {
 public:
     explicit AverageStream(unsigned groupSize) : groupSize_(groupSize), group_(groupSize) { }
-    static size_t MostOut(size_t count, unsigned groupSize) { return count / groupSize + 1; }
     // Averages in place: `samples` is overwritten. Returns the number of
     // samples written to `out`, which may be `samples` itself.
     size_t Process(int16_t* samples, size_t count, int16_t* out);

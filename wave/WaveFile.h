@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace sonaris {
 
@@ -44,6 +45,13 @@ struct DataBuffer {
     explicit operator bool() const { return bytes != nullptr; }
     const uint8_t* data() const { return bytes.get(); }
 };
+
+// The headers of a WAVE file in its plain layout: the RIFF header, the
+// format chunk with the first `formatBytes` bytes (16 or 18) of `format`,
+// `chunk` (a whole chunk, header and body) after it, and the header of a data
+// chunk of `dataBytes` bytes. The RIFF size counts exactly these chunks.
+std::vector<uint8_t> PlainWaveHeaders(const WaveFormat& format, uint32_t formatBytes, std::span<const uint8_t> chunk,
+                                      uint32_t dataBytes);
 
 // One RIFF/WAVE source opened for reading, and the file-to-file operations on
 // its audio. Every operation returns 1 on success and 0 on failure and leaves

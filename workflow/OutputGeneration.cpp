@@ -52,35 +52,34 @@ public:
     std::string Write(const std::string& input, const std::string& output, const std::string& coderDir,
                       const OutputEnvironment& environment)
     {
-        const CoderRoute& route = route_;
         KorFileHeader header = KorFileHeader::At(environment.clock ? environment.clock() : CurrentLocalTime());
-        SharedLibrary library = SharedLibrary::Load(coderDir + route.library);
+        SharedLibrary library = SharedLibrary::Load(coderDir + route_.library);
         if (!library.IsLoaded())
-            return Format("Unable to load %s Coder DLL", route.name);
-        const auto entry = reinterpret_cast<CoderEntry>(library.Find(route.entry));
+            return Format("Unable to load %s Coder DLL", route_.name);
+        const auto entry = reinterpret_cast<CoderEntry>(library.Find(route_.entry));
         if (!entry)
-            return Format("Unable to get %s Coder function", route.name);
+            return Format("Unable to get %s Coder function", route_.name);
 
         CoderRecord information{};
         if (const int32_t rc = entry(CODER_COMMAND_INFORMATION, &information)) {
-            if (&route == &kTessel)
+            if (&route_ == &kTessel)
                 return "Unable to get Tessel Coder info (rc)";
-            return Format("Unable to get %s Coder info (%d)", route.name, static_cast<int>(rc));
+            return Format("Unable to get %s Coder info (%d)", route_.name, static_cast<int>(rc));
         }
         CoderRecord parameters{};
         const CoderInformation& info = information.information;
-        if (&route == &kTessel)
+        if (&route_ == &kTessel)
             parameters.coder1 = {info.field44, input.c_str(), output.c_str(), info.field72, info.field48};
         else
             parameters.coder2 = {info.field44, info.field48, input.c_str(), output.c_str(), info.field60};
-        header.SetCodec(route.codec);
+        header.SetCodec(route_.codec);
 
         std::error_code error;
         if (std::filesystem::exists(PathFromUtf8(output), error) && !RemoveFile(output))
-            return Format("%s outfile access violation", route.name);
+            return Format("%s outfile access violation", route_.name);
         if (const int32_t rc = entry(CODER_COMMAND_ENCODE, &parameters))
-            return Format("%s generation failed (%d)", route.name, static_cast<int>(rc));
-        return &route == &kTessel ? WriteTessel(header, output) : WritePpcm16(header, output);
+            return Format("%s generation failed (%d)", route_.name, static_cast<int>(rc));
+        return &route_ == &kTessel ? WriteTessel(header, output) : WritePpcm16(header, output);
     }
 
 private:

@@ -34,11 +34,8 @@ SignalPreparation::SignalPreparation(WaveFile& source, TargetType target)
 
 bool SignalPreparation::Supported() const
 {
-    const WaveFormat& f = source_.format;
-    const bool rateKnown = IsEvenRate(f.samplesPerSec) ||
-                           (f.samplesPerSec >= 8000 && f.samplesPerSec <= 48000 && f.samplesPerSec % 8000 == 0);
-    return f.formatTag == WaveFormat::kPcm && f.bitsPerSample == 16 && (f.channels == 1 || f.channels == 2) &&
-           rateKnown && source_.dataHeld <= LongestBody;
+    // The format, rate and sample size are those Analyse accepted.
+    return (source_.format.channels == 1 || source_.format.channels == 2) && source_.dataHeld <= LongestBody;
 }
 
 uint32_t SignalPreparation::PreparedBytes() const

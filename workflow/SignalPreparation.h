@@ -32,8 +32,8 @@ public:
     // check accepts it.
     SignalPreparation(WaveFile& source, TargetType target);
 
-    // Whether the recording can be prepared in memory: 16-bit PCM, mono or
-    // stereo, at an accepted rate, and no longer than LongestBody.
+    // Whether the recording can be prepared in memory: mono or stereo, and
+    // no longer than LongestBody.
     bool Supported() const;
     // Bytes of the prepared 8 kHz 16-bit signal, known before any work.
     uint32_t PreparedBytes() const;

@@ -5,7 +5,6 @@
 
 #include "workflow/HeadlessWizard.h"
 
-#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <utility>
