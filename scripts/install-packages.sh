@@ -42,6 +42,8 @@ PACKAGES="
   man-db
   xvfb
   x11-utils
+  openbox
+  wmctrl
   groff-base
 "
 

@@ -150,8 +150,11 @@ private:
 
     void ReadWindowAndLun()
     {
-        state_.windowRect.top = static_cast<int32_t>(settings_.Read("Top").value_or(0));
-        state_.windowRect.left = static_cast<int32_t>(settings_.Read("Left").value_or(0));
+        const auto top = settings_.Read("Top");
+        const auto left = settings_.Read("Left");
+        state_.windowRect.top = static_cast<int32_t>(top.value_or(0));
+        state_.windowRect.left = static_cast<int32_t>(left.value_or(0));
+        state_.windowRect.centre = !top || !left;
         state_.lunEnabled = settings_.Read("Lun").value_or(0) != 0;
     }
 

@@ -238,9 +238,16 @@ TEST_F(StartUpTest, PositionAndLunComeFromTheSettings)
     EXPECT_EQ(state.windowRect.left, 30);
     EXPECT_EQ(state.lunEnabled, 1);
     EXPECT_EQ(state.playbackAvailable, 0);
+    EXPECT_FALSE(state.windowRect.centre);
     StoreSettings("Language=2057\nLun=0\n");
     ASSERT_TRUE(Run());
     EXPECT_EQ(state.lunEnabled, 0);
+    // No position stored: the window opens centred, and 0 is stored as before.
+    EXPECT_TRUE(state.windowRect.centre);
+    EXPECT_EQ(state.windowRect.top, 0);
+    StoreSettings("Language=2057\nTop=0\n");
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(state.windowRect.centre);
 }
 
 TEST_F(StartUpTest, MissingTextLibraryEndsStartUp)

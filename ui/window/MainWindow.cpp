@@ -14,6 +14,7 @@
 #include "ui/pages/TargetPage.h"
 #include "ui/pages/TrimPage.h"
 #include "ui/player/PlayerPanelWidget.h"
+#include "workflow/WindowPlacement.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QSvgRenderer>
 #include <QToolButton>
@@ -70,9 +72,9 @@ MainWindow::MainWindow(ConversionState& state, StartUpSystem& system, QWidget* p
     setWindowIcon(QIcon(QStringLiteral(":/pictures/sonaris.svg")));
     PaintGrey(this);
     BuildWindow();
-    move(state_.windowRect.left, state_.windowRect.top);
     texts_.ApplyTitle(this, kTitle);
     ApplyTexts();
+    Place();
 
     // The start picture shows for two seconds; the pages follow.
     startTimer_.setObjectName(QStringLiteral("startPictureTimer"));
@@ -425,6 +427,33 @@ void MainWindow::changeEvent(QEvent* event)
         QTimer::singleShot(0, this, [this] { AssignAccessKeys(this); });
     if (event->type() == QEvent::WindowStateChange && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         StorePosition();
+}
+
+void MainWindow::Place()
+{
+    // The stored corner is the frame's, as frameGeometry() gives it when the
+    // window closes. move() before the window exists places the frame (the
+    // window manager is asked for north-west gravity), as long as the native
+    // window is made at the size it shows with: sized later, Qt places the
+    // content there instead and the window climbs by its title bar at every
+    // start. So the window takes its size first.
+    adjustSize();
+    std::vector<ScreenRect> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        all.removeAll(primary);
+        all.prepend(primary);
+    }
+    for (const QScreen* screen : all) {
+        const QRect area = screen->availableGeometry();
+        screens.push_back({area.left(), area.top(), area.width(), area.height()});
+    }
+    const QSize frame = frameGeometry().size();
+    std::optional<ScreenRect> stored;
+    if (!state_.windowRect.centre)
+        stored = ScreenRect{state_.windowRect.left, state_.windowRect.top, 0, 0};
+    const ScreenRect placed = PlaceWindow(stored, frame.width(), frame.height(), screens);
+    move(placed.left, placed.top);
 }
 
 void MainWindow::done(int result)

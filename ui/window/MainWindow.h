@@ -91,6 +91,8 @@ private:
     // The window's own part of a language change: its texts, the idle
     // status and the buttons applied again.
     void ReloadTexts();
+    // Puts the window where it was, or centred where that is off every screen.
+    void Place();
     void StorePosition();
     void Back();
     void Forward();
