@@ -44,6 +44,7 @@ PACKAGES="
   x11-utils
   openbox
   wmctrl
+  qt6-gtk-platformtheme
   groff-base
 "
 
