@@ -220,13 +220,17 @@ bool RunProgram(ConversionState& state, StartUpSystem& system, Settings& setting
     return StartUp(state, system, settings).Run();
 }
 
-void OpenHelp(const ConversionState& state, StartUpSystem& system)
+std::optional<std::string> OpenHelp(ConversionState& state, StartUpSystem& system)
 {
-    if (state.browserPath.empty())
-        return;
     const int row = std::clamp(state.languageIndex, 0, static_cast<int>(Languages.size()) - 1);
     const std::string page = state.programDir + "help/" + Languages[static_cast<size_t>(row)].helpFolder + "index.htm";
+    if (state.browserPath.empty()) {
+        // Without a browser the user is told where the page is, and so is the log.
+        state.logFile.Error(kPrefix, Format("No browser to show the help page %s", page.c_str()));
+        return page;
+    }
     system.StartProgram(state.browserPath, FileUrl(page));
+    return std::nullopt;
 }
 
 std::optional<std::string> LoadText(const ConversionState& state, int number, size_t buffer)

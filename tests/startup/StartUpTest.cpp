@@ -322,12 +322,27 @@ TEST(Help, OpensThePageOfTheLanguageInTheBrowser)
     state.programDir = "/opt/sonaris/";
     state.languageIndex = 4;
     state.browserPath = "/usr/bin/xdg-open";
-    OpenHelp(state, system);
+    EXPECT_EQ(OpenHelp(state, system), std::nullopt);
     EXPECT_THAT(system.started, ElementsAre(std::make_pair(std::string("/usr/bin/xdg-open"),
                                                            std::string("file:///opt/sonaris/help/it/index.htm"))));
-    state.browserPath.clear();
-    OpenHelp(state, system);
-    EXPECT_EQ(system.started.size(), 1u);
+}
+
+TEST(Help, WithoutABrowserSaysWhereThePageIsAndLogsIt)
+{
+    FakeSystem system;
+    ConversionState state;
+    TempDir dir;
+    state.programDir = dir.path().string() + "/";
+    state.logFile.Create(state.programDir + "LogFile.txt");
+    state.languageIndex = 4;
+    const std::string page = state.programDir + "help/it/index.htm";
+    EXPECT_EQ(OpenHelp(state, system), page);
+    EXPECT_TRUE(system.started.empty());
+    state.logFile.Close();
+    std::ifstream in(state.programDir + "LogFile.txt");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Sonaris: #No browser to show the help page " + page);
 }
 
 TEST(Help, FileUrlsForBothPlatforms)

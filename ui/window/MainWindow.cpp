@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QSvgRenderer>
 #include <QToolButton>
@@ -40,6 +41,7 @@ constexpr TextId kBack{10006};
 constexpr TextId kNext{10007};
 constexpr TextId kReady{10008};
 constexpr TextId kHelp{10012};
+constexpr TextId kNoBrowser{10600};
 
 // The start banner at a size in logical pixels, drawn for the screen's
 // pixel ratio so it stays sharp.
@@ -177,7 +179,10 @@ void MainWindow::BuildWindow()
     // The header takes the top row's free place once the pages begin.
     connect(backButton_, &QPushButton::clicked, this, &MainWindow::Back);
     connect(forwardButton_, &QPushButton::clicked, this, &MainWindow::Forward);
-    connect(helpButton_, &QPushButton::clicked, this, [this] { OpenHelp(state_, system_); });
+    connect(helpButton_, &QPushButton::clicked, this, &MainWindow::ShowHelp);
+    // The desktop's help key does what the Help button does.
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, &MainWindow::ShowHelp);
     connect(closeButton_, &QPushButton::clicked, this, &MainWindow::accept);
 }
 
@@ -238,6 +243,16 @@ void MainWindow::OpenLanguageDialog()
     if (dialog.exec() == QDialog::Accepted && dialog.outcome() == LanguageChoice::Outcome::Loaded)
         ReloadAllTexts();
     update();
+}
+
+void MainWindow::ShowHelp()
+{
+    // Without a browser the user learns where the page is to open it by hand.
+    if (const auto page = OpenHelp(state_, system_)) {
+        Dialogs::Current().Warning(this, windowTitle(),
+                                   texts_.Get(kNoBrowser) + QLatin1Char('\n') + QString::fromStdString(*page));
+        activateWindow();
+    }
 }
 
 void MainWindow::Back()

@@ -94,6 +94,8 @@ private:
     // Puts the window where it was, or centred where that is off every screen.
     void Place();
     void StorePosition();
+    // The help page in the browser, or a message that says where it is.
+    void ShowHelp();
     void Back();
     void Forward();
     void RefreshPages();
