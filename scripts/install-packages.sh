@@ -45,6 +45,9 @@ PACKAGES="
   openbox
   wmctrl
   qt6-gtk-platformtheme
+  at-spi2-core
+  dbus
+  python3-pyatspi
   groff-base
 "
 

@@ -77,7 +77,7 @@ public:
     {
         // Room for the longest texts, the About box's and the results'.
         constexpr size_t kRoom = 300;
-        for (int number = 10000; number < 10200; ++number) {
+        for (int number = 10000; number < 11000; ++number) {
             const auto found = LoadText(state, number, kRoom);
             if (!found)
                 continue;

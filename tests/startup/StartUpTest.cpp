@@ -410,7 +410,7 @@ TEST(Texts, NoAccessKeysOneEllipsisAndEveryPlaceForANumber)
         SCOPED_TRACE(language.library);
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
         ASSERT_TRUE(library.has_value());
-        for (int number = 10000; number < 10200; ++number) {
+        for (int number = 10000; number < 11000; ++number) {
             const auto text = library->LoadText(number, 300);
             if (!text)
                 continue;

@@ -1,6 +1,7 @@
 #include "TrimPage.h"
 
 #include "WaveformOverview.h"
+#include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 
 #include <QGridLayout>
@@ -16,6 +17,8 @@ constexpr TextId kBegin{10122};
 constexpr TextId kEnd{10123};
 constexpr TextId kTotal{10124};
 constexpr TextId kSelected{10125};
+constexpr TextId kPhases{10605};
+constexpr TextId kResults{10606};
 
 QString Seconds(uint32_t seconds) { return QStringLiteral("%1 s").arg(seconds); }
 } // namespace
@@ -52,6 +55,10 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     for (QSlider* slider : {beginSlider_, endSlider_}) {
         slider->setMinimumSize(units.size(353, 20));
         slider->setSingleStep(1);
+        // A position is a second of the recording.
+        SpeakSliderValue(
+            slider, [](int position) { return Seconds(static_cast<uint32_t>(position)); },
+            [](int position) { return position; });
     }
     // Every move of a slider applies the rules at once, also while dragging.
     connect(beginSlider_, &QSlider::valueChanged, this, &TrimPage::BeginMoved);
@@ -104,6 +111,8 @@ void TrimPage::ShowTrimmingView(bool shown)
 
 void TrimPage::CreatePhaseLists()
 {
+    phaseList_->setAccessibleName(texts_.Get(kPhases));
+    resultList_->setAccessibleName(texts_.Get(kResults));
     phaseList_->clear();
     resultList_->clear();
     phaseList_->show();
@@ -183,6 +192,8 @@ void TrimPage::ReloadTexts()
     texts_.Apply(endLabel_, kEnd);
     texts_.Apply(totalLabel_, kTotal);
     texts_.Apply(selectedLabel_, kSelected);
+    phaseList_->setAccessibleName(texts_.Get(kPhases));
+    resultList_->setAccessibleName(texts_.Get(kResults));
     overview_->ReloadTexts();
     UpdateAccessKeys();
 }

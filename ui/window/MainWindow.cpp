@@ -169,6 +169,10 @@ void MainWindow::BuildWindow()
         button->setAutoDefault(false);
     }
     backButton_->setAutoDefault(false);
+    // Cancel keeps its key when Next becomes a caption with the same letter.
+    int rank = 0;
+    for (QPushButton* button : {closeButton_, helpButton_, backButton_, forwardButton_})
+        button->setProperty(kAccessKeyRank, rank++);
     bottomRow->addWidget(statusLine_, 1);
     bottomRow->addSpacing(units.x(13));
     bottomRow->addWidget(helpButton_);
