@@ -197,6 +197,9 @@ protected:
         EXPECT_TRUE(ForeignTexts(shown, state).isEmpty())
             << ForeignTexts(shown, state).join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(SharedAccessKeys(shown).isEmpty()) << SharedAccessKeys(shown).join(QLatin1Char('\n')).toStdString();
+        // Laid out once: the window keeps the size of its start picture.
+        if (shown == window.get())
+            EXPECT_EQ(window->size(), startSize);
         Save(shown, Code() + QLatin1Char('-') + QString::fromLatin1(name));
     }
 

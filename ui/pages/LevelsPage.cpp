@@ -65,6 +65,8 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.levelLabel->setAlignment(Qt::AlignCenter);
         row.levelLabel->setAutoFillBackground(true);
         row.levelLabel->setMinimumWidth(units.x(28));
+        // The number keeps clear of its coloured box's edges.
+        row.levelLabel->setMargin(units.x(2));
         // The channel's heading names its slider and takes Alt to it.
         row.heading->setBuddy(row.level);
         const int top = static_cast<int>(index) * 3;

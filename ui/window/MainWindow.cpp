@@ -119,6 +119,9 @@ void MainWindow::BuildWindow()
     headerRow->addSpacing(units.x(1));
     headerRow->addStretch(1);
     headerRow->addWidget(menuButton, 0, Qt::AlignTop);
+    // The header's line is there from the start, so that the window keeps
+    // its size when the pages begin.
+    headerRow->addStrut(QFontMetrics(StepHeader::TitleFont(font())).height());
     layout->addLayout(headerRow);
     systemMenu_ = new SystemMenu(
         this, menuButton, [this] { OpenAbout(); }, [this] { OpenLanguageDialog(); });
@@ -169,6 +172,13 @@ void MainWindow::BuildWindow()
         button->setAutoDefault(false);
     }
     backButton_->setAutoDefault(false);
+    // The buttons hidden during the start picture keep their room, so that
+    // the window is laid out once at the size it keeps.
+    for (QPushButton* button : {backButton_, forwardButton_, helpButton_}) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+    }
     // Cancel keeps its key when Next becomes a caption with the same letter.
     int rank = 0;
     for (QPushButton* button : {closeButton_, helpButton_, backButton_, forwardButton_})
