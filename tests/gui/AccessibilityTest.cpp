@@ -71,7 +71,8 @@ TEST_F(Accessibility, ControlsSayWhatTheyAreAndTheirValuesInTheirUnits)
     EXPECT_EQ(Said("endSlider", QAccessible::Value), QStringLiteral("3 s"));
     EXPECT_EQ(Interface("endSlider")->valueInterface()->currentValue().toInt(), 3);
     Find<QSlider>("beginSlider")->setValue(1);
-    EXPECT_EQ(Said("beginSlider", QAccessible::Description), QStringLiteral("1 s"));
+    // The value first, then the key that plays the edge.
+    EXPECT_EQ(Said("beginSlider", QAccessible::Description), QStringLiteral("1 s, ") + TextOf(state, 10607));
 
     Click("forwardButton");
     ASSERT_EQ(state.step, Step::Levels);
