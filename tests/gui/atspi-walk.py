@@ -91,6 +91,9 @@ def find_frame():
 
 frame = wait_for("window of the wizard", find_frame)
 moh = wait_for("MOH button", lambda: control(frame, pyatspi.ROLE_RADIO_BUTTON, "MOH"))
+# The step's title comes first, as it reads on the screen.
+first = next(node for node in shown(frame) if node.getRole() == pyatspi.ROLE_LABEL)
+check(first.name == "Step 1: Choose the target", "the first text read is %r, not the step's title" % first.name)
 every_control_named(frame, "target page")
 next_button = control(frame, pyatspi.ROLE_PUSH_BUTTON, "Next")
 check(not has(next_button, pyatspi.STATE_SENSITIVE), "Next is enabled before a target is chosen")

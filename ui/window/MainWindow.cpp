@@ -210,6 +210,9 @@ void MainWindow::EndStartPicture()
     header_ = new StepHeader(this, state_);
     auto* headerRow = static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout());
     headerRow->insertWidget(1, header_, 0, Qt::AlignVCenter);
+    // First among the window's children, so that a screen reader reads the
+    // step's title before the page.
+    header_->lower();
     header_->show();
     sequence_.Begin();
     ApplyTexts();
