@@ -4,11 +4,16 @@
 # it, and started again four times, its frame stays where it was with its
 # title bar on the screen; the first start is centred; a position stored off
 # every screen (another monitor gone, a number read as -2^31) brings the
-# window back onto the screen.
+# window back onto the screen. With SCALE 2 the same runs at twice the pixel
+# density (QT_SCALE_FACTOR) on a screen twice as large: the settings keep
+# screen pixels.
 #
-#   window-place-test.sh PROGRAM
+#   window-place-test.sh PROGRAM [SCALE]
 set -eu
 program=$1
+scale=${2:-1}
+width=$((1280 * scale))
+height=$((800 * scale))
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home/.config/Norvik/Sonaris" "$scratch/runtime"
@@ -16,7 +21,8 @@ chmod 700 "$scratch/runtime"
 
 # shellcheck disable=SC2016 # expanded by the inner shell
 HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME='' \
-  xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
+  QT_SCALE_FACTOR=$scale WIDTH=$width HEIGHT=$height \
+  xvfb-run -a -s "-screen 0 ${width}x${height}x24" sh -c '
     set -eu
     program=$1
     settings=$HOME/.config/Norvik/Sonaris/Settings
@@ -53,11 +59,11 @@ HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=xcb XDG_CONF
       wait $pid || fail "the wizard ended with an error"
     }
 
-    # The frame lies on the 1280x800 screen with its title bar.
+    # The frame lies on the screen with its title bar.
     on_screen() {
       what=$1
       set -- $FRAME
-      [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le 1280 ] && [ $(($2 + $4)) -le 800 ] ||
+      [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le "$WIDTH" ] && [ $(($2 + $4)) -le "$HEIGHT" ] ||
         fail "$what: the frame at $FRAME is not on the screen"
     }
 
@@ -66,8 +72,10 @@ HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=xcb XDG_CONF
     on_screen "first start"
     set -- $first
     centre_x=$(($1 + $3 / 2)); centre_y=$(($2 + $4 / 2))
-    [ $((centre_x - 640)) -le 2 ] && [ $((640 - centre_x)) -le 2 ] || fail "first start not centred across: $first"
-    [ $((centre_y - 400)) -le 30 ] && [ $((400 - centre_y)) -le 30 ] || fail "first start not centred down: $first"
+    [ $((centre_x - WIDTH / 2)) -le 4 ] && [ $((WIDTH / 2 - centre_x)) -le 4 ] ||
+      fail "first start not centred across: $first"
+    [ $((centre_y - HEIGHT / 2)) -le 30 ] && [ $((HEIGHT / 2 - centre_y)) -le 30 ] ||
+      fail "first start not centred down: $first"
     grep -q "^Left=$1\$" "$settings" && grep -q "^Top=$2\$" "$settings" ||
       fail "the frame at $first is not what was stored: $(cat "$settings")"
     for start in 2 3 4; do

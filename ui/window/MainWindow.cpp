@@ -56,6 +56,38 @@ QPixmap Banner(const QSize& size, qreal ratio)
     return pixmap;
 }
 
+// Qt places windows in device-independent pixels; the settings hold screen
+// pixels. Each screen keeps its top-left corner in both and scales the rest
+// by its pixel ratio (1.5 or 2 on a high-density screen).
+QRect InScreenPixels(const QScreen* screen, const QRect& logical)
+{
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = screen->devicePixelRatio();
+    return {origin + (logical.topLeft() - origin) * ratio, logical.size() * ratio};
+}
+
+QScreen* PrimaryScreen() { return QGuiApplication::primaryScreen(); }
+
+QPoint ToScreenPixels(const QPoint& logical)
+{
+    const QScreen* screen = QGuiApplication::screenAt(logical);
+    if (!screen)
+        screen = PrimaryScreen();
+    return screen ? InScreenPixels(screen, QRect(logical, QSize(1, 1))).topLeft() : logical;
+}
+
+QPoint FromScreenPixels(const QPoint& pixels)
+{
+    const QScreen* found = PrimaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (InScreenPixels(screen, screen->geometry()).contains(pixels))
+            found = screen;
+    if (!found)
+        return pixels;
+    const QPoint origin = found->geometry().topLeft();
+    return origin + (pixels - origin) / found->devicePixelRatio();
+}
+
 } // namespace
 
 MainWindow::MainWindow(ConversionState& state, StartUpSystem& system, QWidget* parent)
@@ -477,15 +509,15 @@ void MainWindow::Place()
         all.prepend(primary);
     }
     for (const QScreen* screen : all) {
-        const QRect area = screen->availableGeometry();
+        const QRect area = InScreenPixels(screen, screen->availableGeometry());
         screens.push_back({area.left(), area.top(), area.width(), area.height()});
     }
-    const QSize frame = frameGeometry().size();
+    const QSize frame = frameGeometry().size() * (PrimaryScreen() ? PrimaryScreen()->devicePixelRatio() : 1.0);
     std::optional<ScreenRect> stored;
     if (!state_.windowRect.centre)
         stored = ScreenRect{state_.windowRect.left, state_.windowRect.top, 0, 0};
     const ScreenRect placed = PlaceWindow(stored, frame.width(), frame.height(), screens);
-    move(placed.left, placed.top);
+    move(FromScreenPixels(QPoint(placed.left, placed.top)));
 }
 
 void MainWindow::done(int result)
@@ -500,8 +532,11 @@ void MainWindow::StorePosition()
     // A minimised or maximised window keeps the position stored before.
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized) || !isVisible())
         return;
+    // In screen pixels, as the settings keep them.
     const QRect frame = frameGeometry();
-    state_.windowRect = {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    const QPoint topLeft = ToScreenPixels(frame.topLeft());
+    const QPoint bottomRight = ToScreenPixels(frame.bottomRight() + QPoint(1, 1));
+    state_.windowRect = {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
 }
 
 } // namespace sonaris
