@@ -251,6 +251,28 @@ TEST_F(StartUpTest, MissingTextLibraryEndsStartUp)
     EXPECT_EQ(LogLines().back(), "Sonaris: #Cannot load DLL " + AppDir() + "TextGer.dll");
 }
 
+TEST_F(StartUpTest, DamagedTextLibraryEndsStartUpAsAMissingOneDoes)
+{
+    // Cut short, with its program headers moved, or a FIFO in its place:
+    // the loader would die on the first two and wait for good on the last.
+    const std::filesystem::path library = dir.path() / "app" / "TextGer.dll";
+    const Bytes whole = ReadFile(library);
+    Bytes moved = whole;
+    moved.at(32 + 2) ^= 0x10;
+    for (const Bytes& damaged :
+         {Bytes(whole.begin(), whole.begin() + 9000), Bytes(whole.begin(), whole.end() - 1), moved, Bytes{}}) {
+        SCOPED_TRACE(damaged.size());
+        std::filesystem::remove(library);
+        if (damaged.empty())
+            ASSERT_EQ(mkfifo(library.c_str(), 0600), 0);
+        else
+            WriteFile(library, damaged);
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(system.mainWindowRuns, 0);
+        EXPECT_EQ(LogLines().back(), "Sonaris: #Cannot load DLL " + AppDir() + "TextGer.dll");
+    }
+}
+
 TEST_F(StartUpTest, UnwritableLogShowsTheFatalMessage)
 {
     std::filesystem::create_directory(dir.path() / "app" / "LogFile.txt"); // a folder where the log belongs

@@ -1,6 +1,7 @@
 #include "CoderCheck.h"
 
 #include "coders/CoderRecord.h"
+#include "platform/LibraryImage.h"
 
 #include <dlfcn.h>
 
@@ -25,7 +26,12 @@ bool CoderAvailable(TargetType target, const std::string& coderDir, std::string&
         return true;
     const Coder& coder = target == TargetType::Kor ? kTessel : kPpcm16;
     const std::string path = coderDir + coder.library;
-    // Loaded the way the output generation loads it, and let go again.
+    // Looked at and loaded the way the output generation loads it, and let
+    // go again.
+    if (const std::string fault = LibraryFileFault(path); !fault.empty()) {
+        error = std::string("Unable to load ") + coder.name + " Coder DLL (" + path + ": " + fault + ")";
+        return false;
+    }
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
