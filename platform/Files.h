@@ -22,6 +22,13 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // std::fopen for a UTF-8 path, with fopen's modes.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// The program log at `path`, emptied and open for appending (every write
+// goes to the end, wherever another program left it). On Unix it is never
+// opened through a link: a symbolic link in its place, or a second name of
+// another file, is replaced by a new file instead of emptying what it leads
+// to, and anything that is not a regular file (a FIFO, a folder) is nothing.
+std::FILE* CreateLogFile(const std::string& path);
+
 // Removes a file; true when there is none under `path` afterwards.
 bool RemoveFile(const std::string& path);
 

@@ -32,13 +32,29 @@ bool ProgramLog::Create(const std::string& path)
     // Emptied, then written only at its end: when a second wizard of the user
     // empties the same log while this one still writes to it, the lines of
     // both follow each other instead of overwriting each other.
-    file_.reset(OpenFile(path, "w"));
-    if (file_)
-        file_.reset(OpenFile(path, "a"));
+    file_.reset(CreateLogFile(path));
     return file_ != nullptr;
 }
 
 void ProgramLog::Close() { file_.reset(); }
+
+std::string OneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // C1 controls (U+0080 to U+009F, NEL among them) come as two bytes.
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            line.push_back(text[i]);
+            continue;
+        }
+        const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : byte;
+        line.append(Format("\\x%02X", code));
+    }
+    return line;
+}
 
 void ProgramLog::Write(std::string_view prefix, std::string_view text)
 {
@@ -46,7 +62,7 @@ void ProgramLog::Write(std::string_view prefix, std::string_view text)
         return;
     std::string line;
     line.reserve(prefix.size() + text.size() + 3);
-    line.append(prefix).append(": ").append(text);
+    line.append(OneLine(prefix)).append(": ").append(OneLine(text));
     if (listener_)
         listener_(line);
     line.push_back('\n');

@@ -12,9 +12,16 @@ namespace sonaris {
 // formats of the program.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// `text` with its control characters (line breaks, tabs, escape sequences,
+// the C1 controls such as NEL) written as \xNN, so that a text from outside
+// (a file's name, a library's message) stays on its line.
+std::string OneLine(std::string_view text);
+
 // The plain-text program log: one line per entry, "Prefix: text", flushed at
 // once so that the file tells how far the program came even after a crash.
-// An error entry has a "#" right after the colon and the blank.
+// An error entry has a "#" right after the colon and the blank. Every entry
+// is one line that begins with its prefix: control characters in what it is
+// given are escaped (OneLine).
 class ProgramLog {
 public:
     ProgramLog() = default;
