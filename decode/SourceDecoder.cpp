@@ -78,6 +78,7 @@ public:
     }
 
     bool tooLong() const { return tooLong_; }
+    uint64_t dataBytes() const { return dataBytes_; }
     // The system's reason for the first failed write, or 0.
     int failure() const { return failure_; }
 
@@ -141,19 +142,25 @@ bool IsRegularFile(int fd)
 // it cannot be opened at all, the wave library's message for a damaged WAVE
 // file with what it means, libsndfile's otherwise. libsndfile blames a pipe
 // for a file it finds nothing in, so a regular file gets a truer reason.
-std::string RefusalReason(const std::string& path, const char* sndfileMessage)
+std::string RefusalReason(const std::string& path, const char* sndfileMessage, DecodeRefusal& kind)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    kind = DecodeRefusal::Unreadable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        kind = DecodeRefusal::CannotOpen;
         return std::string("cannot open: ") + std::strerror(errno);
+    }
     const bool regular = IsRegularFile(fd);
     ::close(fd);
-    if (StartsAsRiffWave(path)) {
+    if (regular && StartsAsRiffWave(path)) {
         WaveFile wave;
         int formatRead = 0;
         if (!wave.Open(path) || !wave.Analyse(formatRead)) {
             const auto layout = ReadWaveLayout(path);
             const std::string fault = layout ? LayoutFault(*layout) : std::string();
+            kind = layout && layout->dataChunks == 1 && layout->dataHeld == 0 && fault.rfind("it holds no sound", 0) == 0
+                       ? DecodeRefusal::NoSound
+                       : DecodeRefusal::DamagedWave;
             return "not a usable WAVE file: " + (fault.empty() ? wave.lastError : fault + " (" + wave.lastError + ")");
         }
     }
@@ -241,7 +248,7 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open(path.c_str(), SFM_READ, &info));
     if (!in) {
-        result.error = RefusalReason(path, sf_strerror(nullptr));
+        result.error = RefusalReason(path, sf_strerror(nullptr), result.refusal);
         return result;
     }
     result.decoded = true;
@@ -251,10 +258,12 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     result.mixedDown = info.channels > 2;
     if (info.samplerate <= 0 || info.channels <= 0) {
         result.error = "the recording gives no rate or no channels";
+        result.refusal = DecodeRefusal::DamagedWave;
         return result;
     }
     if (std::string refusal = RateRefusal(result.sourceRate); !refusal.empty()) {
         result.error = std::move(refusal);
+        result.refusal = DecodeRefusal::Rate;
         return result;
     }
 
@@ -273,6 +282,7 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
             soxr_create(info.samplerate, rate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime));
         if (!resampler) {
             result.error = std::string("cannot resample: ") + (error ? error : "soxr failed");
+            result.refusal = DecodeRefusal::Other;
             return result;
         }
     }
@@ -280,6 +290,7 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     PcmWaveWriter out(decodedPath, rate, static_cast<uint16_t>(channels));
     if (!out.IsOpen()) {
         result.error = std::string("cannot write the decoded recording: ") + std::strerror(errno);
+        result.refusal = DecodeRefusal::CannotWrite;
         return result;
     }
 
@@ -324,14 +335,22 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     }
     if (ok && sf_error(in.get()) != SF_ERR_NO_ERROR) {
         result.error = std::string("cannot decode: ") + sf_strerror(in.get());
+        result.refusal = DecodeRefusal::Unreadable;
         return result;
     }
     ok = ok && deliver(nullptr, 0);
     const bool finished = out.Finish();
-    if (!ok || !finished)
+    if (!ok || !finished) {
         result.error = out.tooLong() ? "too long: more than 4 GB as a 16-bit WAVE file"
                                      : std::string("cannot write the decoded recording: ") +
                                            std::strerror(out.failure() != 0 ? out.failure() : EIO);
+        result.refusal = out.tooLong() ? DecodeRefusal::TooLong : DecodeRefusal::CannotWrite;
+    } else if (out.dataBytes() == 0) {
+        // Said of the recording, not of the empty copy that the chain
+        // would refuse in its own words.
+        result.error = "holds no sound: it decodes to no samples";
+        result.refusal = DecodeRefusal::NoSound;
+    }
     return result;
 }
 

@@ -26,7 +26,7 @@ public:
         if (!path.ends_with(".mp3"))
             return {};
         WaveBuilder().Pcm(1, 16000).Data(Tone(2.0, 16000, 1)).WriteTo(destination);
-        return {true, 44100, 2, 16000, 1};
+        return {true, 44100, 2, 16000, 1, SourceRefusal::None, {}, 0};
     }
     std::set<std::string> decoded;
 };
