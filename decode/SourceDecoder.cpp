@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -158,15 +159,57 @@ std::string RefusalReason(const std::string& path, const char* sndfileMessage, D
         if (!wave.Open(path) || !wave.Analyse(formatRead)) {
             const auto layout = ReadWaveLayout(path);
             const std::string fault = layout ? LayoutFault(*layout) : std::string();
-            kind = layout && layout->dataChunks == 1 && layout->dataHeld == 0 && fault.rfind("it holds no sound", 0) == 0
-                       ? DecodeRefusal::NoSound
-                       : DecodeRefusal::DamagedWave;
+            kind =
+                layout && layout->dataChunks == 1 && layout->dataHeld == 0 && fault.rfind("it holds no sound", 0) == 0
+                    ? DecodeRefusal::NoSound
+                    : DecodeRefusal::DamagedWave;
             return "not a usable WAVE file: " + (fault.empty() ? wave.lastError : fault + " (" + wave.lastError + ")");
         }
     }
     if (regular && std::strstr(sndfileMessage, "regular file"))
         return "not a recording that can be read: no sound found in it, or it is cut short";
     return std::string("not a recording that can be read (libsndfile: ") + sndfileMessage + ")";
+}
+
+// The sample rate an AIFF file's header declares, in whole hertz; nothing
+// for other files. libsndfile takes a rate below 1 Hz as 1 Hz, which would
+// give a refusal for a rate the file never named.
+std::optional<uint64_t> AiffRate(const std::string& path)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    uint8_t head[12];
+    if (!file || std::fread(head, 1, sizeof head, file.get()) != sizeof head || std::memcmp(head, "FORM", 4) != 0 ||
+        (std::memcmp(head + 8, "AIFF", 4) != 0 && std::memcmp(head + 8, "AIFC", 4) != 0))
+        return std::nullopt;
+    // The chunks in turn, up to the common chunk; a few of them at most.
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        uint8_t header[8];
+        if (std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+            return std::nullopt;
+        uint64_t size = 0;
+        for (int i = 4; i < 8; ++i)
+            size = size << 8 | header[i];
+        if (std::memcmp(header, "COMM", 4) != 0) {
+            if (fseeko(file.get(), static_cast<off_t>(size + (size & 1)), SEEK_CUR) != 0)
+                return std::nullopt;
+            continue;
+        }
+        uint8_t common[18];
+        if (size < sizeof common || std::fread(common, 1, sizeof common, file.get()) != sizeof common)
+            return std::nullopt;
+        // An 80-bit extended number: sign and 15-bit exponent, 64-bit mantissa.
+        const unsigned exponent = (common[8] & 0x7Fu) << 8 | common[9];
+        uint64_t mantissa = 0;
+        for (int i = 10; i < 18; ++i)
+            mantissa = mantissa << 8 | common[i];
+        const int shift = static_cast<int>(exponent) - 16383 - 63;
+        if ((common[8] & 0x80) || mantissa == 0 || shift < -63)
+            return 0;
+        if (shift > 0)
+            return shift >= 64 || (mantissa >> (64 - shift)) != 0 ? UINT64_MAX : mantissa << shift;
+        return mantissa >> -shift;
+    }
+    return std::nullopt;
 }
 
 // Reads blocks of interleaved float frames, mixed down to mono when there
@@ -220,6 +263,8 @@ std::string RateRefusalOf(const std::string& path)
         // A format chunk that cannot be read leaves the refusal to the reader.
         return layout->formatRead && layout->formatChunks == 1 ? RateRefusal(layout->sampleRate) : std::string();
     }
+    if (const auto rate = AiffRate(path))
+        return RateRefusal(*rate);
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open(path.c_str(), SFM_READ, &info));
     return in && info.samplerate > 0 ? RateRefusal(static_cast<uint64_t>(info.samplerate)) : std::string();
@@ -260,6 +305,14 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
         result.error = "the recording gives no rate or no channels";
         result.refusal = DecodeRefusal::DamagedWave;
         return result;
+    }
+    if (const auto declared = AiffRate(path); declared && *declared != result.sourceRate) {
+        if (std::string refusal = RateRefusal(*declared); !refusal.empty()) {
+            result.error = std::move(refusal);
+            result.refusal = DecodeRefusal::Rate;
+            result.sourceRate = static_cast<uint32_t>(std::min<uint64_t>(*declared, UINT32_MAX));
+            return result;
+        }
     }
     if (std::string refusal = RateRefusal(result.sourceRate); !refusal.empty()) {
         result.error = std::move(refusal);

@@ -10,28 +10,17 @@ namespace sonaris {
 TextId RefusalText(SourceRefusal refusal)
 {
     switch (refusal) {
-    case SourceRefusal::None:
-        break;
-    case SourceRefusal::Unreadable:
-        return TextId{10530};
-    case SourceRefusal::TooShort:
-        return TextId{10531};
-    case SourceRefusal::SampleFormat:
-        return TextId{10532};
-    case SourceRefusal::Rate:
-        return TextId{10533};
-    case SourceRefusal::TooLong:
-        return TextId{10534};
-    case SourceRefusal::NotAFile:
-        return TextId{10535};
-    case SourceRefusal::CannotOpen:
-        return TextId{10536};
-    case SourceRefusal::DamagedWave:
-        return TextId{10537};
-    case SourceRefusal::NoSound:
-        return TextId{10538};
-    case SourceRefusal::CannotWrite:
-        return TextId{10539};
+    case SourceRefusal::None: break;
+    case SourceRefusal::Unreadable: return TextId{10530};
+    case SourceRefusal::TooShort: return TextId{10531};
+    case SourceRefusal::SampleFormat: return TextId{10532};
+    case SourceRefusal::Rate: return TextId{10533};
+    case SourceRefusal::TooLong: return TextId{10534};
+    case SourceRefusal::NotAFile: return TextId{10535};
+    case SourceRefusal::CannotOpen: return TextId{10536};
+    case SourceRefusal::DamagedWave: return TextId{10537};
+    case SourceRefusal::NoSound: return TextId{10538};
+    case SourceRefusal::CannotWrite: return TextId{10539};
     }
     return TextId{0};
 }
@@ -58,16 +47,11 @@ std::string NotARecordingFile(const std::string& path)
         return {};
     switch (status.type()) {
     case std::filesystem::file_type::regular:
-    case std::filesystem::file_type::not_found:
-        return {};
-    case std::filesystem::file_type::fifo:
-        return "not a file but a FIFO (named pipe): a recording must be a file";
-    case std::filesystem::file_type::directory:
-        return "not a file but a folder: a recording must be a file";
-    case std::filesystem::file_type::socket:
-        return "not a file but a socket: a recording must be a file";
-    default:
-        return "not a file but a device: a recording must be a file";
+    case std::filesystem::file_type::not_found: return {};
+    case std::filesystem::file_type::fifo: return "not a file but a FIFO (named pipe): a recording must be a file";
+    case std::filesystem::file_type::directory: return "not a file but a folder: a recording must be a file";
+    case std::filesystem::file_type::socket: return "not a file but a socket: a recording must be a file";
+    default: return "not a file but a device: a recording must be a file";
     }
 }
 

@@ -300,6 +300,18 @@ void MainWindow::ShowWarningBox(TextId text)
     activateWindow();
 }
 
+void MainWindow::ShowRefusalBox(TextId text, TextId reason, uint64_t number)
+{
+    QString message = texts_.Get(text);
+    if (const auto why = texts_.Find(reason)) {
+        QString paragraph = *why;
+        paragraph.replace(QStringLiteral("%1"), QString::number(number));
+        message += QStringLiteral("\n\n") + paragraph;
+    }
+    Dialogs::Current().Warning(this, windowTitle(), message);
+    activateWindow();
+}
+
 void MainWindow::ShowLimitBox(TextId text, int maximum)
 {
     const auto found = texts_.Find(text);
