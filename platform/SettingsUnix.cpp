@@ -3,6 +3,7 @@
 
 #include "Settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@ std::string Settings::UserConfigFolder()
 int Settings::Open()
 {
     values_.clear();
+    restIgnored_ = false;
     if (root_.empty() || !EnsureFolder(root_))
         return 0;
     std::string folder = root_;
@@ -50,10 +52,26 @@ int Settings::Open()
     file_ = folder + "/" + kLevels[3];
     struct stat info { };
     if (stat(file_.c_str(), &info) == 0) {
-        std::ifstream in(file_);
-        if (!S_ISREG(info.st_mode) || !in)
+        // Looked at before it is opened: opening a FIFO would wait for a
+        // writer for good.
+        if (!S_ISREG(info.st_mode))
             return 3;
-        for (std::string line; std::getline(in, line);) {
+        std::ifstream in(file_, std::ios::binary);
+        if (!in)
+            return 3;
+        // The first lines only: what lies past them, in a file grown by
+        // mistake, is left unread and goes when the file is next written.
+        std::string text(LongestFile, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (text.size() == LongestFile && in.peek() != std::char_traits<char>::eof()) {
+            restIgnored_ = true;
+            text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        }
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
             const size_t equals = line.find('=');
             if (line.empty() || line[0] == '#' || equals == std::string::npos)
                 continue;

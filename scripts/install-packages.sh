@@ -43,6 +43,8 @@ PACKAGES="
   xvfb
   x11-utils
   groff-base
+  openbox
+  wmctrl
 "
 
 missing=""

@@ -273,6 +273,27 @@ TEST_F(StartUpTest, DamagedTextLibraryEndsStartUpAsAMissingOneDoes)
     }
 }
 
+TEST_F(StartUpTest, AHugeSettingsFileIsReadInPartAndAFifoNotAtAll)
+{
+    std::string text = "Language=1036\n";
+    while (text.size() < 2 * Settings::LongestFile)
+        text += "# " + std::string(60, '=') + "\n";
+    StoreSettings(text);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.languageId, 0x040C);
+    EXPECT_THAT(LogLines(), ::testing::Contains("Sonaris: Settings: only the first 65536 bytes of " + SettingsFile() +
+                                                " are read, the rest is ignored"));
+    EXPECT_LE(std::filesystem::file_size(SettingsFile()), 200u) << "written anew at the end";
+
+    std::filesystem::remove(SettingsFile());
+    ASSERT_EQ(mkfifo(SettingsFile().c_str(), 0600), 0);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(system.mainWindowRuns, 1);
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
+                ElementsAre("Sonaris: Registry key access failed (3)", "Sonaris: #Unable to access registry (1)"));
+}
+
 TEST_F(StartUpTest, UnwritableLogShowsTheFatalMessage)
 {
     std::filesystem::create_directory(dir.path() / "app" / "LogFile.txt"); // a folder where the log belongs

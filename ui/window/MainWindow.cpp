@@ -308,6 +308,16 @@ void MainWindow::ShowRefusalBox(TextId text, TextId reason, uint64_t number)
         paragraph.replace(QStringLiteral("%1"), QString::number(number));
         message += QStringLiteral("\n\n") + paragraph;
     }
+    // A recording named at start is checked while the sources page is being
+    // opened, before it shows the path: the box follows once it does.
+    const auto sources = pageWidgets_.find(Step::Sources);
+    if (sources != pageWidgets_.end() && stack_->currentWidget() != sources->second) {
+        QTimer::singleShot(0, this, [this, message] {
+            Dialogs::Current().Warning(this, windowTitle(), message);
+            activateWindow();
+        });
+        return;
+    }
     Dialogs::Current().Warning(this, windowTitle(), message);
     activateWindow();
 }
