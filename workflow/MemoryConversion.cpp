@@ -4,6 +4,7 @@
 #include "SignalPreparation.h"
 #include "SourceCheck.h"
 #include "Step4Page.h"
+#include "TargetFacts.h"
 #include "platform/ProgramVersion.h"
 #include "wave/ALaw.h"
 #include "wave/Mixing.h"
@@ -91,8 +92,8 @@ private:
                                          section1->length(), job_.delay2, why2);
         // Two sections too long to hold together: channel 1 is read again
         // from its recording when it is needed, a piece at a time.
-        streamFirst_ = section2 && job_.target != TargetType::Kor && job_.target != TargetType::KorHq &&
-                       size_t{section1->length()} + section2->length() > sectionMemory_;
+        streamFirst_ =
+            section2 && !FactsOf(job_.target).coder && size_t{section1->length()} + section2->length() > sectionMemory_;
         if (!Prepare(first, streamFirst_ ? std::optional<ByteRange>() : section1, Stage::Preparing1, 1))
             return false;
         if (!section1)
@@ -195,20 +196,20 @@ private:
         Report(Stage::Writing, 0, "writing");
         const std::vector<int16_t>& mix = channels_[0].samples;
         const uint32_t bytes = channels_[0].range.length();
-        if (job_.target == TargetType::Kor || job_.target == TargetType::KorHq) {
+        const TargetFacts& target = FactsOf(job_.target);
+        if (target.coder) {
             const std::string input = workDir_ + TempFile::Mix;
             WaveFile wave;
             if (!wave.WritePcm16_8kHz_Mono(input, reinterpret_cast<const uint8_t*>(mix.data()), bytes))
                 return Fail(FailureKind::OutputFailed, 0, wave.lastError);
-            const std::string coderOutput =
-                workDir_ + (job_.target == TargetType::Kor ? TempFile::EncText : TempFile::EncWav);
+            const std::string coderOutput = workDir_ + target.coder->output;
             const std::string failure =
                 WriteKorFile(job_.target, input, coderOutput, outputFile,
                              environment_.coderDir.empty() ? workDir_ : environment_.coderDir, environment_, wave);
             return failure.empty() || Fail(FailureKind::OutputFailed, 0, failure);
         }
         std::optional<uint32_t> version;
-        if (job_.target == TargetType::Moh)
+        if (target.versionChunk)
             version = environment_.versionValue ? environment_.versionValue() : ProgramVersionValue();
         const std::vector<uint8_t> headers = ALawWaveHeaders(bytes / 2, version);
         FileHandle file = FileHandle::OpenForWriting(outputFile);

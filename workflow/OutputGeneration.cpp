@@ -1,6 +1,7 @@
 #include "OutputGeneration.h"
 
 #include "Step5Page.h"
+#include "TargetFacts.h"
 #include "coders/CoderRecord.h"
 #include "platform/Files.h"
 #include "platform/ProgramVersion.h"
@@ -16,24 +17,6 @@ namespace sonaris {
 namespace {
 
 constexpr const char* kPrefix = "Step5";
-
-constexpr int kResultMoh = 10161;
-constexpr int kResultKor = 10162;
-constexpr int kResultKorHq = 10163;
-constexpr int kResultLun = 10164;
-
-// What tells the two coder routes apart.
-struct CoderRoute {
-    const char* library;
-    const char* entry;
-    const char* codec;
-    const char* name; // in the log lines
-    const char* output;
-    int result;
-};
-
-constexpr CoderRoute kTessel{"coder_1.dll", "Coder_1", KorCodecTessel, "Tessel", TempFile::EncText, kResultKor};
-constexpr CoderRoute kPpcm16{"coder_2.dll", "Coder_2", KorCodecPpcm16, "PPCM16", TempFile::EncWav, kResultKorHq};
 
 bool WriteAll(std::FILE* file, const void* bytes, size_t size)
 {
@@ -62,13 +45,14 @@ public:
 
         CoderRecord information{};
         if (const int32_t rc = entry(CODER_COMMAND_INFORMATION, &information)) {
-            if (&route_ == &kTessel)
-                return "Unable to get Tessel Coder info (rc)";
+            // Coder 1's failure is logged without its code.
+            if (route_.textOutput)
+                return Format("Unable to get %s Coder info (rc)", route_.name);
             return Format("Unable to get %s Coder info (%d)", route_.name, static_cast<int>(rc));
         }
         CoderRecord parameters{};
         const CoderInformation& info = information.information;
-        if (&route_ == &kTessel)
+        if (route_.textOutput)
             parameters.coder1 = {info.field44, input.c_str(), output.c_str(), info.field72, info.field48};
         else
             parameters.coder2 = {info.field44, info.field48, input.c_str(), output.c_str(), info.field60};
@@ -79,7 +63,7 @@ public:
             return Format("%s outfile access violation", route_.name);
         if (const int32_t rc = entry(CODER_COMMAND_ENCODE, &parameters))
             return Format("%s generation failed (%d)", route_.name, static_cast<int>(rc));
-        return &route_ == &kTessel ? WriteTessel(header, output) : WritePpcm16(header, output);
+        return route_.textOutput ? WriteTessel(header, output) : WritePpcm16(header, output);
     }
 
 private:
@@ -144,12 +128,13 @@ public:
     void Run()
     {
         wizard_.SetNavigation(Nav::Locked);
-        if (state_.targetType == TargetType::Moh || state_.targetType == TargetType::Lun)
-            ALawRoute();
-        else if (state_.targetType == TargetType::Kor)
-            CoderRouteFor(kTessel);
-        else if (state_.targetType == TargetType::KorHq)
-            CoderRouteFor(kPpcm16);
+        const TargetFacts& target = FactsOf(state_.targetType);
+        if (target.type == TargetType::None)
+            return;
+        if (target.coder)
+            CoderRouteFor(target);
+        else
+            ALawRoute(target);
     }
 
 private:
@@ -159,11 +144,11 @@ private:
         wizard_.ShowStatus(Status::Failure);
     }
 
-    void ALawRoute()
+    void ALawRoute(const TargetFacts& target)
     {
         WaveFile& wave = state_.wave;
         int formatRead = 0;
-        const bool moh = state_.targetType == TargetType::Moh;
+        const bool moh = target.versionChunk;
         const bool written = wave.Open(state_.PathOf(TempFile::Mix)) &&
                              (static_cast<void>(wave.Analyse(formatRead)), formatRead == 1) &&
                              (moh ? WriteMoh() : wave.ConvertToALaw(page_.outputFile));
@@ -172,7 +157,7 @@ private:
             wave.Close();
             return;
         }
-        page_.resultText = moh ? kResultMoh : kResultLun;
+        page_.resultText = TextNumber(target.written);
         wave.Close();
         Succeed();
     }
@@ -190,15 +175,15 @@ private:
         return wave.AddSpecChunk(page_.outputFile, version);
     }
 
-    void CoderRouteFor(const CoderRoute& route)
+    void CoderRouteFor(const TargetFacts& target)
     {
         state_.wave.Close();
         const std::string failure = WriteKorFile(
-            state_.targetType, state_.PathOf(TempFile::Mix), state_.PathOf(route.output), page_.outputFile,
+            target.type, state_.PathOf(TempFile::Mix), state_.PathOf(target.coder->output), page_.outputFile,
             environment_.coderDir.empty() ? state_.programDir : environment_.coderDir, environment_, state_.wave);
         if (!failure.empty())
             return Fail(failure);
-        page_.resultText = route.result;
+        page_.resultText = TextNumber(target.written);
         Succeed();
     }
 
@@ -223,8 +208,10 @@ std::string WriteKorFile(TargetType target, const std::string& input, const std:
                          const std::string& outputFile, const std::string& coderDir,
                          const OutputEnvironment& environment, WaveFile& wave)
 {
-    const CoderRoute& route = target == TargetType::Kor ? kTessel : kPpcm16;
-    return KorWriter(route, outputFile, wave).Write(input, coderOutput, coderDir, environment);
+    const CoderRoute* route = FactsOf(target).coder;
+    if (!route)
+        return Format("%s is not encoded by a coder", FactsOf(target).label);
+    return KorWriter(*route, outputFile, wave).Write(input, coderOutput, coderDir, environment);
 }
 
 bool CoderTextReader::Next(uint16_t& word)

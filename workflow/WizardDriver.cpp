@@ -2,6 +2,7 @@
 
 #include "HeadlessWizard.h"
 #include "SelectionRules.h"
+#include "TargetFacts.h"
 
 #include <fstream>
 #include <optional>
@@ -58,7 +59,7 @@ public:
         logPath_ = programDir + LogFileName;
         // No sound output: the pages open no player panel.
         state_.playbackAvailable = false;
-        state_.lunEnabled = job.target == TargetType::Lun;
+        state_.lunEnabled = FactsOf(job.target).needsLunSetting;
         // Error lines are kept as they are written, so a failed step names
         // its reason without reading the log again.
         state_.logFile.SetListener([this](std::string_view line) {

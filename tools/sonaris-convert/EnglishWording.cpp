@@ -1,7 +1,7 @@
 #include "EnglishWording.h"
 
-#include "Targets.h"
 #include "TimeValue.h"
+#include "workflow/TargetFacts.h"
 
 #include <utility>
 
@@ -28,7 +28,7 @@ std::string RefusalText(const Refusal& r)
                FormatTime(r.begin) + ", but the prepared recording is only " + FormatTime(r.total) + " long";
     case Refusal::Kind::SectionTooLong:
         return "the section from " + FormatTime(r.begin) + " to " + FormatTime(r.end) + " is " +
-               FormatTime(r.end - r.begin) + " long, but a " + TargetByType(r.target).label + " file holds at most " +
+               FormatTime(r.end - r.begin) + " long, but a " + FactsOf(r.target).label + " file holds at most " +
                FormatTime(r.longest);
     case Refusal::Kind::SecondSectionLonger:
         return "the section of the second recording is " + FormatTime(r.length2) +
@@ -61,18 +61,14 @@ std::string CutOffText(const CutOff& cutOff)
 std::string EnglishWording::Failure(const ConversionOutcome& failed, const Job& job) const
 {
     switch (failed.kind) {
-    case FailureKind::Refused:
-        return failed.refusal ? RefusalText(*failed.refusal) : std::string();
-    case FailureKind::TargetRefused:
-        return "the target cannot be chosen";
-    case FailureKind::NoLog:
-        return "cannot create the log in " + failed.file;
+    case FailureKind::Refused: return failed.refusal ? RefusalText(*failed.refusal) : std::string();
+    case FailureKind::TargetRefused: return "the target cannot be chosen";
+    case FailureKind::NoLog: return "cannot create the log in " + failed.file;
     case FailureKind::OutputFailed:
         if (!failed.file.empty())
             return "Error while writing " + failed.file + ": " + failed.libraryMessage;
         break;
-    default:
-        break;
+    default: break;
     }
     // A recording's own failures name the second recording.
     std::string text;

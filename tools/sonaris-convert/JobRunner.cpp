@@ -4,8 +4,8 @@
 #include "EnglishWording.h"
 #include "OutputFile.h"
 #include "RecordingIntake.h"
-#include "Targets.h"
 #include "WorkFiles.h"
+#include "workflow/TargetFacts.h"
 
 #include "decode/SourceDecoder.h"
 #include "workflow/MemoryConversion.h"
@@ -77,7 +77,7 @@ public:
         // The conversion writes into the working folder; the output gets the
         // finished file only. It runs in memory unless the intermediate files
         // are asked for or a recording needs the file chain.
-        const std::string announcement = folder_.path() + "announcement" + TargetByType(job_.target).extension;
+        const std::string announcement = folder_.path() + "announcement" + FactsOf(job_.target).extension;
         const StageProgress progress = [this](Stage stage, double within, std::string_view doing) {
             Report(stage, within, doing);
         };

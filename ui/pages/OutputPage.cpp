@@ -2,6 +2,7 @@
 
 #include "ui/app/DialogUnits.h"
 #include "ui/app/Dialogs.h"
+#include "workflow/TargetFacts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,7 +23,8 @@ constexpr size_t kResultRoom = 200;
 
 QString OutputPage::SuffixFor(TargetType target)
 {
-    return target == TargetType::Kor || target == TargetType::KorHq ? QStringLiteral("bin") : QStringLiteral("wav");
+    // The table's extension without its dot.
+    return QString::fromLatin1(FactsOf(target).extension).mid(1);
 }
 
 QString OutputPage::FilterFor(TargetType target, const UiTexts& texts)
