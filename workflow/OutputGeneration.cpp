@@ -1,6 +1,5 @@
 #include "OutputGeneration.h"
 
-#include "Step5Page.h"
 #include "TargetFacts.h"
 #include "coders/CoderRecord.h"
 #include "platform/Files.h"
@@ -18,9 +17,9 @@ namespace {
 
 constexpr const char* kPrefix = "Step5";
 
-bool WriteAll(std::FILE* file, const void* bytes, size_t size)
+bool WriteAll(OpenedFile& file, const void* bytes, size_t size)
 {
-    return size == 0 || std::fwrite(bytes, 1, size, file) == size;
+    return size == 0 || std::fwrite(bytes, 1, size, file.get()) == size;
 }
 
 // The coder route of a KOR target: the coder library encodes the mix into its
@@ -69,24 +68,19 @@ public:
 private:
     std::string WriteTessel(const KorFileHeader& header, const std::string& encoded)
     {
-        std::FILE* text = OpenFile(encoded, "r");
-        std::FILE* out = OpenFile(outputFile_, "wb");
-        if (!text || !out) {
-            if (text)
-                std::fclose(text);
-            if (out)
-                std::fclose(out);
+        OpenedFile text = OpenStream(encoded, "r");
+        OpenedFile out = OpenStream(outputFile_, "wb");
+        if (!text || !out)
             return "Failed to open files for TESSEL encoding";
-        }
         bool written = WriteAll(out, header.bytes.data(), header.bytes.size());
-        CoderTextReader reader(text);
+        CoderTextReader reader(text.get());
         uint16_t word = 0;
         while (written && reader.Next(word)) {
             const uint8_t bytes[2] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
             written = WriteAll(out, bytes, 2);
         }
-        std::fclose(text);
-        written = std::fclose(out) == 0 && written;
+        text.reset();
+        written = CloseFile(out) && written;
         return written ? std::string() : Format("Error while writing %s", outputFile_.c_str());
     }
 
@@ -101,12 +95,12 @@ private:
             wave_.Close();
             return failure;
         }
-        std::FILE* out = OpenFile(outputFile_, "wb");
+        OpenedFile out = OpenStream(outputFile_, "wb");
         if (!out)
             return "Failed to open files for encoding";
         bool written =
             WriteAll(out, header.bytes.data(), header.bytes.size()) && WriteAll(out, samples.data(), samples.size);
-        written = std::fclose(out) == 0 && written;
+        written = CloseFile(out) && written;
         if (!written)
             return Format("Error while writing %s", outputFile_.c_str());
         wave_.Close();
@@ -120,21 +114,22 @@ private:
 
 class Generation {
 public:
-    Generation(Wizard& wizard, Step5Page& page, const OutputEnvironment& environment)
-        : wizard_(wizard), state_(wizard.state), page_(page), environment_(environment)
+    Generation(Wizard& wizard, const std::string& outputFile, const OutputEnvironment& environment)
+        : wizard_(wizard), state_(wizard.state), outputFile_(outputFile), environment_(environment)
     {
     }
 
-    void Run()
+    OutputResult Run()
     {
         wizard_.SetNavigation(Nav::Locked);
         const TargetFacts& target = FactsOf(state_.targetType);
         if (target.type == TargetType::None)
-            return;
+            return result_;
         if (target.coder)
             CoderRouteFor(target);
         else
             ALawRoute(target);
+        return result_;
     }
 
 private:
@@ -151,15 +146,14 @@ private:
         const bool moh = target.versionChunk;
         const bool written = wave.Open(state_.PathOf(TempFile::Mix)) &&
                              (static_cast<void>(wave.Analyse(formatRead)), formatRead == 1) &&
-                             (moh ? WriteMoh() : wave.ConvertToALaw(page_.outputFile));
+                             (moh ? WriteMoh() : wave.ConvertToALaw(outputFile_));
         if (!written) {
             Fail(wave.lastError);
             wave.Close();
             return;
         }
-        page_.resultText = TextNumber(target.written);
         wave.Close();
-        Succeed();
+        Succeed(target);
     }
 
     // A-law with the chunk that carries the program version.
@@ -172,34 +166,35 @@ private:
             return false;
         // An A-law file is not analysed (it would be refused): the bit is set by hand.
         wave.allowedOps |= CanAddSpecChunk;
-        return wave.AddSpecChunk(page_.outputFile, version);
+        return wave.AddSpecChunk(outputFile_, version);
     }
 
     void CoderRouteFor(const TargetFacts& target)
     {
         state_.wave.Close();
         const std::string failure = WriteKorFile(
-            target.type, state_.PathOf(TempFile::Mix), state_.PathOf(target.coder->output), page_.outputFile,
+            target.type, state_.PathOf(TempFile::Mix), state_.PathOf(target.coder->output), outputFile_,
             environment_.coderDir.empty() ? state_.programDir : environment_.coderDir, environment_, state_.wave);
         if (!failure.empty())
             return Fail(failure);
-        page_.resultText = TextNumber(target.written);
-        Succeed();
+        Succeed(target);
     }
 
-    void Succeed()
+    void Succeed(const TargetFacts& target)
     {
+        result_.written = true;
+        result_.resultText = target.written;
         state_.outputWritten = true;
         wizard_.window.ShowCloseButton(Texts::CloseButtonAfterSuccess);
-        page_.successShown = true;
         wizard_.log().Write(kPrefix, "Success");
         state_.DeleteTemporaryFiles();
     }
 
     Wizard& wizard_;
     ConversionState& state_;
-    Step5Page& page_;
+    const std::string& outputFile_;
     const OutputEnvironment& environment_;
+    OutputResult result_;
 };
 
 } // namespace
@@ -239,9 +234,9 @@ bool CoderTextReader::Next(uint16_t& word)
     return true;
 }
 
-void GenerateOutput(Wizard& wizard, Step5Page& page, const OutputEnvironment& environment)
+OutputResult GenerateOutput(Wizard& wizard, const std::string& outputFile, const OutputEnvironment& environment)
 {
-    Generation(wizard, page, environment).Run();
+    return Generation(wizard, outputFile, environment).Run();
 }
 
 } // namespace sonaris

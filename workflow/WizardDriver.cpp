@@ -4,7 +4,6 @@
 #include "SelectionRules.h"
 #include "TargetFacts.h"
 
-#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -62,9 +61,9 @@ public:
         state_.lunEnabled = FactsOf(job.target).needsLunSetting;
         // Error lines are kept as they are written, so a failed step names
         // its reason without reading the log again.
-        state_.logFile.SetListener([this](std::string_view line) {
-            if (const size_t at = line.find(": #"); at != std::string_view::npos)
-                errors_.emplace_back(lines_, std::string(line.substr(at + 3)));
+        state_.logFile.SetListener([this](std::string_view, std::string_view text, bool error) {
+            if (error)
+                errors_.emplace_back(lines_, std::string(text));
             ++lines_;
         });
     }
@@ -283,28 +282,6 @@ private:
 };
 
 } // namespace
-
-std::string FirstLogError(const std::string& logPath, size_t first)
-{
-    std::ifstream log(logPath);
-    size_t index = 0;
-    for (std::string line; std::getline(log, line); ++index) {
-        if (index < first)
-            continue;
-        if (const size_t at = line.find(": #"); at != std::string::npos)
-            return line.substr(at + 3);
-    }
-    return {};
-}
-
-size_t LogLineCount(const std::string& logPath)
-{
-    std::ifstream log(logPath);
-    size_t count = 0;
-    for (std::string line; std::getline(log, line);)
-        ++count;
-    return count;
-}
 
 ConversionOutcome DriveWizard(const std::string& programDir, const Job& job, const std::string& source1,
                               const std::string& source2, const std::string& outputFile,

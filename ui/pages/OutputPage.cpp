@@ -108,8 +108,8 @@ void OutputPage::Refresh()
         return;
     path_->setText(QString::fromStdString(page->outputFile));
     // The result keeps the language it was written in.
-    if (page->resultText != 0 && result_->text().isEmpty())
-        result_->setText(texts_.Find(Text(page->resultText), kResultRoom).value_or(QString()));
+    if (page->resultText != TextId{0} && result_->text().isEmpty())
+        result_->setText(texts_.Find(page->resultText, kResultRoom).value_or(QString()));
     successMark_->setVisible(page->successShown);
     browse_->setEnabled(!wizard_.state.outputWritten);
     UpdateAccessKeys();
