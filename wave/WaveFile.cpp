@@ -13,21 +13,6 @@ namespace {
 
 bool HasId(const uint8_t* bytes, const char (&id)[5]) { return std::memcmp(bytes, id, 4) == 0; }
 
-bool IsAcceptedRate(uint32_t rate)
-{
-    switch (rate) {
-    case 8000:
-    case 16000:
-    case 22050:
-    case 24000:
-    case 32000:
-    case 40000:
-    case 44100:
-    case 48000: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 WaveFile::WaveFile()
