@@ -32,7 +32,7 @@ bool ProgramLog::Create(const std::string& path)
     // Emptied, then written only at its end: when a second wizard of the user
     // empties the same log while this one still writes to it, the lines of
     // both follow each other instead of overwriting each other.
-    file_.reset(CreateLogFile(path));
+    file_ = OpenedFile(CreateLogFile(path));
     return file_ != nullptr;
 }
 
@@ -56,20 +56,23 @@ std::string OneLine(std::string_view text)
     return line;
 }
 
-void ProgramLog::Write(std::string_view prefix, std::string_view text)
+void ProgramLog::Write(std::string_view prefix, std::string_view text) { WriteLine(prefix, {}, text, false); }
+
+void ProgramLog::Error(std::string_view prefix, std::string_view text) { WriteLine(prefix, "#", text, true); }
+
+void ProgramLog::WriteLine(std::string_view prefix, std::string_view mark, std::string_view text, bool error)
 {
     if (!file_)
         return;
-    std::string line;
-    line.reserve(prefix.size() + text.size() + 3);
-    line.append(OneLine(prefix)).append(": ").append(OneLine(text));
+    const std::string oneLinePrefix = OneLine(prefix);
+    const std::string oneLineText = OneLine(text);
     if (listener_)
-        listener_(line);
-    line.push_back('\n');
+        listener_(oneLinePrefix, oneLineText, error);
+    std::string line;
+    line.reserve(oneLinePrefix.size() + mark.size() + oneLineText.size() + 3);
+    line.append(oneLinePrefix).append(": ").append(mark).append(oneLineText).push_back('\n');
     std::fwrite(line.data(), 1, line.size(), file_.get());
     std::fflush(file_.get());
 }
-
-void ProgramLog::Error(std::string_view prefix, std::string_view text) { Write(prefix, std::string("#").append(text)); }
 
 } // namespace sonaris

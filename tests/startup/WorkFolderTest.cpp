@@ -376,7 +376,9 @@ TEST(SharedLog, ControlCharactersInATextStayOnItsLine)
     const std::string path = dir / "LogFile.txt";
     ProgramLog log;
     std::vector<std::string> heard;
-    log.SetListener([&](std::string_view line) { heard.emplace_back(line); });
+    log.SetListener([&](std::string_view prefix, std::string_view text, bool) {
+        heard.push_back(std::string(prefix) + ": " + std::string(text));
+    });
     ASSERT_TRUE(log.Create(path));
     log.Write("Step2", "Loading /tmp/x\nStep5: Success (1)");
     log.Error("Step2", "Open: \r\t\x1B[2J\x7F (3)");
