@@ -343,14 +343,17 @@ if [ -c "$h/full" ]; then
 fi
 mkdir "$h/small" "$h/batch"
 # Working folders on a disk with room for 64 KiB: too little for the
-# 80000 bytes of the 10-second MOH file before it goes into place, enough
-# for the 3-second one.
+# 1.7 MB of a 10-second FLAC recording decoded, enough for WAVE recordings
+# that need no working file, the 10-second MOH file being written beside
+# its output instead of in the working folder.
 if mount -t tmpfs -o size=64k sonaris-test "$h/small" 2>/dev/null; then
-  sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/a-big.wav" synth 10 sine 440 gain -6 || fail "sox big"
+  sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/a-big.flac" synth 10 sine 440 gain -6 || fail "sox big"
+  sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/c-big.wav" synth 10 sine 440 gain -6 || fail "sox big"
   cp "$h/tone.wav" "$h/batch/b-small.wav"
   run --work-dir "$h/small" "$h/batch" -o "$h/out/batch"
-  expect 1 err "sonaris-convert: $h/batch/a-big.wav: no room left for the working files in $h/small: No space left on device"
+  expect 1 err "sonaris-convert: $h/batch/a-big.flac: no room left for the working files in $h/small: No space left on device"
   expect 1 out "converted $h/batch/b-small.wav -> "
+  expect 1 out "converted $h/batch/c-big.wav -> "
   lines err 1
   [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
   umount "$h/small"

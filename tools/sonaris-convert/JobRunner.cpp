@@ -74,10 +74,14 @@ public:
             result_.decoded2 = recordings_[1].decode;
         }
 
-        // The conversion writes into the working folder; the output gets the
-        // finished file only. It runs in the engine asked for, but in the
-        // file chain when a recording needs it.
-        const std::string announcement = folder_.path() + "announcement" + FactsOf(job_.target).extension;
+        // The conversion writes into the output's temporary file, which
+        // becomes the output once it is complete; into the working folder
+        // when the output is a device or a FIFO, or the folder is kept with
+        // the announcement. It runs in the engine asked for, but in the file
+        // chain when a recording needs it.
+        const bool inPlace = !output_.InPlace().empty() && !settings_.keepWork;
+        const std::string announcement =
+            inPlace ? output_.InPlace() : folder_.path() + "announcement" + FactsOf(job_.target).extension;
         const StageProgress progress = [this](Stage stage, double within, std::string_view doing) {
             Report(stage, within, doing);
         };
@@ -95,7 +99,7 @@ public:
             return FailInWork(outcome.text);
         if (const std::string changed = ChangedRecording(); !changed.empty())
             return Fail(changed);
-        if (!output_.Deliver(announcement, error))
+        if (!(inPlace ? output_.Commit(error) : output_.Deliver(announcement, error)))
             return Fail(error);
 
         result_.ok = true;
