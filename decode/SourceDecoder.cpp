@@ -295,6 +295,20 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     const int channels = reader.outputChannels();
     result.resampled = !ChainTakesRate(result.sourceRate);
     const uint32_t rate = result.resampled ? ResampleRate : result.sourceRate;
+    // A recording whose header gives more frames than a WAVE file holds is
+    // refused before anything is decoded, not after gigabytes of it.
+    if (info.frames > 0) {
+        // 2^40 frames are too many at any rate; fewer fit the products.
+        const auto frames = static_cast<uint64_t>(info.frames);
+        const uint64_t bytes = frames > (uint64_t{1} << 40)
+                                   ? UINT64_MAX
+                                   : frames * rate / result.sourceRate * static_cast<uint64_t>(channels) * 2;
+        if (bytes > std::numeric_limits<uint32_t>::max() - kWaveHeaderSize) {
+            result.error = "too long: more than 4 GB as a 16-bit WAVE file";
+            result.refusal = DecodeRefusal::TooLong;
+            return result;
+        }
+    }
 
     std::unique_ptr<soxr, SoxrDeleter> resampler;
     if (result.resampled) {

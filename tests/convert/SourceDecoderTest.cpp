@@ -345,6 +345,20 @@ TEST_F(SourceDecoding, EveryRefusalHasAKindAndSpeaksOfTheRecording)
     EXPECT_THAT(RateRefusalOf(dir / "zero.aiff"), HasSubstr("of 0 Hz"));
 }
 
+// A recording whose header gives more than a 16-bit WAVE file can hold is
+// refused from the header before anything is decoded: here 2.2 GB of 8-bit
+// samples (a sparse file, taking no room) that would be 4.4 GB decoded.
+TEST_F(SourceDecoding, ARecordingTooLongForTheDecodedCopyIsRefusedBeforeDecoding)
+{
+    const uint32_t dataBytes = 2'200'000'000u;
+    WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(2, 128), dataBytes).WriteTo(dir / "long.wav");
+    std::filesystem::resize_file(dir / "long.wav", 44 + uint64_t{dataBytes});
+    const DecodedSource source = PrepareRecording(dir / "long.wav", dir / "decoded.wav");
+    EXPECT_EQ(source.error, "too long: more than 4 GB as a 16-bit WAVE file");
+    EXPECT_EQ(source.refusal, DecodeRefusal::TooLong);
+    EXPECT_FALSE(std::filesystem::exists(dir / "decoded.wav"));
+}
+
 TEST(RateRefusal, OnlyRatesThatRecordingsHave)
 {
     for (uint64_t rate : {1000ull, 8000ull, 11025ull, 96000ull, 768000ull})

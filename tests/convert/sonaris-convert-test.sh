@@ -356,6 +356,18 @@ if mount -t tmpfs -o size=64k sonaris-test "$h/small" 2>/dev/null; then
   expect 1 out "converted $h/batch/c-big.wav -> "
   lines err 1
   [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
+  # Recordings that used to fill the working folder before they were
+  # refused: /dev/zero (copied up to 4 GiB), and an 8-bit WAVE file of
+  # 2.2 GB (sparse here) that decodes to more than a WAVE file holds. Both
+  # are refused in a working folder of 64 KiB, each for its own reason.
+  run --work-dir "$h/small" -t moh /dev/zero -o "$h/out/zero.wav"
+  expect 1 err "sonaris-convert: /dev/zero: not a recording: its first bytes are no sound file's"
+  { wave_header 1 8000 8 2200000000; } >"$h/long8.wav"
+  truncate -s 2200000044 "$h/long8.wav"
+  run --work-dir "$h/small" -t moh "$h/long8.wav" -o "$h/out/long8.wav"
+  expect 1 err "sonaris-convert: $h/long8.wav: too long: more than 4 GB as a 16-bit WAVE file"
+  rm -f "$h/long8.wav"
+  [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
   umount "$h/small"
 else
   echo "SKIP: no tmpfs can be mounted here for a full disk"

@@ -122,7 +122,8 @@ private:
             const TakenRecording copy =
                 CopyReadOnce(recording.given, base + std::filesystem::path(recording.given).extension().string());
             if (!copy.ok()) {
-                FailInWork(recording.prefix + copy.error);
+                // What the recording is, or is not, needs no look at the disk.
+                copy.failedInWork() ? FailInWork(recording.prefix + copy.error) : Fail(recording.prefix + copy.error);
                 return false;
             }
             recording.path = copy.path;
@@ -135,7 +136,7 @@ private:
         if (!whole.notice.empty())
             result_.notices.push_back(recording.prefix + whole.notice);
         if (!whole.ok()) {
-            FailInWork(recording.prefix + whole.error);
+            whole.failedInWork() ? FailInWork(recording.prefix + whole.error) : Fail(recording.prefix + whole.error);
             return false;
         }
         recording.path = whole.path;
@@ -152,7 +153,9 @@ private:
                 Report(stage, share, "decoding");
         });
         if (!decoded.ok()) {
-            FailInWork(recording.prefix + decoded.error);
+            // Only a decoded copy that cannot be written may be a full disk.
+            decoded.refusal == DecodeRefusal::CannotWrite ? FailInWork(recording.prefix + decoded.error)
+                                                          : Fail(recording.prefix + decoded.error);
             return false;
         }
         recording.path = decoded.path;

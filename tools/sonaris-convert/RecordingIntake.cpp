@@ -18,10 +18,7 @@ constexpr size_t kCopyBlock = 65536;
 constexpr uint64_t kLargestRiffSize = 0xFFFFFFFF;
 
 std::string CannotRead(int failure) { return std::string("cannot read: ") + std::strerror(failure); }
-std::string CannotCopy(int failure)
-{
-    return std::string("cannot copy the recording into the working folder: ") + std::strerror(failure);
-}
+std::string CannotCopy(int failure) { return std::string(CannotCopyWords) + std::strerror(failure); }
 
 // Copies up to `bytes` bytes (all that come when unbounded) from `in` to
 // `out`; the bytes copied, or nothing with `error` set.
@@ -76,6 +73,25 @@ bool Close(FileHandle& out, std::string& error)
     return true;
 }
 
+// Whether the first bytes of a recording are those of a sound file that
+// something here reads: WAVE (RIFF, RF64, Wave64), FLAC, Ogg, AIFF, Sun/NeXT,
+// Core Audio, MPEG audio (with or without an ID3 tag).
+bool StartsAsSoundFile(const uint8_t* head, size_t size)
+{
+    auto is = [&](size_t at, const char* id) { return size >= at + 4 && std::memcmp(head + at, id, 4) == 0; };
+    if ((is(0, "RIFF") || is(0, "RF64")) && is(8, "WAVE"))
+        return true;
+    if (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC")))
+        return true;
+    if (is(0, "fLaC") || is(0, "OggS") || is(0, ".snd") || is(0, "caff") || is(0, "riff"))
+        return true;
+    if (size >= 3 && std::memcmp(head, "ID3", 3) == 0)
+        return true;
+    // An MPEG audio frame: eleven bits of sync, a version and a layer.
+    return size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x18) != 0x08 &&
+           (head[1] & 0x06) != 0;
+}
+
 } // namespace
 
 std::optional<FileStamp> StampOf(const std::string& path)
@@ -110,11 +126,42 @@ TakenRecording CopyReadOnce(const std::string& recording, const std::string& cop
     FileHandle out;
     if (!OpenBoth(recording, copy, in, out, taken.error))
         return taken;
-    // One byte more than the longest tells a recording that is too long.
-    const auto copied = Copy(in, out, longest + 1, taken.error);
-    if (!copied || !Close(out, taken.error))
+    // The first bytes are looked at before anything is copied: a device
+    // such as /dev/zero would otherwise fill the working folder with
+    // gigabytes that no reader takes.
+    uint8_t head[12];
+    errno = 0;
+    const int64_t got = in.Read(head, sizeof head);
+    if (got < 0 || (got < static_cast<int64_t>(sizeof head) && errno != 0 && errno != EINTR)) {
+        taken.error = CannotRead(errno);
         return taken;
-    if (*copied > longest) {
+    }
+    const auto headSize = static_cast<size_t>(got);
+    if (!StartsAsSoundFile(head, headSize)) {
+        taken.error =
+            headSize == 0 ? "holds nothing: no byte came" : "not a recording: its first bytes are no sound file's";
+        return taken;
+    }
+    // A WAVE file that gives its size is read up to that size; one byte
+    // more than the longest tells a recording that is too long.
+    uint64_t wanted = longest + 1;
+    bool sized = false;
+    if (headSize == sizeof head && std::memcmp(head, "RIFF", 4) == 0) {
+        const uint64_t riffSize = head[4] | head[5] << 8 | head[6] << 16 | uint64_t{head[7]} << 24;
+        if (riffSize != 0 && riffSize != kLargestRiffSize) {
+            wanted = std::min(wanted, riffSize + 8 + (riffSize & 1));
+            sized = true;
+        }
+    }
+    if (!out.Write(head, headSize)) {
+        taken.error = CannotCopy(errno);
+        return taken;
+    }
+    const auto rest = Copy(in, out, wanted - headSize, taken.error);
+    if (!rest || !Close(out, taken.error))
+        return taken;
+    const uint64_t copied = headSize + *rest;
+    if (!sized && copied > longest) {
         taken.error = "too long: more than " + std::to_string(longest) + " bytes";
         return taken;
     }
