@@ -9,23 +9,15 @@ namespace {
 SourceRefusal RefusalOf(DecodeRefusal refusal)
 {
     switch (refusal) {
-    case DecodeRefusal::None:
-        return SourceRefusal::None;
+    case DecodeRefusal::None: return SourceRefusal::None;
     case DecodeRefusal::Unreadable:
-    case DecodeRefusal::Other:
-        return SourceRefusal::Unreadable;
-    case DecodeRefusal::CannotOpen:
-        return SourceRefusal::CannotOpen;
-    case DecodeRefusal::DamagedWave:
-        return SourceRefusal::DamagedWave;
-    case DecodeRefusal::Rate:
-        return SourceRefusal::Rate;
-    case DecodeRefusal::TooLong:
-        return SourceRefusal::TooLong;
-    case DecodeRefusal::NoSound:
-        return SourceRefusal::NoSound;
-    case DecodeRefusal::CannotWrite:
-        return SourceRefusal::CannotWrite;
+    case DecodeRefusal::Other: return SourceRefusal::Unreadable;
+    case DecodeRefusal::CannotOpen: return SourceRefusal::CannotOpen;
+    case DecodeRefusal::DamagedWave: return SourceRefusal::DamagedWave;
+    case DecodeRefusal::Rate: return SourceRefusal::Rate;
+    case DecodeRefusal::TooLong: return SourceRefusal::TooLong;
+    case DecodeRefusal::NoSound: return SourceRefusal::NoSound;
+    case DecodeRefusal::CannotWrite: return SourceRefusal::CannotWrite;
     }
     return SourceRefusal::Unreadable;
 }
