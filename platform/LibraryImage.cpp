@@ -589,6 +589,15 @@ std::string PeFault(const std::vector<uint8_t>& bytes)
         if (rawSize > 0 && !in.Holds(rawAt, rawSize))
             return "cut short: a section lies outside the file";
     }
+    // The loader does not read the symbols, but a table named and not there
+    // (with the string table after it) means the file has lost its end.
+    const uint64_t symbolsAt = *in.Number(*peAt + 12, 4);
+    const uint64_t symbols = *in.Number(*peAt + 16, 4);
+    if (symbolsAt != 0) {
+        const auto strings = in.Number(symbolsAt + 18 * symbols, 4);
+        if (!strings || !in.Holds(symbolsAt + 18 * symbols, *strings))
+            return "cut short: its symbol table lies outside the file";
+    }
     return {};
 }
 

@@ -97,8 +97,8 @@ private:
         const int failedLevel = settings_.Open();
         if (failedLevel < 0) {
             if (settings_.RestIgnored())
-                log_.Write(kPrefix, Format("Settings: only the first %zu bytes of %s are read, the rest is ignored",
-                                           Settings::LongestFile, settings_.FilePath().c_str()));
+                log_.Write(kPrefix, Format("Settings: only the first %d bytes of %s are read, the rest is ignored",
+                                           static_cast<int>(Settings::LongestFile), settings_.FilePath().c_str()));
             return true;
         }
         log_.Write(kPrefix, Format("Registry key access failed (%d)", failedLevel));
