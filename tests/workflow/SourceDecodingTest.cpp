@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <future>
 #include <set>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -133,6 +136,9 @@ TEST_F(SourceDecoding, TheDecodersReasonFollowsTheChecksLinesAndGoesToTheBox)
 // it fails instead of hanging.)
 TEST_F(SourceDecoding, AFifoIsRefusedFromItsKindWithoutBeingOpened)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in its file system";
+#else
     const std::string fifo = Path("recording.wav");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ToStep2(TargetType::Moh);
@@ -152,6 +158,7 @@ TEST_F(SourceDecoding, AFifoIsRefusedFromItsKindWithoutBeingOpened)
     EXPECT_THAT(wizard.refusalReasons, ElementsAreArray({std::pair<int, uint64_t>{10535, 0}}));
     EXPECT_EQ(wizard.step2()->shownFile1, fifo);
     EXPECT_EQ(wizard.status, Status::Refused);
+#endif
 }
 
 TEST_F(SourceDecoding, WithoutADecoderEveryFileIsCheckedAsItIs)
