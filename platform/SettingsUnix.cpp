@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,8 +81,11 @@ int Settings::Open()
         return -1;
     }
     // A new key: the empty file is created at once, as a key would be.
-    std::ofstream create(file_);
-    return create ? -1 : 3;
+    // A link that leads nowhere is no file: it goes, and is not followed.
+    if (lstat(file_.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        unlink(file_.c_str());
+    const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd >= 0 && close(fd) == 0 ? -1 : 3;
 }
 
 bool Settings::Write(const std::string& name, uint32_t value)
@@ -92,12 +96,26 @@ bool Settings::Write(const std::string& name, uint32_t value)
     values[name] = std::to_string(value);
     const std::string fresh = file_ + ".new";
     {
-        std::ofstream out(fresh, std::ios::trunc);
-        out << "# Sonaris settings\n";
-        for (const auto& [key, text] : values)
-            out << key << '=' << text << '\n';
-        out.flush();
-        if (!out) {
+        std::string text = "# Sonaris settings\n";
+        for (const auto& [key, stored] : values)
+            text.append(key).append("=").append(stored).append("\n");
+        // A new file of its own: whatever lies under the name (a link to
+        // another file of the user's, left there by anyone) goes first
+        // rather than being written through.
+        unlink(fresh.c_str());
+        const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t written = write(fd, text.data() + done, text.size() - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            done += static_cast<size_t>(written);
+        }
+        if (close(fd) != 0 || done < text.size()) {
             std::remove(fresh.c_str());
             return false;
         }

@@ -182,3 +182,31 @@ TEST(Settings, OfAHugeFileOnlyTheFirstLinesAreReadAndTheRestGoesWithTheNextWrite
     EXPECT_FALSE(settings.RestIgnored());
     EXPECT_EQ(settings.Read("Lun"), 1u);
 }
+
+// The new file that replaces the settings is a file of its own: a link
+// planted under its name is not written through, and what it leads to
+// keeps its bytes.
+TEST(Settings, ALinkInThePlaceOfTheNewFileIsNotWrittenThrough)
+{
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "config" / "Norvik" / "Sonaris" / "Settings";
+    WriteText(file, "Language=1031\n");
+    const std::filesystem::path other = dir.path() / "notes.txt";
+    WriteText(other, "my notes\n");
+    std::filesystem::create_symlink(other, file.string() + ".new");
+    Settings settings(dir / "config");
+    ASSERT_EQ(settings.Open(), -1);
+    ASSERT_TRUE(settings.Write("Lun", 1));
+    EXPECT_EQ(ReadText(other), "my notes\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(ReadText(file), "# Sonaris settings\nLanguage=1031\nLun=1\n");
+
+    // A link that leads nowhere, in the place of the settings: replaced by
+    // an empty file, and nothing made where it pointed.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(dir.path() / "elsewhere", file);
+    ASSERT_EQ(settings.Open(), -1);
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere"));
+}
