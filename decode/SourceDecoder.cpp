@@ -122,7 +122,7 @@ std::string RefusalReason(const std::string& path, const char* sndfileMessage, D
     kind = DecodeRefusal::Unreadable;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        kind = DecodeRefusal::CannotOpen;
+        kind = errno == EMFILE || errno == ENFILE ? DecodeRefusal::TooManyFiles : DecodeRefusal::CannotOpen;
         return std::string("cannot open: ") + std::strerror(errno);
     }
     const bool regular = IsRegularFile(fd);

@@ -36,7 +36,18 @@ bool ChainTakesRate(uint32_t rate);
 bool ChainTakesAsIs(const std::string& path);
 
 // What kind of reason a refusal has, for a message in the user's language.
-enum class DecodeRefusal { None, Unreadable, CannotOpen, DamagedWave, Rate, TooLong, NoSound, CannotWrite, Other };
+enum class DecodeRefusal {
+    None,
+    Unreadable,
+    CannotOpen,
+    DamagedWave,
+    Rate,
+    TooLong,
+    NoSound,
+    CannotWrite,
+    TooManyFiles,
+    Other
+};
 
 struct DecodedSource {
     // The file that goes into the chain: the recording itself, or the

@@ -31,7 +31,7 @@ bool CheckSource(Wizard& wizard, const std::string& path, SourceRefusal* refusal
     }
 
     if (refusal)
-        *refusal = RefusalOfCheck(wave.lastError);
+        *refusal = RefusalOfCheck(wave.lastError, wave.systemError);
     if (!wave.lastError.empty())
         log.Error("Step2", wave.lastError);
     else

@@ -21,12 +21,15 @@ TextId RefusalText(SourceRefusal refusal)
     case SourceRefusal::DamagedWave: return TextId{10537};
     case SourceRefusal::NoSound: return TextId{10538};
     case SourceRefusal::CannotWrite: return TextId{10539};
+    case SourceRefusal::TooManyFiles: return TextId{10540};
     }
     return TextId{0};
 }
 
-SourceRefusal RefusalOfCheck(const std::string& error)
+SourceRefusal RefusalOfCheck(const std::string& error, std::error_code systemError)
 {
+    if (systemError == std::errc::too_many_files_open || systemError == std::errc::too_many_files_open_in_system)
+        return SourceRefusal::TooManyFiles;
     // The messages of the wave library: "Operation: what failed (n)".
     if (error.empty())
         return SourceRefusal::TooShort;

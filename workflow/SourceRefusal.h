@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace sonaris {
 
@@ -29,14 +30,16 @@ enum class SourceRefusal {
     NoSound,
     // Decoded, but the decoded copy cannot be written.
     CannotWrite,
+    // The program has as many files open as the system lets it.
+    TooManyFiles,
 };
 
 // The text that says `refusal` to the user; none for SourceRefusal::None.
 TextId RefusalText(SourceRefusal refusal);
 
 // What a refusal of the check means, from the wave library's message (empty
-// when the file was too short).
-SourceRefusal RefusalOfCheck(const std::string& lastError);
+// when the file was too short) and the system's reason behind it.
+SourceRefusal RefusalOfCheck(const std::string& lastError, std::error_code systemError = {});
 
 // Why `path` cannot be a recording whatever it holds, from its kind alone
 // (without opening it, which for a FIFO would wait for a writer for good):

@@ -407,7 +407,7 @@ TEST(Texts, EveryNumberTheProgramUsesIsInEveryLanguage)
         numbers.push_back(n);
     for (int n = 10190; n <= 10195; ++n)
         numbers.push_back(n);
-    for (int n = 10530; n <= 10539; ++n)
+    for (int n = 10530; n <= 10540; ++n)
         numbers.push_back(n);
     for (const Language& language : Languages) {
         SCOPED_TRACE(language.library);
@@ -445,7 +445,7 @@ TEST(Texts, NoAccessKeysOneEllipsisAndEveryPlaceForANumber)
         for (const char* place : {"%1", "%2", "%3"})
             EXPECT_NE(selection->find(place), std::string::npos) << place;
         // The reasons of a refused source: only the rate has a number.
-        for (int number = 10530; number <= 10539; ++number) {
+        for (int number = 10530; number <= 10540; ++number) {
             const auto reason = library->LoadText(number);
             ASSERT_TRUE(reason.has_value()) << number;
             EXPECT_EQ(reason->find('&'), std::string::npos) << number;

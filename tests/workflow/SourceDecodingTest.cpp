@@ -7,12 +7,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <set>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -158,6 +162,37 @@ TEST_F(SourceDecoding, AFifoIsRefusedFromItsKindWithoutBeingOpened)
     EXPECT_THAT(wizard.refusalReasons, ElementsAreArray({std::pair<int, uint64_t>{10535, 0}}));
     EXPECT_EQ(wizard.step2()->shownFile1, fifo);
     EXPECT_EQ(wizard.status, Status::Refused);
+#endif
+}
+
+// With every file descriptor the process may have in use, a good recording
+// cannot be opened: the box says so, rather than that the file is missing
+// or unreadable.
+TEST_F(SourceDecoding, TooManyOpenFilesIsToldAsSuch)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no limit of descriptors to reach here";
+#else
+    const std::string wave = WriteSource("voice.wav", 1, 8000, 2.0);
+    ToStep2(TargetType::Moh);
+    wizard.step2()->SelectOneSource();
+    // A low limit, so that reaching it takes few descriptors.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    const int reached = errno;
+    const bool accepted = wizard.ChooseSourceFile(1, wave);
+    for (int fd : taken)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(reached, EMFILE);
+    EXPECT_FALSE(accepted);
+    EXPECT_THAT(wizard.refusalReasons, ElementsAreArray({std::pair<int, uint64_t>{10540, 0}}));
 #endif
 }
 

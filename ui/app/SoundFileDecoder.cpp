@@ -18,6 +18,7 @@ SourceRefusal RefusalOf(DecodeRefusal refusal)
     case DecodeRefusal::TooLong: return SourceRefusal::TooLong;
     case DecodeRefusal::NoSound: return SourceRefusal::NoSound;
     case DecodeRefusal::CannotWrite: return SourceRefusal::CannotWrite;
+    case DecodeRefusal::TooManyFiles: return SourceRefusal::TooManyFiles;
     }
     return SourceRefusal::Unreadable;
 }
