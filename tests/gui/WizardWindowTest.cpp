@@ -150,6 +150,20 @@ TEST_F(Wizard, RefusedSourceShowsItsWarningAndTheBox)
     EXPECT_EQ(Find<QLabel>("statusLine")->text(), TextOf(state, 10101));
 }
 
+// The reason's number goes into its place; a reason the library lacks
+// leaves the page's text alone.
+TEST_F(Wizard, ARefusalBoxPutsTheNumberIntoItsReason)
+{
+    Open();
+    window->ShowRefusalBox(Texts::RefusedSourceBox, Text(10533), 999);
+    window->ShowRefusalBox(Texts::RefusedSourceBox, Text(0), 0);
+    QString reason = TextOf(state, 10533);
+    reason.replace(QStringLiteral("%1"), QStringLiteral("999"));
+    EXPECT_THAT(dialogs.warnings,
+                ElementsAreArray({TextOf(state, 10103) + QStringLiteral("\n\n") + reason, TextOf(state, 10103)}));
+    EXPECT_TRUE(reason.contains(QStringLiteral("999 Hz")));
+}
+
 TEST_F(Wizard, SwitchingBetweenOneAndTwoSources)
 {
     Open();
