@@ -1,7 +1,7 @@
 #include "SourceDecoder.h"
-#include "WaveLayout.h"
 
 #include "wave/WaveFile.h"
+#include "wave/WaveLayout.h"
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,7 +24,6 @@ namespace sonaris {
 
 namespace {
 
-constexpr std::array<uint32_t, 8> kChainRates = {8000, 16000, 22050, 24000, 32000, 40000, 44100, 48000};
 constexpr size_t kBlockFrames = 8192;
 constexpr size_t kWaveHeaderSize = 44;
 
@@ -33,33 +33,21 @@ struct SndfileCloser {
 struct SoxrDeleter {
     void operator()(soxr* resampler) const { soxr_delete(resampler); }
 };
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-void PutU16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-void PutU32(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 // A canonical 16-bit PCM WAVE file, written as the samples come; the sizes
 // are filled in at the end.
 class PcmWaveWriter {
 public:
     PcmWaveWriter(const std::string& path, uint32_t rate, uint16_t channels)
-        : file_(std::fopen(path.c_str(), "wb")), rate_(rate), channels_(channels)
+        : file_(FileHandle::OpenForWriting(path)), rate_(rate), channels_(channels)
     {
-        if (file_)
+        if (file_.IsOpen() && !file_.Truncate())
+            file_ = FileHandle();
+        if (file_.IsOpen())
             WriteHeader(0);
     }
 
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_.IsOpen(); }
 
     // Interleaved float samples on the scale ±1.0.
     bool Write(const float* samples, size_t count)
@@ -67,44 +55,32 @@ public:
         buffer_.resize(count * 2);
         for (size_t i = 0; i < count; ++i) {
             const double scaled = std::clamp(static_cast<double>(samples[i]) * 32768.0, -32768.0, 32767.0);
-            PutU16(&buffer_[2 * i], static_cast<uint16_t>(static_cast<int16_t>(std::lrint(scaled))));
+            WriteU16(&buffer_[2 * i], static_cast<uint16_t>(static_cast<int16_t>(std::lrint(scaled))));
         }
         dataBytes_ += buffer_.size();
         if (dataBytes_ > std::numeric_limits<uint32_t>::max() - kWaveHeaderSize) {
             tooLong_ = true;
             return false;
         }
-        return Noted(std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) == buffer_.size());
+        return Noted(file_.Write(buffer_.data(), buffer_.size()));
     }
 
     bool tooLong() const { return tooLong_; }
+    uint64_t dataBytes() const { return dataBytes_; }
     // The system's reason for the first failed write, or 0.
     int failure() const { return failure_; }
 
     bool Finish()
     {
-        const bool ok =
-            Noted(std::fseek(file_.get(), 0, SEEK_SET) == 0) && WriteHeader(static_cast<uint32_t>(dataBytes_));
-        return Noted(std::fclose(file_.release()) == 0) && ok;
+        const bool ok = Noted(file_.Seek(0)) && WriteHeader(static_cast<uint32_t>(dataBytes_));
+        return Noted(file_.Close()) && ok;
     }
 
 private:
     bool WriteHeader(uint32_t dataBytes)
     {
-        uint8_t header[kWaveHeaderSize];
-        std::memcpy(header, "RIFF", 4);
-        PutU32(header + 4, dataBytes + 36);
-        std::memcpy(header + 8, "WAVEfmt ", 8);
-        PutU32(header + 16, 16);
-        PutU16(header + 20, 1);
-        PutU16(header + 22, channels_);
-        PutU32(header + 24, rate_);
-        PutU32(header + 28, rate_ * channels_ * 2);
-        PutU16(header + 32, static_cast<uint16_t>(channels_ * 2));
-        PutU16(header + 34, 16);
-        std::memcpy(header + 36, "data", 4);
-        PutU32(header + 40, dataBytes);
-        return Noted(std::fwrite(header, 1, sizeof header, file_.get()) == sizeof header);
+        const std::vector<uint8_t> header = PlainWaveHeaders(WaveFormat::Pcm16(channels_, rate_), 16, {}, dataBytes);
+        return Noted(file_.Write(header.data(), header.size()));
     }
 
     bool Noted(bool ok)
@@ -114,7 +90,7 @@ private:
         return ok;
     }
 
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    FileHandle file_;
     uint32_t rate_;
     uint16_t channels_;
     uint64_t dataBytes_ = 0;
@@ -126,9 +102,9 @@ private:
 bool StartsAsRiffWave(const std::string& path)
 {
     char head[12] = {};
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    return file && std::fread(head, 1, sizeof head, file.get()) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
-           std::memcmp(head + 8, "WAVE", 4) == 0;
+    FileHandle file = FileHandle::OpenForReading(path);
+    return file.IsOpen() && file.Read(head, sizeof head) == static_cast<int64_t>(sizeof head) &&
+           std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
 }
 
 bool IsRegularFile(int fd)
@@ -141,25 +117,73 @@ bool IsRegularFile(int fd)
 // it cannot be opened at all, the wave library's message for a damaged WAVE
 // file with what it means, libsndfile's otherwise. libsndfile blames a pipe
 // for a file it finds nothing in, so a regular file gets a truer reason.
-std::string RefusalReason(const std::string& path, const char* sndfileMessage)
+std::string RefusalReason(const std::string& path, const char* sndfileMessage, DecodeRefusal& kind)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    kind = DecodeRefusal::Unreadable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        kind = errno == EMFILE || errno == ENFILE ? DecodeRefusal::TooManyFiles : DecodeRefusal::CannotOpen;
         return std::string("cannot open: ") + std::strerror(errno);
+    }
     const bool regular = IsRegularFile(fd);
     ::close(fd);
-    if (StartsAsRiffWave(path)) {
+    if (regular && StartsAsRiffWave(path)) {
         WaveFile wave;
         int formatRead = 0;
         if (!wave.Open(path) || !wave.Analyse(formatRead)) {
             const auto layout = ReadWaveLayout(path);
             const std::string fault = layout ? LayoutFault(*layout) : std::string();
+            kind =
+                layout && layout->dataChunks == 1 && layout->dataHeld == 0 && fault.rfind("it holds no sound", 0) == 0
+                    ? DecodeRefusal::NoSound
+                    : DecodeRefusal::DamagedWave;
             return "not a usable WAVE file: " + (fault.empty() ? wave.lastError : fault + " (" + wave.lastError + ")");
         }
     }
     if (regular && std::strstr(sndfileMessage, "regular file"))
         return "not a recording that can be read: no sound found in it, or it is cut short";
     return std::string("not a recording that can be read (libsndfile: ") + sndfileMessage + ")";
+}
+
+// The sample rate an AIFF file's header declares, in whole hertz; nothing
+// for other files. libsndfile takes a rate below 1 Hz as 1 Hz, which would
+// give a refusal for a rate the file never named.
+std::optional<uint64_t> AiffRate(const std::string& path)
+{
+    FileHandle file = FileHandle::OpenForReading(path);
+    uint8_t head[12];
+    if (!file.IsOpen() || file.Read(head, sizeof head) != sizeof head || std::memcmp(head, "FORM", 4) != 0 ||
+        (std::memcmp(head + 8, "AIFF", 4) != 0 && std::memcmp(head + 8, "AIFC", 4) != 0))
+        return std::nullopt;
+    // The chunks in turn, up to the common chunk; a few of them at most.
+    uint64_t at = sizeof head;
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        uint8_t header[8];
+        if (!file.Seek(at) || file.Read(header, sizeof header) != sizeof header)
+            return std::nullopt;
+        uint64_t size = 0;
+        for (int i = 4; i < 8; ++i)
+            size = size << 8 | header[i];
+        if (std::memcmp(header, "COMM", 4) != 0) {
+            at += sizeof header + size + (size & 1);
+            continue;
+        }
+        uint8_t common[18];
+        if (size < sizeof common || file.Read(common, sizeof common) != sizeof common)
+            return std::nullopt;
+        // An 80-bit extended number: sign and 15-bit exponent, 64-bit mantissa.
+        const unsigned exponent = (common[8] & 0x7Fu) << 8 | common[9];
+        uint64_t mantissa = 0;
+        for (int i = 10; i < 18; ++i)
+            mantissa = mantissa << 8 | common[i];
+        const int shift = static_cast<int>(exponent) - 16383 - 63;
+        if ((common[8] & 0x80) || mantissa == 0 || shift < -63)
+            return 0;
+        if (shift > 0)
+            return shift >= 64 || (mantissa >> (64 - shift)) != 0 ? UINT64_MAX : mantissa << shift;
+        return mantissa >> -shift;
+    }
+    return std::nullopt;
 }
 
 // Reads blocks of interleaved float frames, mixed down to mono when there
@@ -213,15 +237,14 @@ std::string RateRefusalOf(const std::string& path)
         // A format chunk that cannot be read leaves the refusal to the reader.
         return layout->formatRead && layout->formatChunks == 1 ? RateRefusal(layout->sampleRate) : std::string();
     }
+    if (const auto rate = AiffRate(path))
+        return RateRefusal(*rate);
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open(path.c_str(), SFM_READ, &info));
     return in && info.samplerate > 0 ? RateRefusal(static_cast<uint64_t>(info.samplerate)) : std::string();
 }
 
-bool ChainTakesRate(uint32_t rate)
-{
-    return std::find(kChainRates.begin(), kChainRates.end(), rate) != kChainRates.end();
-}
+bool ChainTakesRate(uint32_t rate) { return IsAcceptedRate(rate); }
 
 bool ChainTakesAsIs(const std::string& path)
 {
@@ -241,7 +264,7 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open(path.c_str(), SFM_READ, &info));
     if (!in) {
-        result.error = RefusalReason(path, sf_strerror(nullptr));
+        result.error = RefusalReason(path, sf_strerror(nullptr), result.refusal);
         return result;
     }
     result.decoded = true;
@@ -251,10 +274,20 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     result.mixedDown = info.channels > 2;
     if (info.samplerate <= 0 || info.channels <= 0) {
         result.error = "the recording gives no rate or no channels";
+        result.refusal = DecodeRefusal::DamagedWave;
         return result;
+    }
+    if (const auto declared = AiffRate(path); declared && *declared != result.sourceRate) {
+        if (std::string refusal = RateRefusal(*declared); !refusal.empty()) {
+            result.error = std::move(refusal);
+            result.refusal = DecodeRefusal::Rate;
+            result.sourceRate = static_cast<uint32_t>(std::min<uint64_t>(*declared, UINT32_MAX));
+            return result;
+        }
     }
     if (std::string refusal = RateRefusal(result.sourceRate); !refusal.empty()) {
         result.error = std::move(refusal);
+        result.refusal = DecodeRefusal::Rate;
         return result;
     }
 
@@ -262,6 +295,20 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     const int channels = reader.outputChannels();
     result.resampled = !ChainTakesRate(result.sourceRate);
     const uint32_t rate = result.resampled ? ResampleRate : result.sourceRate;
+    // A recording whose header gives more frames than a WAVE file holds is
+    // refused before anything is decoded, not after gigabytes of it.
+    if (info.frames > 0) {
+        // 2^40 frames are too many at any rate; fewer fit the products.
+        const auto frames = static_cast<uint64_t>(info.frames);
+        const uint64_t bytes = frames > (uint64_t{1} << 40)
+                                   ? UINT64_MAX
+                                   : frames * rate / result.sourceRate * static_cast<uint64_t>(channels) * 2;
+        if (bytes > std::numeric_limits<uint32_t>::max() - kWaveHeaderSize) {
+            result.error = "too long: more than 4 GB as a 16-bit WAVE file";
+            result.refusal = DecodeRefusal::TooLong;
+            return result;
+        }
+    }
 
     std::unique_ptr<soxr, SoxrDeleter> resampler;
     if (result.resampled) {
@@ -273,6 +320,7 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
             soxr_create(info.samplerate, rate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime));
         if (!resampler) {
             result.error = std::string("cannot resample: ") + (error ? error : "soxr failed");
+            result.refusal = DecodeRefusal::Other;
             return result;
         }
     }
@@ -280,6 +328,7 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     PcmWaveWriter out(decodedPath, rate, static_cast<uint16_t>(channels));
     if (!out.IsOpen()) {
         result.error = std::string("cannot write the decoded recording: ") + std::strerror(errno);
+        result.refusal = DecodeRefusal::CannotWrite;
         return result;
     }
 
@@ -324,14 +373,22 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
     }
     if (ok && sf_error(in.get()) != SF_ERR_NO_ERROR) {
         result.error = std::string("cannot decode: ") + sf_strerror(in.get());
+        result.refusal = DecodeRefusal::Unreadable;
         return result;
     }
     ok = ok && deliver(nullptr, 0);
     const bool finished = out.Finish();
-    if (!ok || !finished)
+    if (!ok || !finished) {
         result.error = out.tooLong() ? "too long: more than 4 GB as a 16-bit WAVE file"
                                      : std::string("cannot write the decoded recording: ") +
                                            std::strerror(out.failure() != 0 ? out.failure() : EIO);
+        result.refusal = out.tooLong() ? DecodeRefusal::TooLong : DecodeRefusal::CannotWrite;
+    } else if (out.dataBytes() == 0) {
+        // Said of the recording, not of the empty copy that the chain
+        // would refuse in its own words.
+        result.error = "holds no sound: it decodes to no samples";
+        result.refusal = DecodeRefusal::NoSound;
+    }
     return result;
 }
 

@@ -35,6 +35,20 @@ bool ChainTakesRate(uint32_t rate);
 // or two channels. Such a file goes into the chain untouched.
 bool ChainTakesAsIs(const std::string& path);
 
+// What kind of reason a refusal has, for a message in the user's language.
+enum class DecodeRefusal {
+    None,
+    Unreadable,
+    CannotOpen,
+    DamagedWave,
+    Rate,
+    TooLong,
+    NoSound,
+    CannotWrite,
+    TooManyFiles,
+    Other
+};
+
 struct DecodedSource {
     // The file that goes into the chain: the recording itself, or the
     // decoded file.
@@ -46,6 +60,7 @@ struct DecodedSource {
     bool mixedDown = false;
     // Why the recording cannot be used; empty when it can.
     std::string error;
+    DecodeRefusal refusal = DecodeRefusal::None;
     bool ok() const { return error.empty(); }
 };
 

@@ -19,6 +19,16 @@ std::FILE* OpenFile(const std::string& path, const char* mode)
     return _wfopen(widePath.c_str(), WideFromUtf8(mode).c_str());
 }
 
+std::FILE* CreateLogFile(const std::string& path)
+{
+    // Emptied, then opened again for appending.
+    std::FILE* file = OpenFile(path, "w");
+    if (!file)
+        return nullptr;
+    std::fclose(file);
+    return OpenFile(path, "a");
+}
+
 bool ReplaceWithCopy(const std::string& from, const std::string& to)
 {
     const std::wstring source = WideFromUtf8(from);

@@ -25,6 +25,12 @@ public:
     // number of the level (0 to 3) that could not be opened or created.
     int Open();
 
+    // A settings file holds a few lines; of a longer one (grown by mistake or
+    // on purpose) no more than this is read, in whole lines.
+    static constexpr size_t LongestFile = 65536;
+    // Whether Open() left the rest of a longer file unread.
+    bool RestIgnored() const { return restIgnored_; }
+
     // A value that is missing, or cannot be read as a 32-bit number, is nothing.
     std::optional<uint32_t> Read(const std::string& name) const;
     // Stores a value. The file is replaced as a whole (a new file renamed over
@@ -44,6 +50,7 @@ private:
     // The values read by Open() and stored since, as text (the registry's
     // DWORDs in decimal).
     std::map<std::string, std::string> values_;
+    bool restIgnored_ = false;
 };
 
 } // namespace sonaris

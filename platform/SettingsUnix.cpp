@@ -3,9 +3,11 @@
 
 #include "Settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,7 @@ std::string Settings::UserConfigFolder()
 int Settings::Open()
 {
     values_.clear();
+    restIgnored_ = false;
     if (root_.empty() || !EnsureFolder(root_))
         return 0;
     std::string folder = root_;
@@ -50,10 +53,26 @@ int Settings::Open()
     file_ = folder + "/" + kLevels[3];
     struct stat info { };
     if (stat(file_.c_str(), &info) == 0) {
-        std::ifstream in(file_);
-        if (!S_ISREG(info.st_mode) || !in)
+        // Looked at before it is opened: opening a FIFO would wait for a
+        // writer for good.
+        if (!S_ISREG(info.st_mode))
             return 3;
-        for (std::string line; std::getline(in, line);) {
+        std::ifstream in(file_, std::ios::binary);
+        if (!in)
+            return 3;
+        // The first lines only: what lies past them, in a file grown by
+        // mistake, is left unread and goes when the file is next written.
+        std::string text(LongestFile, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (text.size() == LongestFile && in.peek() != std::char_traits<char>::eof()) {
+            restIgnored_ = true;
+            text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        }
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
             const size_t equals = line.find('=');
             if (line.empty() || line[0] == '#' || equals == std::string::npos)
                 continue;
@@ -62,8 +81,11 @@ int Settings::Open()
         return -1;
     }
     // A new key: the empty file is created at once, as a key would be.
-    std::ofstream create(file_);
-    return create ? -1 : 3;
+    // A link that leads nowhere is no file: it goes, and is not followed.
+    if (lstat(file_.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        unlink(file_.c_str());
+    const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd >= 0 && close(fd) == 0 ? -1 : 3;
 }
 
 bool Settings::Write(const std::string& name, uint32_t value)
@@ -74,12 +96,26 @@ bool Settings::Write(const std::string& name, uint32_t value)
     values[name] = std::to_string(value);
     const std::string fresh = file_ + ".new";
     {
-        std::ofstream out(fresh, std::ios::trunc);
-        out << "# Sonaris settings\n";
-        for (const auto& [key, text] : values)
-            out << key << '=' << text << '\n';
-        out.flush();
-        if (!out) {
+        std::string text = "# Sonaris settings\n";
+        for (const auto& [key, stored] : values)
+            text.append(key).append("=").append(stored).append("\n");
+        // A new file of its own: whatever lies under the name (a link to
+        // another file of the user's, left there by anyone) goes first
+        // rather than being written through.
+        unlink(fresh.c_str());
+        const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t written = write(fd, text.data() + done, text.size() - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            done += static_cast<size_t>(written);
+        }
+        if (close(fd) != 0 || done < text.size()) {
             std::remove(fresh.c_str());
             return false;
         }

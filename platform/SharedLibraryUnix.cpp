@@ -1,5 +1,6 @@
 // Libraries loaded through the dynamic loader (dlopen).
 
+#include "LibraryImage.h"
 #include "SharedLibrary.h"
 
 #include <dlfcn.h>
@@ -12,6 +13,10 @@ SharedLibrary SharedLibrary::Load(const std::string& path)
     // A path without a slash would make the loader search the system's
     // folders; the library must come from exactly the place named.
     if (path.find('/') == std::string::npos)
+        return library;
+    // The loader maps what the headers name without asking whether the file
+    // holds it: a damaged library would kill the program inside dlopen.
+    if (!LibraryFileFault(path).empty())
         return library;
     library.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     return library;

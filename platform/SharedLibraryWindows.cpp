@@ -1,5 +1,6 @@
 // Libraries loaded as DLLs (LoadLibraryExW).
 
+#include "LibraryImage.h"
 #include "SharedLibrary.h"
 #include "WindowsText.h"
 
@@ -18,6 +19,10 @@ SharedLibrary SharedLibrary::Load(const std::string& path)
         return library;
     const std::wstring wide = WideFromUtf8(path);
     if (wide.empty())
+        return library;
+    // The loader maps what the headers name without asking whether the file
+    // holds it: a damaged DLL would kill the program inside LoadLibrary.
+    if (!LibraryFileFault(path).empty())
         return library;
     // The DLLs the library needs are looked for in its own folder first; that
     // search takes a full path with backslashes only.

@@ -131,10 +131,22 @@ bool CreatePrivateFolder(const std::string& folder)
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat info { };
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+    // The folder itself, not what a link in its place leads to: a link may
+    // lead to any folder of the user's, whose mode is not the program's to
+    // change. Such a folder is used only when it is private already.
+    const Descriptor own(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (own.get() < 0) {
+        if (errno != ELOOP && errno != ENOTDIR)
+            return false;
+        if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+            (info.st_mode & 077) != 0)
+            return false;
+        return access(path.c_str(), W_OK | X_OK) == 0;
+    }
+    if (fstat(own.get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
         return false;
     // Made just now under a umask, or earlier by hand and open to others.
-    if ((info.st_mode & 07777) != 0700 && chmod(path.c_str(), 0700) != 0)
+    if ((info.st_mode & 07777) != 0700 && fchmod(own.get(), 0700) != 0)
         return false;
     return access(path.c_str(), W_OK | X_OK) == 0;
 }

@@ -49,6 +49,8 @@ PACKAGES="
   dbus
   python3-pyatspi
   groff-base
+  openbox
+  wmctrl
 "
 
 missing=""

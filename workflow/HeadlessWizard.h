@@ -59,6 +59,8 @@ public:
     bool waitCursor = false;
     bool playerPanelOpen = false;
     std::vector<int> warningBoxes;
+    // The reason of each refusal box, with its number.
+    std::vector<std::pair<int, uint64_t>> refusalReasons;
     std::vector<std::pair<int, int>> limitBoxes;
     bool phaseListsShown = false;
     std::vector<int> phaseEntries;
@@ -79,6 +81,11 @@ public:
     void ShowStepTitle(TextId text) override { stepTitle = TextNumber(text); }
     void SetWaitCursor(bool wait) override { waitCursor = wait; }
     void ShowWarningBox(TextId text) override { warningBoxes.push_back(TextNumber(text)); }
+    void ShowRefusalBox(TextId text, TextId reason, uint64_t number) override
+    {
+        warningBoxes.push_back(TextNumber(text));
+        refusalReasons.emplace_back(TextNumber(reason), number);
+    }
     void ShowLimitBox(TextId text, int maximum) override { limitBoxes.emplace_back(TextNumber(text), maximum); }
     void ShowCloseButton(TextId text) override { closeButtonText = TextNumber(text); }
     void OpenPlayerPanel() override { playerPanelOpen = true; }

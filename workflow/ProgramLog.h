@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.h"
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -12,9 +14,16 @@ namespace sonaris {
 // formats of the program.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// `text` with its control characters (line breaks, tabs, escape sequences,
+// the C1 controls such as NEL) written as \xNN, so that a text from outside
+// (a file's name, a library's message) stays on its line.
+std::string OneLine(std::string_view text);
+
 // The plain-text program log: one line per entry, "Prefix: text", flushed at
 // once so that the file tells how far the program came even after a crash.
-// An error entry has a "#" right after the colon and the blank.
+// An error entry has a "#" right after the colon and the blank. Every entry
+// is one line that begins with its prefix: control characters in what it is
+// given are escaped (OneLine).
 class ProgramLog {
 public:
     ProgramLog() = default;
@@ -30,16 +39,16 @@ public:
     void Write(std::string_view prefix, std::string_view text);
     void Error(std::string_view prefix, std::string_view text);
 
-    // Hears every line as it is written (without its line break), so that a
-    // caller learns why a job failed without reading the file again.
-    using Listener = std::function<void(std::string_view line)>;
+    // Hears every entry as it is written: its prefix, its text (an error's
+    // without the "#" that marks it in the file) and whether it is an error,
+    // so that a caller learns why a job failed without reading the file.
+    using Listener = std::function<void(std::string_view prefix, std::string_view text, bool error)>;
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
 private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    void WriteLine(std::string_view prefix, std::string_view mark, std::string_view text, bool error);
+
+    OpenedFile file_;
     Listener listener_;
 };
 

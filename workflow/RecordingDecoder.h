@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SourceRefusal.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,12 @@ public:
         uint32_t sourceChannels = 0;
         uint32_t rate = 0;
         uint32_t channels = 0;
+        // Why it cannot be read, when the decoder knows: the kind for the
+        // user, the decoder's own words for the log, and the rate of a
+        // recording refused for its rate.
+        SourceRefusal refusal = SourceRefusal::None;
+        std::string error;
+        uint64_t refusedRate = 0;
     };
 
     virtual ~RecordingDecoder() = default;

@@ -10,7 +10,7 @@ bool LongEnough(const WaveFormat& f, uint32_t dataSize)
     return seconds >= 1;
 }
 
-bool CheckSource(Wizard& wizard, const std::string& path)
+bool CheckSource(Wizard& wizard, const std::string& path, SourceRefusal* refusal)
 {
     WaveFile& wave = wizard.state.wave;
     ProgramLog& log = wizard.log();
@@ -30,6 +30,8 @@ bool CheckSource(Wizard& wizard, const std::string& path)
         return true;
     }
 
+    if (refusal)
+        *refusal = RefusalOfCheck(wave.lastError, wave.systemError);
     if (!wave.lastError.empty())
         log.Error("Step2", wave.lastError);
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SourceRefusal.h"
 #include "Wizard.h"
 
 #include <string>
@@ -9,8 +10,8 @@ namespace sonaris {
 // Tests a chosen source file: it must open, be 16-bit PCM at an accepted
 // rate, and hold at least one second of one channel. An accepted file stays
 // open and analysed in the state's `wave`; a refused one is closed. Both
-// outcomes are logged.
-bool CheckSource(Wizard& wizard, const std::string& path);
+// outcomes are logged. `refusal`, when given, learns why a file was refused.
+bool CheckSource(Wizard& wizard, const std::string& path, SourceRefusal* refusal = nullptr);
 
 // The length rule of the check: at least one whole second of one channel.
 bool LongEnough(const WaveFormat& format, uint32_t dataSize);

@@ -95,8 +95,12 @@ private:
     bool OpenSettings(int failure)
     {
         const int failedLevel = settings_.Open();
-        if (failedLevel < 0)
+        if (failedLevel < 0) {
+            if (settings_.RestIgnored())
+                log_.Write(kPrefix, Format("Settings: only the first %d bytes of %s are read, the rest is ignored",
+                                           static_cast<int>(Settings::LongestFile), settings_.FilePath().c_str()));
             return true;
+        }
         log_.Write(kPrefix, Format("Registry key access failed (%d)", failedLevel));
         log_.Error(kPrefix, Format("Unable to access registry (%d)", failure));
         return false;

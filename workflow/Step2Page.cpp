@@ -56,9 +56,12 @@ std::string Step2Page::ReadableForm(int source, const std::string& path)
     wizard_.window.SetWaitCursor(true);
     const RecordingDecoder::Result decoded = decoder->Decode(path, decodedPath);
     wizard_.window.SetWaitCursor(false);
-    // What nothing can read goes to the check as it is, which refuses it.
-    if (!decoded.ok)
+    // What nothing can read goes to the check as it is, which refuses it;
+    // the decoder's reason is told after the check's.
+    if (!decoded.ok) {
+        refused_ = decoded;
         return path;
+    }
     wizard_.log().Write(kPrefix, Format("Decoded from %u Hz, %u channel(s) to 16-bit PCM, %u Hz, %u channel(s)",
                                         decoded.sourceRate, decoded.sourceChannels, decoded.rate, decoded.channels));
     return decodedPath;
@@ -107,12 +110,27 @@ bool Step2Page::EndChooseFile(int source, const std::optional<std::string>& path
     channel.chosenFile = *path;
     ShownFile(source) = *path;
     wizard_.log().Write(kPrefix, Format("Loading %s (%d)", path->c_str(), source));
-    channel.sourceFile = ReadableForm(source, *path);
+    refused_ = {};
+    SourceRefusal refusal = SourceRefusal::None;
+    bool accepted = false;
+    // A FIFO or a device is never opened: opening one waits for good.
+    if (const std::string notAFile = NotARecordingFile(*path); !notAFile.empty()) {
+        channel.sourceFile = *path;
+        wizard_.log().Error(kPrefix, notAFile);
+        refusal = SourceRefusal::NotAFile;
+    } else {
+        channel.sourceFile = ReadableForm(source, *path);
+        accepted = CheckSource(wizard_, channel.sourceFile, &refusal);
+        if (!accepted && refused_.refusal != SourceRefusal::None) {
+            wizard_.log().Error(kPrefix, refused_.error);
+            refusal = refused_.refusal;
+        }
+    }
 
-    if (!CheckSource(wizard_, channel.sourceFile)) {
+    if (!accepted) {
         wizard_.SetNavigation(Nav::BackOnly);
         wizard_.ShowStatus(Status::Refused);
-        wizard_.window.ShowWarningBox(Texts::RefusedSourceBox);
+        wizard_.window.ShowRefusalBox(Texts::RefusedSourceBox, RefusalText(refusal), refused_.refusedRate);
         return false;
     }
     SourceOk(source) = true;

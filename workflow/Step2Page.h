@@ -41,6 +41,9 @@ private:
     // in the working folder, or the file itself when nothing can read it.
     std::string ReadableForm(int source, const std::string& path);
 
+    // What the decoder said of the last file it could not read.
+    RecordingDecoder::Result refused_;
+
     Wizard& wizard_;
 };
 

@@ -128,6 +128,15 @@ public:
     virtual void SetWaitCursor(bool wait) = 0;
     // A warning box with text `text` and an OK button; returns when closed.
     virtual void ShowWarningBox(TextId text) = 0;
+    // The same with a second paragraph, text `reason` (its "%1" standing
+    // for `number`), that says why; a view that has no room for it shows
+    // `text` alone.
+    virtual void ShowRefusalBox(TextId text, TextId reason, uint64_t number)
+    {
+        static_cast<void>(reason);
+        static_cast<void>(number);
+        ShowWarningBox(text);
+    }
     // A box saying that a value may be at most `maximum`: text `text`
     // followed by "= maximum", or "Value error: max %d" without that text.
     virtual void ShowLimitBox(TextId text, int maximum) = 0;

@@ -22,7 +22,7 @@ protected:
         if (job.output.empty())
             job.output = out / "result.out";
         RunSettings settings = TestSettings(work.path().string());
-        settings.keepWork = keepWork;
+        KeepWork(settings, keepWork);
         return RunJob(job, settings);
     }
     static Job JobOf(TargetType target, const std::string& source)
@@ -359,6 +359,38 @@ TEST_F(ConversionTest, AMissingCoderIsFoundBeforeAnyWork)
     Job moh = JobOf(TargetType::Moh, Recordings::Get().speech());
     moh.output = out / "result.wav";
     EXPECT_TRUE(RunJob(moh, settings).ok);
+}
+
+TEST_F(ConversionTest, ADamagedCoderIsRefusedWithTheLineOfACoderThatCannotBeLoaded)
+{
+    // Cut short or with its first program header's type changed: the loader
+    // would die on it (SIGBUS, SIGSEGV); it is refused before any work.
+    TempDir coders;
+    RunSettings settings = TestSettings(work.path().string());
+    settings.environment.coderDir = coders.path().string() + "/";
+    const struct {
+        TargetType target;
+        const char* library;
+        const char* line;
+    } kinds[] = {{TargetType::Kor, "coder_1.dll", "Unable to load Tessel Coder DLL ("},
+                 {TargetType::KorHq, "coder_2.dll", "Unable to load PPCM16 Coder DLL ("}};
+    for (const auto& kind : kinds) {
+        const Bytes whole = ReadFile(std::filesystem::path(CODER_DIR) / kind.library);
+        for (size_t length : {size_t{9000}, size_t{20000}, whole.size() - 1, whole.size()}) {
+            SCOPED_TRACE(std::string(kind.library) + " " + std::to_string(length));
+            Bytes damaged(whole.begin(), whole.begin() + static_cast<long>(std::min(length, whole.size())));
+            if (length == whole.size())
+                damaged.at(GetU32(whole, 32) + 1) ^= 0x01;
+            WriteFile(coders / kind.library, damaged);
+            Job job = JobOf(kind.target, Recordings::Get().speech());
+            job.output = out / "result.bin";
+            const JobResult result = RunJob(job, settings);
+            EXPECT_FALSE(result.ok);
+            EXPECT_THAT(result.error, ::testing::StartsWith(kind.line));
+            EXPECT_TRUE(Entries(out.path()).empty());
+            EXPECT_TRUE(Entries(work.path()).empty());
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -197,12 +198,46 @@ TEST(CopyReadOnce, StopsAtTheLongestARecordingCanBe)
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "in.fifo").c_str(), 0600), 0);
     TakenRecording taken;
+    // A streamed WAVE file, whose header gives no size.
+    Bytes streamed(5000, 1);
+    std::memcpy(streamed.data(), "RIFF\xFF\xFF\xFF\xFFWAVE", 12);
     {
-        FifoWriter writer(dir / "in.fifo", Bytes(5000, 1));
+        FifoWriter writer(dir / "in.fifo", streamed);
         taken = CopyReadOnce(dir / "in.fifo", dir / "copy.wav", 4096);
     }
     EXPECT_EQ(taken.error, "too long: more than 4096 bytes");
     EXPECT_EQ(fs::file_size(dir / "copy.wav"), 4097u);
+}
+
+// A device or a FIFO is looked at before it is copied: what is no sound
+// file (the endless zeros of /dev/zero) is refused with nothing copied, and
+// a WAVE file that gives its size is read no further than that.
+TEST(CopyReadOnce, LooksAtTheFirstBytesBeforeCopyingAndStopsAtTheSizeAWaveGives)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    TempDir dir;
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        SCOPED_TRACE(device);
+        const TakenRecording taken = CopyReadOnce(device, dir / "copy.raw");
+        EXPECT_EQ(taken.error, "not a recording: its first bytes are no sound file's");
+        EXPECT_EQ(fs::file_size(dir / "copy.raw"), 0u);
+    }
+    ASSERT_EQ(mkfifo((dir / "in.fifo").c_str(), 0600), 0);
+    const Bytes wave = PcmFile(1, 8000, Tone(1));
+    Bytes followed = wave;
+    followed.resize(wave.size() + 100000, 7);
+    TakenRecording taken;
+    {
+        FifoWriter writer(dir / "in.fifo", followed);
+        taken = CopyReadOnce(dir / "in.fifo", dir / "copy.wav");
+    }
+    ASSERT_TRUE(taken.ok()) << taken.error;
+    EXPECT_EQ(ReadFile(taken.path), wave);
+    {
+        FifoWriter writer(dir / "in.fifo", Bytes{});
+        taken = CopyReadOnce(dir / "in.fifo", dir / "copy.wav");
+    }
+    EXPECT_EQ(taken.error, "holds nothing: no byte came");
 }
 
 TEST(ReadOnce, OnlyForWhatIsNoRegularFile)
@@ -563,7 +598,7 @@ TEST_F(HostileJobTest, AFailureKeepsTheWorkingFolderOnlyWhenTheWorkIsKept)
             Job job;
             job.channel1.source = c.source;
             job.output = c.output;
-            settings.keepWork = keepWork;
+            KeepWork(settings, keepWork);
             const JobResult result = RunJob(job, settings);
             EXPECT_THAT(result.error, StartsWith(c.says));
             // In memory there is no log and nothing else to keep.

@@ -302,6 +302,63 @@ TEST_F(SourceDecoding, RefusesWhatCannotBeReadWithTheReason)
     }
 }
 
+// What the window shows of a refusal comes from its kind; the words are
+// said of the recording the user chose, never of a decoded copy.
+TEST_F(SourceDecoding, EveryRefusalHasAKindAndSpeaksOfTheRecording)
+{
+    WriteFile(dir / "text.wav", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    WriteFile(dir / "broken.wav", WaveBuilder().Chunk("junk", Bytes(20, 7)).Build());
+    WriteFile(dir / "low.wav", WaveBuilder().Pcm(1, 999).DataBytes(Bytes(4000, 1)).Build());
+    ASSERT_TRUE(WriteWithSndfile(dir / "empty.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, 1, {}));
+    // An AIFF file whose common chunk gives a rate of 0 (an extended
+    // number of all zeros): libsndfile reads it as 1 Hz.
+    Bytes aiff = {'F', 'O', 'R', 'M', 0, 0,  0, 0, 'A', 'I', 'F',  'F',  'C', 'O',
+                  'M', 'M', 0,   0,   0, 18, 0, 1, 0,   0,   0x1F, 0x40, 0,   16};
+    aiff.resize(aiff.size() + 10, 0);
+    const Bytes sound = {'S', 'S', 'N', 'D', 0, 0, 0x3E, 0x88, 0, 0, 0, 0, 0, 0, 0, 0};
+    aiff.insert(aiff.end(), sound.begin(), sound.end());
+    aiff.resize(aiff.size() + 16000, 0);
+    const auto formSize = static_cast<uint32_t>(aiff.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        aiff[4 + i] = static_cast<uint8_t>(formSize >> (24 - 8 * i));
+    WriteFile(dir / "zero.aiff", aiff);
+
+    const struct {
+        const char* name;
+        DecodeRefusal refusal;
+        const char* says;
+    } cases[] = {
+        {"missing.flac", DecodeRefusal::CannotOpen, "cannot open: No such file or directory"},
+        {"text.wav", DecodeRefusal::Unreadable, "not a recording that can be read"},
+        {"broken.wav", DecodeRefusal::DamagedWave, "not a usable WAVE file: it has no format chunk"},
+        {"low.wav", DecodeRefusal::Rate, "a sample rate of 999 Hz is no recording's"},
+        {"empty.aiff", DecodeRefusal::NoSound, "holds no sound: it decodes to no samples"},
+        {"zero.aiff", DecodeRefusal::Rate, "a sample rate of 0 Hz is no recording's"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedSource source = PrepareRecording(dir / c.name, dir / "decoded.wav");
+        EXPECT_THAT(source.error, HasSubstr(c.says));
+        EXPECT_EQ(source.refusal, c.refusal);
+        EXPECT_THAT(source.error, Not(HasSubstr("Empty data or format chunk")));
+    }
+    EXPECT_THAT(RateRefusalOf(dir / "zero.aiff"), HasSubstr("of 0 Hz"));
+}
+
+// A recording whose header gives more than a 16-bit WAVE file can hold is
+// refused from the header before anything is decoded: here 2.2 GB of 8-bit
+// samples (a sparse file, taking no room) that would be 4.4 GB decoded.
+TEST_F(SourceDecoding, ARecordingTooLongForTheDecodedCopyIsRefusedBeforeDecoding)
+{
+    const uint32_t dataBytes = 2'200'000'000u;
+    WaveBuilder().Format(1, 1, 8000, 8).DataBytes(Bytes(2, 128), dataBytes).WriteTo(dir / "long.wav");
+    std::filesystem::resize_file(dir / "long.wav", 44 + uint64_t{dataBytes});
+    const DecodedSource source = PrepareRecording(dir / "long.wav", dir / "decoded.wav");
+    EXPECT_EQ(source.error, "too long: more than 4 GB as a 16-bit WAVE file");
+    EXPECT_EQ(source.refusal, DecodeRefusal::TooLong);
+    EXPECT_FALSE(std::filesystem::exists(dir / "decoded.wav"));
+}
+
 TEST(RateRefusal, OnlyRatesThatRecordingsHave)
 {
     for (uint64_t rate : {1000ull, 8000ull, 11025ull, 96000ull, 768000ull})

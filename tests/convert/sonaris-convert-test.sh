@@ -343,15 +343,30 @@ if [ -c "$h/full" ]; then
 fi
 mkdir "$h/small" "$h/batch"
 # Working folders on a disk with room for 64 KiB: too little for the
-# 80000 bytes of the 10-second MOH file before it goes into place, enough
-# for the 3-second one.
+# 1.7 MB of a 10-second FLAC recording decoded, enough for WAVE recordings
+# that need no working file, the 10-second MOH file being written beside
+# its output instead of in the working folder.
 if mount -t tmpfs -o size=64k sonaris-test "$h/small" 2>/dev/null; then
-  sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/a-big.wav" synth 10 sine 440 gain -6 || fail "sox big"
+  sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/a-big.flac" synth 10 sine 440 gain -6 || fail "sox big"
+  sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/c-big.wav" synth 10 sine 440 gain -6 || fail "sox big"
   cp "$h/tone.wav" "$h/batch/b-small.wav"
   run --work-dir "$h/small" "$h/batch" -o "$h/out/batch"
-  expect 1 err "sonaris-convert: $h/batch/a-big.wav: no room left for the working files in $h/small: No space left on device"
+  expect 1 err "sonaris-convert: $h/batch/a-big.flac: no room left for the working files in $h/small: No space left on device"
   expect 1 out "converted $h/batch/b-small.wav -> "
+  expect 1 out "converted $h/batch/c-big.wav -> "
   lines err 1
+  [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
+  # Recordings that used to fill the working folder before they were
+  # refused: /dev/zero (copied up to 4 GiB), and an 8-bit WAVE file of
+  # 2.2 GB (sparse here) that decodes to more than a WAVE file holds. Both
+  # are refused in a working folder of 64 KiB, each for its own reason.
+  run --work-dir "$h/small" -t moh /dev/zero -o "$h/out/zero.wav"
+  expect 1 err "sonaris-convert: /dev/zero: not a recording: its first bytes are no sound file's"
+  { wave_header 1 8000 8 2200000000; } >"$h/long8.wav"
+  truncate -s 2200000044 "$h/long8.wav"
+  run --work-dir "$h/small" -t moh "$h/long8.wav" -o "$h/out/long8.wav"
+  expect 1 err "sonaris-convert: $h/long8.wav: too long: more than 4 GB as a 16-bit WAVE file"
+  rm -f "$h/long8.wav"
   [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
   umount "$h/small"
 else

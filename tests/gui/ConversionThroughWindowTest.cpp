@@ -13,7 +13,13 @@
 #include <QSpinBox>
 #include <QToolTip>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -285,6 +291,47 @@ TEST_F(ThroughWindow, RecordingNamedAtStartIsTheSourceOnTheSourcesPage)
     EXPECT_TRUE(Find<QWidget>("acceptedMark1")->isVisible());
     EXPECT_TRUE(Button("forwardButton")->isEnabled());
     EXPECT_TRUE(dialogs.nextFiles.empty());
+}
+
+// A FIFO named at start (`mkfifo f.wav; sonaris f.wav`) is refused from its
+// kind, with its reason in the box, and never opened: opening it would wait
+// for a writer for good. (Should the window open it, a writer comes after a
+// while, so that the test fails instead of hanging.)
+TEST_F(ThroughWindow, AFifoNamedAtStartIsRefusedWithoutBeingOpened)
+{
+    const std::string fifo = state.programDir + "f.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done = false;
+    std::thread guard([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            ADD_FAILURE() << "the window opened the FIFO";
+            close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+    });
+    state.proposedSource = fifo;
+    QString shownWithTheBox = QStringLiteral("no box");
+    dialogs.whileWarning = [&] {
+        if (auto* field = window->findChild<QLineEdit*>(QStringLiteral("path1")))
+            shownWithTheBox = field->text();
+    };
+    Open();
+    Click("mohButton");
+    Click("forwardButton");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.warnings.empty(); }, 5000));
+    done = true;
+    guard.join();
+    dialogs.whileWarning = nullptr;
+    ASSERT_EQ(state.step, Step::Sources);
+    EXPECT_THAT(LogLines(),
+                ::testing::Contains("Step2: #not a file but a FIFO (named pipe): a recording must be a file"));
+    EXPECT_THAT(dialogs.warnings,
+                ::testing::ElementsAre(TextOf(state, 10103) + QStringLiteral("\n\n") + TextOf(state, 10535)));
+    EXPECT_EQ(Find<QLineEdit>("path1")->text(), QString::fromStdString(fifo));
+    EXPECT_EQ(shownWithTheBox, QString::fromStdString(fifo));
+    EXPECT_TRUE(Find<QWidget>("refusedMark1")->isVisible());
+    EXPECT_FALSE(Button("forwardButton")->isEnabled());
 }
 
 } // namespace

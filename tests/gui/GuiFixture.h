@@ -26,6 +26,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 // Test failures show texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -63,7 +64,15 @@ public:
         filters.push_back(filter);
         return Next();
     }
-    void Warning(QWidget*, const QString&, const QString& text) override { warnings.push_back(text); }
+    // Runs while a warning is shown, as the box would stand before the window.
+    std::function<void()> whileWarning;
+
+    void Warning(QWidget*, const QString&, const QString& text) override
+    {
+        warnings.push_back(text);
+        if (whileWarning)
+            whileWarning();
+    }
 
 private:
     std::optional<QString> Next()

@@ -134,13 +134,34 @@ TEST_F(Wizard, RefusedSourceShowsItsWarningAndTheBox)
     const std::string source = state.programDir + "short.wav";
     WaveBuilder().Pcm(1, 8000).Data(Tone(0.5, 8000, 1)).WriteTo(source);
     dialogs.nextFiles.push_back(QString::fromStdString(source));
+    // The box is about the path the field already shows.
+    QString shownWithTheBox;
+    dialogs.whileWarning = [&] { shownWithTheBox = Find<QLineEdit>("path1")->text(); };
     Click("browseButton1");
+    dialogs.whileWarning = nullptr;
+    EXPECT_EQ(shownWithTheBox, QString::fromStdString(source));
     EXPECT_TRUE(Find<QSvgWidget>("refusedMark1")->isVisible());
     EXPECT_FALSE(Find<QSvgWidget>("acceptedMark1")->isVisible());
-    EXPECT_THAT(dialogs.warnings, ElementsAreArray({TextOf(state, 10103)}));
+    // The page's text, then the reason the check found.
+    EXPECT_THAT(dialogs.warnings,
+                ElementsAreArray({TextOf(state, 10103) + QStringLiteral("\n\n") + TextOf(state, 10531)}));
     EXPECT_EQ(Find<QLineEdit>("path1")->text(), QString::fromStdString(source));
     EXPECT_FALSE(Button("forwardButton")->isEnabled());
     EXPECT_EQ(Find<QLabel>("statusLine")->text(), TextOf(state, 10101));
+}
+
+// The reason's number goes into its place; a reason the library lacks
+// leaves the page's text alone.
+TEST_F(Wizard, ARefusalBoxPutsTheNumberIntoItsReason)
+{
+    Open();
+    window->ShowRefusalBox(Texts::RefusedSourceBox, Text(10533), 999);
+    window->ShowRefusalBox(Texts::RefusedSourceBox, Text(0), 0);
+    QString reason = TextOf(state, 10533);
+    reason.replace(QStringLiteral("%1"), QStringLiteral("999"));
+    EXPECT_THAT(dialogs.warnings,
+                ElementsAreArray({TextOf(state, 10103) + QStringLiteral("\n\n") + reason, TextOf(state, 10103)}));
+    EXPECT_TRUE(reason.contains(QStringLiteral("999 Hz")));
 }
 
 TEST_F(Wizard, SwitchingBetweenOneAndTwoSources)

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -130,4 +135,78 @@ TEST(Settings, WriteKeepsTheValuesOfOthersAndDropsComments)
     ASSERT_TRUE(settings.Write("Lun", 1));
     EXPECT_EQ(ReadText(file), "# Sonaris settings\nLanguage=1031\nLun=1\nTheme=dark\n");
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".new"));
+}
+
+TEST(Settings, AFifoInThePlaceOfTheFileIsRefusedWithoutBeingOpened)
+{
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "config" / "Norvik" / "Sonaris" / "Settings";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    Settings settings(dir / "config");
+    // Should it open the FIFO, a writer comes after a while, so that the
+    // test fails instead of hanging.
+    auto opened = std::async(std::launch::async, [&] { return settings.Open(); });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the settings opened the FIFO";
+        close(open(file.c_str(), O_WRONLY));
+    }
+    EXPECT_EQ(opened.get(), 3);
+}
+
+TEST(Settings, OfAHugeFileOnlyTheFirstLinesAreReadAndTheRestGoesWithTheNextWrite)
+{
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "config" / "Norvik" / "Sonaris" / "Settings";
+    std::string text = "Language=1031\nTop=20\n";
+    while (text.size() < 3 * Settings::LongestFile)
+        text += "Junk=" + std::string(70, 'x') + "\n";
+    text += "Left=30\n";
+    WriteText(file, text);
+    Settings settings(dir / "config");
+    ASSERT_EQ(settings.Open(), -1);
+    EXPECT_TRUE(settings.RestIgnored());
+    EXPECT_EQ(settings.Read("Language"), 1031u);
+    EXPECT_EQ(settings.Read("Top"), 20u);
+    EXPECT_EQ(settings.Read("Left"), std::nullopt) << "beyond what is read";
+    EXPECT_EQ(settings.Read("Junk"), std::nullopt) << "no line cut in the middle";
+    ASSERT_TRUE(settings.Write("Left", 5));
+    EXPECT_LE(std::filesystem::file_size(file), 200u);
+    ASSERT_EQ(settings.Open(), -1);
+    EXPECT_FALSE(settings.RestIgnored());
+    EXPECT_EQ(settings.Read("Left"), 5u);
+
+    // Exactly as long as what is read: all of it.
+    WriteText(file, "Lun=1\n" + std::string(Settings::LongestFile - 8, '#') + "\n\n");
+    ASSERT_EQ(settings.Open(), -1);
+    EXPECT_FALSE(settings.RestIgnored());
+    EXPECT_EQ(settings.Read("Lun"), 1u);
+}
+
+// The new file that replaces the settings is a file of its own: a link
+// planted under its name is not written through, and what it leads to
+// keeps its bytes.
+TEST(Settings, ALinkInThePlaceOfTheNewFileIsNotWrittenThrough)
+{
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "config" / "Norvik" / "Sonaris" / "Settings";
+    WriteText(file, "Language=1031\n");
+    const std::filesystem::path other = dir.path() / "notes.txt";
+    WriteText(other, "my notes\n");
+    std::filesystem::create_symlink(other, file.string() + ".new");
+    Settings settings(dir / "config");
+    ASSERT_EQ(settings.Open(), -1);
+    ASSERT_TRUE(settings.Write("Lun", 1));
+    EXPECT_EQ(ReadText(other), "my notes\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(ReadText(file), "# Sonaris settings\nLanguage=1031\nLun=1\n");
+
+    // A link that leads nowhere, in the place of the settings: replaced by
+    // an empty file, and nothing made where it pointed.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(dir.path() / "elsewhere", file);
+    ASSERT_EQ(settings.Open(), -1);
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere"));
 }

@@ -258,6 +258,49 @@ TEST_F(StartUpTest, MissingTextLibraryEndsStartUp)
     EXPECT_EQ(LogLines().back(), "Sonaris: #Cannot load DLL " + AppDir() + "TextGer.dll");
 }
 
+TEST_F(StartUpTest, DamagedTextLibraryEndsStartUpAsAMissingOneDoes)
+{
+    // Cut short, with its program headers moved, or a FIFO in its place:
+    // the loader would die on the first two and wait for good on the last.
+    const std::filesystem::path library = dir.path() / "app" / "TextGer.dll";
+    const Bytes whole = ReadFile(library);
+    Bytes moved = whole;
+    moved.at(32 + 2) ^= 0x10;
+    for (const Bytes& damaged :
+         {Bytes(whole.begin(), whole.begin() + 9000), Bytes(whole.begin(), whole.end() - 1), moved, Bytes{}}) {
+        SCOPED_TRACE(damaged.size());
+        std::filesystem::remove(library);
+        if (damaged.empty())
+            ASSERT_EQ(mkfifo(library.c_str(), 0600), 0);
+        else
+            WriteFile(library, damaged);
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(system.mainWindowRuns, 0);
+        EXPECT_EQ(LogLines().back(), "Sonaris: #Cannot load DLL " + AppDir() + "TextGer.dll");
+    }
+}
+
+TEST_F(StartUpTest, AHugeSettingsFileIsReadInPartAndAFifoNotAtAll)
+{
+    std::string text = "Language=1036\n";
+    while (text.size() < 2 * Settings::LongestFile)
+        text += "# " + std::string(60, '=') + "\n";
+    StoreSettings(text);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.languageId, 0x040C);
+    EXPECT_THAT(LogLines(), ::testing::Contains("Sonaris: Settings: only the first 65536 bytes of " + SettingsFile() +
+                                                " are read, the rest is ignored"));
+    EXPECT_LE(std::filesystem::file_size(SettingsFile()), 200u) << "written anew at the end";
+
+    std::filesystem::remove(SettingsFile());
+    ASSERT_EQ(mkfifo(SettingsFile().c_str(), 0600), 0);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(system.mainWindowRuns, 1);
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
+                ElementsAre("Sonaris: Registry key access failed (3)", "Sonaris: #Unable to access registry (1)"));
+}
+
 TEST_F(StartUpTest, UnwritableLogShowsTheFatalMessage)
 {
     std::filesystem::create_directory(dir.path() / "app" / "LogFile.txt"); // a folder where the log belongs
@@ -386,6 +429,8 @@ TEST(Texts, EveryNumberTheProgramUsesIsInEveryLanguage)
         numbers.push_back(n);
     for (int n = 10190; n <= 10195; ++n)
         numbers.push_back(n);
+    for (int n = 10530; n <= 10540; ++n)
+        numbers.push_back(n);
     for (const Language& language : Languages) {
         SCOPED_TRACE(language.library);
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
@@ -421,6 +466,13 @@ TEST(Texts, NoAccessKeysOneEllipsisAndEveryPlaceForANumber)
         ASSERT_TRUE(selection.has_value());
         for (const char* place : {"%1", "%2", "%3"})
             EXPECT_NE(selection->find(place), std::string::npos) << place;
+        // The reasons of a refused source: only the rate has a number.
+        for (int number = 10530; number <= 10540; ++number) {
+            const auto reason = library->LoadText(number);
+            ASSERT_TRUE(reason.has_value()) << number;
+            EXPECT_EQ(reason->find('&'), std::string::npos) << number;
+            EXPECT_EQ(reason->find("%1") != std::string::npos, number == 10533) << number;
+        }
     }
 }
 

@@ -130,6 +130,23 @@ TEST(CreatePrivateFolder, ExistingFolderOpenToOthersIsMadePrivate)
     EXPECT_EQ(Mode(folder), 0700u);
 }
 
+TEST(CreatePrivateFolder, ALinkInThePlaceOfTheFolderNeverChangesTheModeOfWhatItLeadsTo)
+{
+    TempDir dir;
+    const fs::path other = dir.path() / "photos";
+    const fs::path link = dir.path() / "sonaris";
+    fs::create_directory(other);
+    fs::permissions(other, fs::perms(0755));
+    fs::create_directory_symlink(other, link);
+    EXPECT_FALSE(CreatePrivateFolder(link.string() + "/")) << "a folder open to others, behind a link";
+    EXPECT_EQ(Mode(other), 0755u);
+    // A link the user made to a private folder of theirs is used as it is.
+    fs::permissions(other, fs::perms(0700));
+    EXPECT_TRUE(CreatePrivateFolder(link.string() + "/"));
+    EXPECT_EQ(Mode(other), 0700u);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
 TEST(CreatePrivateFolder, FileInThePlaceOfTheFolderOrAParentFails)
 {
     TempDir dir;
@@ -311,6 +328,69 @@ TEST(SharedLog, SecondLogOnTheSameFileDoesNotOverwriteTheFirstsLines)
     first.Write("Step5", "Done");
     second.Write("Sonaris", "End");
     EXPECT_EQ(ReadAll(path), "Sonaris: Start\nStep5: Done\nSonaris: End\n");
+}
+
+// A log planted as a link to, or a second name of, another file of the
+// user's: the other file keeps its bytes, and the log is a file of its own.
+TEST(SharedLog, ALinkInThePlaceOfTheLogIsReplacedAndWhatItLeadsToStays)
+{
+    TempDir dir;
+    const fs::path other = dir.path() / "thesis.txt";
+    std::ofstream(other) << "years of work\n";
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        const fs::path log = dir.path() / "LogFile.txt";
+        fs::remove(log);
+        if (symbolic)
+            fs::create_symlink(other, log);
+        else
+            fs::create_hard_link(other, log);
+        ProgramLog program;
+        ASSERT_TRUE(program.Create(log.string()));
+        program.Write("Sonaris", "Start");
+        EXPECT_EQ(ReadAll(other.string()), "years of work\n");
+        EXPECT_FALSE(fs::is_symlink(log));
+        EXPECT_EQ(fs::hard_link_count(log), 1u);
+        EXPECT_EQ(ReadAll(log.string()), "Sonaris: Start\n");
+    }
+}
+
+TEST(SharedLog, AFifoOrAFolderInThePlaceOfTheLogIsNoLog)
+{
+    TempDir dir;
+    const fs::path log = dir.path() / "LogFile.txt";
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    ProgramLog program;
+    EXPECT_FALSE(program.Create(log.string())) << "returns at once, without a reader";
+    fs::remove(log);
+    fs::create_directory(log);
+    EXPECT_FALSE(program.Create(log.string()));
+}
+
+// Names and messages from outside with line breaks and other control
+// characters: every line of the log still begins with its prefix, and a
+// forged entry stays inside the line it came in.
+TEST(SharedLog, ControlCharactersInATextStayOnItsLine)
+{
+    TempDir dir;
+    const std::string path = dir / "LogFile.txt";
+    ProgramLog log;
+    std::vector<std::string> heard;
+    log.SetListener([&](std::string_view prefix, std::string_view text, bool) {
+        heard.push_back(std::string(prefix) + ": " + std::string(text));
+    });
+    ASSERT_TRUE(log.Create(path));
+    log.Write("Step2", "Loading /tmp/x\nStep5: Success (1)");
+    log.Error("Step2", "Open: \r\t\x1B[2J\x7F (3)");
+    log.Write("Step5", "next\xC2\x85line, caf\xC3\xA9 stays");
+    log.Write("Sonaris", "Application terminated at 09:05 on 15.12.2026");
+    const std::string expected = "Step2: Loading /tmp/x\\x0AStep5: Success (1)\n"
+                                 "Step2: #Open: \\x0D\\x09\\x1B[2J\\x7F (3)\n"
+                                 "Step5: next\\x85line, caf\xC3\xA9 stays\n"
+                                 "Sonaris: Application terminated at 09:05 on 15.12.2026\n";
+    EXPECT_EQ(ReadAll(path), expected);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[0], "Step2: Loading /tmp/x\\x0AStep5: Success (1)");
 }
 
 } // namespace

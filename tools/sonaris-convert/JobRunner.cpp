@@ -1,14 +1,15 @@
 #include "JobRunner.h"
 
 #include "CoderCheck.h"
-#include "MemoryConversion.h"
+#include "EnglishWording.h"
 #include "OutputFile.h"
 #include "RecordingIntake.h"
-#include "Targets.h"
-#include "WizardDriver.h"
 #include "WorkFiles.h"
+#include "workflow/TargetFacts.h"
 
 #include "decode/SourceDecoder.h"
+#include "workflow/MemoryConversion.h"
+#include "workflow/WizardDriver.h"
 
 #include <filesystem>
 #include <optional>
@@ -73,33 +74,38 @@ public:
             result_.decoded2 = recordings_[1].decode;
         }
 
-        // The conversion writes into the working folder; the output gets the
-        // finished file only. It runs in memory unless the intermediate files
-        // are asked for or a recording needs the file chain.
-        const std::string announcement = folder_.path() + "announcement" + TargetByType(job_.target).extension;
+        // The conversion writes into the output's temporary file, which
+        // becomes the output once it is complete; into the working folder
+        // when the output is a device or a FIFO, or the folder is kept with
+        // the announcement. It runs in the engine asked for, but in the file
+        // chain when a recording needs it.
+        const bool inPlace = !output_.InPlace().empty() && !settings_.keepWork;
+        const std::string announcement =
+            inPlace ? output_.InPlace() : folder_.path() + "announcement" + FactsOf(job_.target).extension;
         const StageProgress progress = [this](Stage stage, double within, std::string_view doing) {
             Report(stage, within, doing);
         };
-        std::optional<WizardOutcome> inMemory;
-        if (!settings_.keepWork)
+        std::optional<ConversionOutcome> inMemory;
+        if (settings_.engine == ConversionEngine::InMemory)
             inMemory = ConvertInMemory(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
-                                       settings_.environment, settings_.sectionMemory, progress);
-        const WizardOutcome outcome =
+                                       settings_.environment, English(), settings_.sectionMemory, progress);
+        chainRan_ = !inMemory;
+        const ConversionOutcome outcome =
             inMemory ? *inMemory
                      : DriveWizard(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
-                                   settings_.environment, progress);
+                                   settings_.environment, English(), progress);
         result_.notices.insert(result_.notices.end(), outcome.notices.begin(), outcome.notices.end());
         if (!outcome.ok)
-            return FailInWork(outcome.error);
+            return FailInWork(outcome.text);
         if (const std::string changed = ChangedRecording(); !changed.empty())
             return Fail(changed);
-        if (!output_.Deliver(announcement, error))
+        if (!(inPlace ? output_.Commit(error) : output_.Deliver(announcement, error)))
             return Fail(error);
 
         result_.ok = true;
         result_.lengthBytes = outcome.lengthBytes;
         if (settings_.keepWork)
-            KeepFolder(true);
+            KeepFolder(IntermediatesKept());
         else
             folder_.Remove();
         return result_;
@@ -116,7 +122,8 @@ private:
             const TakenRecording copy =
                 CopyReadOnce(recording.given, base + std::filesystem::path(recording.given).extension().string());
             if (!copy.ok()) {
-                FailInWork(recording.prefix + copy.error);
+                // What the recording is, or is not, needs no look at the disk.
+                copy.failedInWork() ? FailInWork(recording.prefix + copy.error) : Fail(recording.prefix + copy.error);
                 return false;
             }
             recording.path = copy.path;
@@ -129,7 +136,7 @@ private:
         if (!whole.notice.empty())
             result_.notices.push_back(recording.prefix + whole.notice);
         if (!whole.ok()) {
-            FailInWork(recording.prefix + whole.error);
+            whole.failedInWork() ? FailInWork(recording.prefix + whole.error) : Fail(recording.prefix + whole.error);
             return false;
         }
         recording.path = whole.path;
@@ -146,7 +153,9 @@ private:
                 Report(stage, share, "decoding");
         });
         if (!decoded.ok()) {
-            FailInWork(recording.prefix + decoded.error);
+            // Only a decoded copy that cannot be written may be a full disk.
+            decoded.refusal == DecodeRefusal::CannotWrite ? FailInWork(recording.prefix + decoded.error)
+                                                          : Fail(recording.prefix + decoded.error);
             return false;
         }
         recording.path = decoded.path;
@@ -159,6 +168,9 @@ private:
         if (progress_ && plan_)
             progress_(plan_->ShareAt(stage, within), doing);
     }
+
+    // Whether a kept working folder holds the file chain's files.
+    bool IntermediatesKept() const { return chainRan_ || settings_.engine == ConversionEngine::FileChain; }
 
     void KeepFolder(bool intermediates)
     {
@@ -201,7 +213,7 @@ private:
             return result_;
         std::error_code ignored;
         if (settings_.keepWork) {
-            KeepFolder(true);
+            KeepFolder(IntermediatesKept());
         } else if (std::filesystem::exists(folder_.path() + LogFileName, ignored)) {
             folder_.KeepOnly(LogFileName);
             KeepFolder(false);
@@ -217,6 +229,8 @@ private:
     std::vector<Recording> recordings_;
     // Weights of the stages, once it is known which recordings need decoding.
     std::optional<StagePlan> plan_;
+    // The file chain converted (asked for, or needed by a recording).
+    bool chainRan_ = false;
     OutputFile output_;
     WorkFolder folder_;
     JobResult result_;

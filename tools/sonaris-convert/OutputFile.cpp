@@ -257,4 +257,23 @@ bool OutputFile::Deliver(const std::string& from, std::string& error)
     return true;
 }
 
+bool OutputFile::Commit(std::string& error)
+{
+    if (direct_ || temporary_.empty())
+        return Fail(error, EINVAL);
+    const int fd = open(temporary_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(error, errno);
+    int failure = fsync(fd) != 0 ? errno : 0;
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0)
+        return Fail(error, failure);
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return Fail(error, errno);
+    RemoveFromCleanup(temporary_);
+    temporary_.clear();
+    return true;
+}
+
 } // namespace sonaris::convert

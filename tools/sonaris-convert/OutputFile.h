@@ -32,6 +32,14 @@ public:
     // Whether the output is written into directly (a device or a FIFO).
     bool direct() const { return direct_; }
 
+    // The temporary file beside a file output, which the conversion may
+    // write the announcement into itself, so that it takes no room in the
+    // working folder and is not copied; empty for a device or a FIFO.
+    std::string InPlace() const { return direct_ ? std::string() : temporary_; }
+    // Puts the announcement written into InPlace() in the output's place;
+    // false with `error` set, the output then left as it was.
+    bool Commit(std::string& error);
+
 private:
     bool Fail(std::string& error, int systemError);
 

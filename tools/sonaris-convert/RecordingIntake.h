@@ -31,6 +31,9 @@ bool SameStamp(const FileStamp& a, const FileStamp& b);
 // read exactly once.
 bool ReadOnce(const std::string& path);
 
+// How the reason starts when a copy cannot be written.
+inline constexpr const char* CannotCopyWords = "cannot copy the recording into the working folder: ";
+
 struct TakenRecording {
     // The file that goes on: the recording, or a copy of it.
     std::string path;
@@ -39,6 +42,9 @@ struct TakenRecording {
     // Why the recording cannot be taken; empty when it can.
     std::string error;
     bool ok() const { return error.empty(); }
+    // Whether it failed in the working folder (its copy could not be
+    // written), rather than for what the recording is.
+    bool failedInWork() const { return error.rfind(CannotCopyWords, 0) == 0; }
 };
 
 // The longest recording read from a FIFO or a device: a WAVE file can be no

@@ -99,8 +99,11 @@ std::string NoRoomReason(const std::string& folder)
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return std::strerror(errno);
+    if (fd < 0) {
+        // Too many open files, or no right to write there, is no lack of
+        // room: the failure then speaks for itself.
+        return errno == ENOSPC || errno == EDQUOT ? std::strerror(errno) : std::string();
+    }
     const std::vector<char> probe(kProbeBytes, 0);
     int failure = 0;
     size_t done = 0;

@@ -210,6 +210,10 @@ void SourcesPage::Browse(int source)
     page = pages_.step2();
     if (!page)
         return;
+    // The chosen path is in its field before the check, whose refusal box
+    // is about it.
+    if (path)
+        rows_[static_cast<size_t>(source - 1)].path->setText(*path);
     const bool accepted =
         page->EndChooseFile(source, path ? std::optional<std::string>(path->toStdString()) : std::nullopt);
     Refresh();

@@ -366,6 +366,28 @@ void MainWindow::ShowWarningBox(TextId text)
     activateWindow();
 }
 
+void MainWindow::ShowRefusalBox(TextId text, TextId reason, uint64_t number)
+{
+    QString message = texts_.Get(text);
+    if (const auto why = texts_.Find(reason)) {
+        QString paragraph = *why;
+        paragraph.replace(QStringLiteral("%1"), QString::number(number));
+        message += QStringLiteral("\n\n") + paragraph;
+    }
+    // A recording named at start is checked while the sources page is being
+    // opened, before it shows the path: the box follows once it does.
+    const auto sources = pageWidgets_.find(Step::Sources);
+    if (sources != pageWidgets_.end() && stack_->currentWidget() != sources->second) {
+        QTimer::singleShot(0, this, [this, message] {
+            Dialogs::Current().Warning(this, windowTitle(), message);
+            activateWindow();
+        });
+        return;
+    }
+    Dialogs::Current().Warning(this, windowTitle(), message);
+    activateWindow();
+}
+
 void MainWindow::ShowLimitBox(TextId text, int maximum)
 {
     const auto found = texts_.Find(text);

@@ -54,6 +54,7 @@ public:
     void ShowStepTitle(TextId text) override;
     void SetWaitCursor(bool wait) override;
     void ShowWarningBox(TextId text) override;
+    void ShowRefusalBox(TextId text, TextId reason, uint64_t number) override;
     void ShowLimitBox(TextId text, int maximum) override;
     void ShowCloseButton(TextId text) override;
     void OpenPlayerPanel() override;
