@@ -2,6 +2,7 @@
 
 #include "PhasePlan.h"
 #include "PreparationChain.h"
+#include "Step4Page.h"
 #include "TargetFacts.h"
 #include "platform/Files.h"
 
@@ -85,10 +86,11 @@ void Preparation::Start()
             view_.CreatePhaseLists();
     }
 
-    s.channels[0].level = -7;
-    s.channels[1].level = -7;
-    s.delay2 = 0;
-    s.reduction1 = 100;
+    // The levels step starts from its defaults.
+    s.channels[0].level = LevelRules::DefaultLevel;
+    s.channels[1].level = LevelRules::DefaultLevel;
+    Step4Page::StoreDelay(wizard_, nullptr, 0, {});
+    s.reduction1 = LevelRules::DefaultReduction;
 }
 
 void Preparation::Tick()
