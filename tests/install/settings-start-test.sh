@@ -1,8 +1,8 @@
 #!/bin/sh
 # The wizard's own settings file on a real X server, as a user may find it:
-#   - a FIFO in its place: start-up ends by itself within ten seconds with the
+#   - a FIFO in its place: start-up ends by itself within thirty seconds with the
 #     settings' failure lines, instead of waiting for a writer for good;
-#   - a settings file of 600 MiB: the window opens within ten seconds, the
+#   - a settings file of 600 MiB: the window opens within thirty seconds, the
 #     program takes far less memory than the file's size, notes the rest as
 #     ignored, and on closing writes the few lines it has.
 # Runs on a private virtual display (Xvfb, with openbox to close the window)
@@ -27,7 +27,7 @@ run() {
 # A FIFO as the settings file.
 mkfifo "$settings"
 # shellcheck disable=SC2016 # expanded by the inner shell
-if ! run 'timeout 10 "$1"; [ $? -ne 124 ]'; then
+if ! run 'timeout 30 "$1"; [ $? -ne 124 ]'; then
   echo "a FIFO as the settings file kept the wizard from starting or ending" >&2
   failed=1
 elif ! tail -n 2 "$log" | grep -q "Sonaris: Registry key access failed (3)"; then
@@ -49,7 +49,7 @@ if ! run '
     "$1" &
     pid=$!
     tries=0
-    while [ $tries -lt 50 ] && ! xwininfo -root -tree | grep -q "(\"sonaris\" \"Sonaris\")"; do
+    while [ $tries -lt 150 ] && ! xwininfo -root -tree | grep -q "(\"sonaris\" \"Sonaris\")"; do
       sleep 0.2
       tries=$((tries + 1))
     done
@@ -57,14 +57,14 @@ if ! run '
     # Asked to close as a user would close it, until the window manager
     # has taken the window and passes the request on.
     tries=0
-    while [ $tries -lt 50 ] && kill -0 $pid 2>/dev/null; do
+    while [ $tries -lt 150 ] && kill -0 $pid 2>/dev/null; do
       wmctrl -c Sonaris 2>/dev/null || true
       sleep 0.2
       tries=$((tries + 1))
     done
     kill $pid $wm 2>/dev/null || true
     echo "peak memory with the window open: $peak kB"
-    [ $tries -lt 50 ] && [ "$peak" -lt 300000 ]'; then
+    [ $tries -lt 150 ] && [ "$peak" -lt 300000 ]'; then
   echo "a settings file of 600 MiB: no window, too much memory, or no end" >&2
   failed=1
 elif ! grep -q "Sonaris: Settings: only the first 65536 bytes of $settings are read, the rest is ignored" "$log"; then

@@ -160,7 +160,7 @@ TEST_F(SourceDecoding, AFifoIsRefusedFromItsKindWithoutBeingOpened)
     EXPECT_EQ(lines[2], "Step2: #not a file but a FIFO (named pipe): a recording must be a file");
     EXPECT_TRUE(decoder.decoded.empty());
     EXPECT_THAT(wizard.refusalReasons, ElementsAreArray({std::pair<int, uint64_t>{10535, 0}}));
-    EXPECT_EQ(wizard.step2()->shownFile1, fifo);
+    EXPECT_EQ(wizard.step2()->ShownFile(1), fifo);
     EXPECT_EQ(wizard.status, Status::Refused);
 #endif
 }
