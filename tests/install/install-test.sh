@@ -54,7 +54,8 @@ fi
 
 # --- The layout -------------------------------------------------------------
 expected="lib/sonaris/sonaris-convert lib/sonaris/sonaris-wave lib/sonaris/coder_1.dll lib/sonaris/coder_2.dll
-share/man/man1/sonaris-convert.1.gz share/man/man1/sonaris-wave.1.gz"
+share/man/man1/sonaris-convert.1.gz share/man/man1/sonaris-wave.1.gz
+share/doc/sonaris/copyright share/doc/sonaris/changelog.gz share/lintian/overrides/sonaris"
 for language in Ger Eng Fre Por Ita Ned Spa; do
   expected="$expected lib/sonaris/Text$language.dll"
 done
@@ -234,6 +235,27 @@ else
   check "the package has no maintainer" test -n "$(dpkg-deb --field "$deb" Maintainer)"
   # The packed programs run where the package puts them.
   dpkg-deb -x "$deb" "$scratch/unpacked"
+  # The copyright in Debian's machine-readable form, and the changelog's
+  # newest entry is the package's version.
+  copyright=$scratch/unpacked/usr/share/doc/sonaris/copyright
+  check "the copyright is not machine-readable" \
+    grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright"
+  check "the copyright names no licence for every file" grep -qx "Files: \*" "$copyright"
+  newest=$(gzip -dc "$scratch/unpacked/usr/share/doc/sonaris/changelog.gz" | sed -n '1s/^sonaris (\([^)]*\)).*/\1/p')
+  check "the changelog's newest entry is $newest, not the package's $(dpkg-deb --field "$deb" Version)" \
+    test "$newest" = "$(dpkg-deb --field "$deb" Version)"
+  # Stripped as Debian strips: no symbols and no compiler comment.
+  for binary in "$scratch"/unpacked/usr/lib/sonaris/*; do
+    [ -f "$binary" ] || continue
+    case $(file -b "$binary") in
+      ELF*", stripped"*) pass ;;
+      ELF*) fail "the package's $(basename "$binary") is not stripped" ;;
+      *) continue ;;
+    esac
+    if readelf -S "$binary" | grep -q " \.comment "; then
+      fail "the package's $(basename "$binary") keeps its .comment section"
+    fi
+  done
   packed=$("$scratch/unpacked/usr/bin/sonaris-convert" --version 2>&1)
   check "the packed sonaris-convert does not run: $packed" contains "$packed" "^sonaris-convert [0-9]"
 fi
