@@ -230,8 +230,8 @@ else
   if [ "$gui" = 1 ]; then
     check "Depends lacks Qt: $depends" contains "$depends" "libqt6widgets6"
   fi
-  check "Recommends are not the sound server and Qt's translations" \
-    test "$(dpkg-deb --field "$deb" Recommends)" = "qt6-translations-l10n, pulseaudio | pipewire-pulse"
+  check "Recommends are not Qt's translations, xdg-utils and the sound server" \
+    test "$(dpkg-deb --field "$deb" Recommends)" = "qt6-translations-l10n, xdg-utils, pulseaudio | pipewire-pulse"
   check "the package has no maintainer" test -n "$(dpkg-deb --field "$deb" Maintainer)"
   # The packed programs run where the package puts them.
   dpkg-deb -x "$deb" "$scratch/unpacked"
