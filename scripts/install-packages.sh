@@ -44,6 +44,7 @@ PACKAGES="
   x11-utils
   groff-base
   lintian
+  librsvg2-bin
 "
 
 missing=""

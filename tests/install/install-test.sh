@@ -67,6 +67,9 @@ if [ "$gui" = 1 ]; then
   commands="sonaris $commands"
   expected="$expected lib/sonaris/sonaris share/applications/$id.desktop share/metainfo/$id.metainfo.xml
 share/icons/hicolor/scalable/apps/$id.svg share/man/man1/sonaris.1.gz"
+  for size in 16 22 24 32 48 64 128 256; do
+    expected="$expected share/icons/hicolor/${size}x$size/apps/$id.png"
+  done
 fi
 for file in $expected; do
   check "$file is not installed" test -f "$stage/$file"
@@ -88,6 +91,18 @@ if [ "$gui" = 1 ]; then
     cat "$scratch/appstream.txt"
   fi
   check "the icon is no SVG picture" grep -q "<svg" "$stage/share/icons/hicolor/scalable/apps/$id.svg"
+  for size in 16 22 24 32 48 64 128 256; do
+    picture=$(file -b "$stage/share/icons/hicolor/${size}x$size/apps/$id.png")
+    check "the ${size}x$size icon is $picture" contains "$picture" "^PNG image data, $size x $size,"
+  done
+  # Every type the entry offers to open is one the shared MIME database
+  # knows; a type it does not know is given to no file.
+  database=/usr/share/mime/packages/freedesktop.org.xml
+  if [ -f "$database" ]; then
+    for type in $(sed -n 's/^MimeType=//p' "$stage/share/applications/$id.desktop" | tr ';' ' '); do
+      check "the shared MIME database does not know $type" grep -q "type=\"$type\"" "$database"
+    done
+  fi
   # The metainfo's newest release is the version the programs carry.
   release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$stage/share/metainfo/$id.metainfo.xml" | head -n 1)
   version=$("$programs/sonaris-convert" --version | sed -n 's/^sonaris-convert \([0-9]*\.[0-9]*\.[0-9]*\)\..*/\1/p')
