@@ -45,6 +45,7 @@ PACKAGES="
   groff-base
   lintian
   librsvg2-bin
+  debootstrap
 "
 
 missing=""
