@@ -8,12 +8,19 @@
 # the wizard on a private X server until its texts are loaded,
 # sonaris-convert on a FLAC recording.
 #
-#   dependencies-test.sh BUILD
+#   dependencies-test.sh BUILD [SKIP-REASON]
+#
+# A SKIP-REASON skips the test with that reason (a build that makes no
+# package to ship).
 #
 # Exits with 77 (skipped) where xvfb-run or sox is missing.
 set -u
 
 build=$(cd "$1" && pwd)
+if [ -n "${2:-}" ]; then
+  echo "skipped: $2"
+  exit 77
+fi
 for tool in xvfb-run sox; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool is not installed (scripts/install-packages.sh installs it): the dependencies are not checked"

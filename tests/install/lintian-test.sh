@@ -4,12 +4,19 @@
 # mended is overridden in packaging/lintian-overrides with the reason; an
 # override that no longer matches is reported by lintian as well.
 #
-#   lintian-test.sh BUILD
+#   lintian-test.sh BUILD [SKIP-REASON]
+#
+# A SKIP-REASON skips the test with that reason (a build that makes no
+# package to ship).
 #
 # Exits with 77 (skipped) where lintian is not installed.
 set -u
 
 build=$(cd "$1" && pwd)
+if [ -n "${2:-}" ]; then
+  echo "skipped: $2"
+  exit 77
+fi
 if ! command -v lintian >/dev/null 2>&1; then
   echo "lintian is not installed (scripts/install-packages.sh installs it): the package is not checked"
   exit 77
