@@ -51,6 +51,9 @@ PACKAGES="
   groff-base
   openbox
   wmctrl
+  lintian
+  librsvg2-bin
+  debootstrap
 "
 
 missing=""

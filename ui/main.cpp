@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace {
 
@@ -64,6 +65,10 @@ int main(int argc, char* argv[])
     sonaris::ConversionState state;
     ReadCommandLine(argc, argv, state);
     QApplication application(argc, argv);
+    // The desktop entry's id: a Wayland compositor takes it as the window's
+    // app id, so that docks and task bars tie the window to the menu entry
+    // and its icon (on X11 the entry's StartupWMClass does the same).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.norvik.Sonaris"));
     sonaris::RegisterResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/sonaris.svg")));
     WizardSystem system(state);

@@ -13,12 +13,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTreeView>
 
 #include <map>
 #include <set>
@@ -351,7 +354,9 @@ TEST_P(TextFit, AboutAndLanguageDialogs)
 }
 
 // Qt's own file chooser speaks the language too (Qt's translations, and the
-// program's own for European Portuguese).
+// program's own for European Portuguese), writes its dates as the language
+// does, and opens wide enough that neither a place of its sidebar nor a
+// column's heading is cut.
 TEST_P(TextFit, FileChooserOfQtInTheLanguage)
 {
     Dialogs::Replace(nullptr);
@@ -359,7 +364,9 @@ TEST_P(TextFit, FileChooserOfQtInTheLanguage)
     Click("mohButton");
     Click("forwardButton");
     Click("oneSourceButton");
+    const std::string recording = WriteSource("recording.wav", 1.0);
     QString typeLabel;
+    QString date;
     QTimer::singleShot(0, [&] {
         auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(chooser, nullptr);
@@ -367,6 +374,23 @@ TEST_P(TextFit, FileChooserOfQtInTheLanguage)
         QTest::qWait(200);
         if (auto* label = chooser->findChild<QLabel*>(QStringLiteral("fileTypeLabel")))
             typeLabel = label->text();
+        auto* sidebar = chooser->findChild<QListView*>(QStringLiteral("sidebar"));
+        auto* files = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(sidebar, nullptr);
+        ASSERT_NE(files, nullptr);
+        EXPECT_GE(sidebar->viewport()->width(), sidebar->sizeHintForColumn(0));
+        const QHeaderView* header = files->header();
+        int columns = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                << header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+            columns += header->sectionSize(column);
+        }
+        EXPECT_LE(columns, files->viewport()->width());
+        const QModelIndex file = files->model()->index(0, 3, files->rootIndex());
+        date = file.data().toString();
         Save(chooser, Code() + QStringLiteral("-chooser"));
         chooser->reject();
     });
@@ -375,6 +399,12 @@ TEST_P(TextFit, FileChooserOfQtInTheLanguage)
     if (GetParam().id != DefaultLanguageId) {
         EXPECT_NE(typeLabel, QStringLiteral("Files of type:"));
     }
+    // British English and European Portuguese, as the program speaks them.
+    const QString language = QString::fromLatin1(GetParam().helpFolder, 2);
+    const std::map<QString, QString> locales = {{"de", "de_DE"}, {"en", "en_GB"}, {"fr", "fr_FR"}, {"pt", "pt_PT"},
+                                                {"it", "it_IT"}, {"nl", "nl_NL"}, {"es", "es_ES"}};
+    const QDateTime modified = QFileInfo(QString::fromStdString(recording)).lastModified();
+    EXPECT_EQ(date, QLocale(locales.at(language)).toString(modified, QLocale::ShortFormat));
 }
 
 // Alt with a caption's key clicks its button or focuses the field of its

@@ -458,60 +458,91 @@ TEST_F(Wizard, RealFileChooserListsTheAudioFilesInAnyLetterCase)
     EXPECT_TRUE(Find<QSvgWidget>("acceptedMark1")->isVisible());
 }
 
-// Qt ships no European Portuguese; the program's own translation gives the
-// file chooser and the question before a file is replaced their words, not
-// Brazilian or English ones.
-TEST_F(Wizard, QtDialogsSpeakEuropeanPortuguese)
-{
-    UseLanguage(0x0816);
-    InstallQtTranslation(0x0816);
-    Dialogs::Replace(nullptr);
-    Open();
-    const std::string existing = WriteSource("chamada.wav", 1.0);
+// What Qt's own dialogs say when a file is saved over an existing one in a
+// language: the chooser's labels and buttons, the question and its answers.
+// Pictures of both go to the screens folder as <code>-save-chooser.png and
+// <code>-overwrite-box.png.
+struct SaveOverExisting {
+    std::optional<QString> chosen;
     QStringList chooserTexts;
     QString question;
     QStringList answers;
-    std::optional<QString> chosen;
-    QTimer::singleShot(0, [&] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(chooser, nullptr);
-        chooser->setDirectory(QString::fromStdString(state.programDir));
-        chooser->selectFile(QStringLiteral("chamada.wav"));
-        for (QLabel* label : chooser->findChildren<QLabel*>())
-            if (label->isVisible())
-                chooserTexts << label->text();
-        for (QAbstractButton* button : chooser->findChildren<QAbstractButton*>())
-            if (button->isVisible() && !button->text().isEmpty())
-                chooserTexts << button->text();
-        chooser->grab().save(QStringLiteral(SONARIS_SCREENS_DIR "/pt-save-chooser.png"));
-        // Accepting an existing file asks first, in a box of its own loop.
+};
+
+class QtDialogs : public GuiTest {
+protected:
+    SaveOverExisting SaveOver(uint16_t languageId, const char* code, const std::string& name)
+    {
+        UseLanguage(languageId);
+        InstallQtTranslation(languageId);
+        Dialogs::Replace(nullptr);
+        Open();
+        WriteSource(name, 1.0);
+        SaveOverExisting seen;
+        const QString prefix = QStringLiteral(SONARIS_SCREENS_DIR "/") + QString::fromLatin1(code);
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            question = box->text();
-            for (QAbstractButton* button : box->buttons())
-                answers << button->text();
-            box->grab().save(QStringLiteral(SONARIS_SCREENS_DIR "/pt-overwrite-box.png"));
-            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            chooser->setDirectory(QString::fromStdString(state.programDir));
+            chooser->selectFile(QString::fromStdString(name));
+            for (QLabel* label : chooser->findChildren<QLabel*>())
+                if (label->isVisible())
+                    seen.chooserTexts << label->text();
+            for (QAbstractButton* button : chooser->findChildren<QAbstractButton*>())
+                if (button->isVisible() && !button->text().isEmpty())
+                    seen.chooserTexts << button->text();
+            chooser->grab().save(prefix + QStringLiteral("-save-chooser.png"));
+            // Accepting an existing file asks first, in a box of its own loop.
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                seen.question = box->text();
+                for (QAbstractButton* button : box->buttons())
+                    seen.answers << button->text();
+                box->grab().save(prefix + QStringLiteral("-overwrite-box.png"));
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            });
+            QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
         });
-        QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
-    });
-    chosen = Dialogs::Current().SaveFile(window.get(), TextOf(state, 10160), QStringLiteral("Áudio (*.wav)"),
-                                         QStringLiteral("wav"));
-    InstallQtTranslation(DefaultLanguageId);
-    EXPECT_EQ(chosen, QString::fromStdString(existing));
-    EXPECT_THAT(chooserTexts,
+        seen.chosen = Dialogs::Current().SaveFile(window.get(), TextOf(state, 10160), QStringLiteral("Audio (*.wav)"),
+                                                  QStringLiteral("wav"));
+        InstallQtTranslation(DefaultLanguageId);
+        EXPECT_EQ(seen.chosen, QString::fromStdString(state.programDir + name));
+        return seen;
+    }
+};
+
+// Qt ships no European Portuguese; the program's own translation gives the
+// file chooser and the question before a file is replaced their words, not
+// Brazilian or English ones.
+TEST_F(QtDialogs, SpeakEuropeanPortuguese)
+{
+    const SaveOverExisting seen = SaveOver(0x0816, "pt", "chamada.wav");
+    EXPECT_THAT(seen.chooserTexts,
                 ::testing::IsSupersetOf({QStringLiteral("Procurar em:"), QStringLiteral("Ficheiros do tipo:"),
                                          QStringLiteral("&Nome do ficheiro:"), QStringLiteral("&Guardar"),
                                          QStringLiteral("Cancelar")}));
-    for (const QString& text : chooserTexts) {
+    for (const QString& text : seen.chooserTexts) {
         for (const char* brazilian : {"Arquivo", "arquivo", "Salvar", "Diretório"})
             EXPECT_FALSE(text.contains(QString::fromUtf8(brazilian))) << text.toStdString();
         for (const char* english : {"Look in:", "Files of type:", "File &name:", "&Save", "Cancel"})
             EXPECT_NE(text, QString::fromLatin1(english));
     }
-    EXPECT_EQ(question, QStringLiteral("chamada.wav já existe.\nQuer substituí-lo?"));
-    EXPECT_THAT(answers, ::testing::UnorderedElementsAre(QStringLiteral("&Sim"), QStringLiteral("&Não")));
+    EXPECT_EQ(seen.question, QStringLiteral("chamada.wav já existe.\nQuer substituí-lo?"));
+    EXPECT_THAT(seen.answers, ::testing::UnorderedElementsAre(QStringLiteral("&Sim"), QStringLiteral("&Não")));
+}
+
+// Qt's Spanish says "fichero"; Sonaris's Spanish, and with it the file
+// chooser and the question before a file is replaced, say "archivo".
+TEST_F(QtDialogs, SaySpanishArchivo)
+{
+    const SaveOverExisting seen = SaveOver(0x040A, "es", "llamada.wav");
+    EXPECT_THAT(seen.chooserTexts,
+                ::testing::IsSupersetOf({QStringLiteral("&Nombre de archivo:"), QStringLiteral("Archivos de tipo:")}));
+    for (const QString& text : seen.chooserTexts)
+        EXPECT_FALSE(text.contains(QStringLiteral("ichero"))) << text.toStdString();
+    EXPECT_EQ(seen.question, QStringLiteral("El archivo llamada.wav ya existe.\n¿Reemplazarlo?"));
+    EXPECT_THAT(seen.answers, ::testing::UnorderedElementsAre(QStringLiteral("&Sí"), QStringLiteral("&No")));
 }
 
 } // namespace

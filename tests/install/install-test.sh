@@ -54,7 +54,8 @@ fi
 
 # --- The layout -------------------------------------------------------------
 expected="lib/sonaris/sonaris-convert lib/sonaris/sonaris-wave lib/sonaris/coder_1.dll lib/sonaris/coder_2.dll
-share/man/man1/sonaris-convert.1.gz share/man/man1/sonaris-wave.1.gz"
+share/man/man1/sonaris-convert.1.gz share/man/man1/sonaris-wave.1.gz
+share/doc/sonaris/copyright share/doc/sonaris/changelog.gz share/lintian/overrides/sonaris"
 for language in Ger Eng Fre Por Ita Ned Spa; do
   expected="$expected lib/sonaris/Text$language.dll"
 done
@@ -66,6 +67,9 @@ if [ "$gui" = 1 ]; then
   commands="sonaris $commands"
   expected="$expected lib/sonaris/sonaris share/applications/$id.desktop share/metainfo/$id.metainfo.xml
 share/icons/hicolor/scalable/apps/$id.svg share/man/man1/sonaris.1.gz"
+  for size in 16 22 24 32 48 64 128 256; do
+    expected="$expected share/icons/hicolor/${size}x$size/apps/$id.png"
+  done
 fi
 for file in $expected; do
   check "$file is not installed" test -f "$stage/$file"
@@ -87,6 +91,18 @@ if [ "$gui" = 1 ]; then
     cat "$scratch/appstream.txt"
   fi
   check "the icon is no SVG picture" grep -q "<svg" "$stage/share/icons/hicolor/scalable/apps/$id.svg"
+  for size in 16 22 24 32 48 64 128 256; do
+    picture=$(file -b "$stage/share/icons/hicolor/${size}x$size/apps/$id.png")
+    check "the ${size}x$size icon is $picture" contains "$picture" "^PNG image data, $size x $size,"
+  done
+  # Every type the entry offers to open is one the shared MIME database
+  # knows; a type it does not know is given to no file.
+  database=/usr/share/mime/packages/freedesktop.org.xml
+  if [ -f "$database" ]; then
+    for type in $(sed -n 's/^MimeType=//p' "$stage/share/applications/$id.desktop" | tr ';' ' '); do
+      check "the shared MIME database does not know $type" grep -q "type=\"$type\"" "$database"
+    done
+  fi
   # The metainfo's newest release is the version the programs carry.
   release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$stage/share/metainfo/$id.metainfo.xml" | head -n 1)
   version=$("$programs/sonaris-convert" --version | sed -n 's/^sonaris-convert \([0-9]*\.[0-9]*\.[0-9]*\)\..*/\1/p')
@@ -229,11 +245,32 @@ else
   if [ "$gui" = 1 ]; then
     check "Depends lacks Qt: $depends" contains "$depends" "libqt6widgets6"
   fi
-  check "Recommends are not the sound server and Qt's translations" \
-    test "$(dpkg-deb --field "$deb" Recommends)" = "qt6-translations-l10n, pulseaudio | pipewire-pulse"
+  check "Recommends are not Qt's translations, xdg-utils and the sound server" \
+    test "$(dpkg-deb --field "$deb" Recommends)" = "qt6-translations-l10n, xdg-utils, pulseaudio | pipewire-pulse"
   check "the package has no maintainer" test -n "$(dpkg-deb --field "$deb" Maintainer)"
   # The packed programs run where the package puts them.
   dpkg-deb -x "$deb" "$scratch/unpacked"
+  # The copyright in Debian's machine-readable form, and the changelog's
+  # newest entry is the package's version.
+  copyright=$scratch/unpacked/usr/share/doc/sonaris/copyright
+  check "the copyright is not machine-readable" \
+    grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright"
+  check "the copyright names no licence for every file" grep -qx "Files: \*" "$copyright"
+  newest=$(gzip -dc "$scratch/unpacked/usr/share/doc/sonaris/changelog.gz" | sed -n '1s/^sonaris (\([^)]*\)).*/\1/p')
+  check "the changelog's newest entry is $newest, not the package's $(dpkg-deb --field "$deb" Version)" \
+    test "$newest" = "$(dpkg-deb --field "$deb" Version)"
+  # Stripped as Debian strips: no symbols and no compiler comment.
+  for binary in "$scratch"/unpacked/usr/lib/sonaris/*; do
+    [ -f "$binary" ] || continue
+    case $(file -b "$binary") in
+      ELF*", stripped"*) pass ;;
+      ELF*) fail "the package's $(basename "$binary") is not stripped" ;;
+      *) continue ;;
+    esac
+    if readelf -S "$binary" | grep -q " \.comment "; then
+      fail "the package's $(basename "$binary") keeps its .comment section"
+    fi
+  done
   packed=$("$scratch/unpacked/usr/bin/sonaris-convert" --version 2>&1)
   check "the packed sonaris-convert does not run: $packed" contains "$packed" "^sonaris-convert [0-9]"
 fi

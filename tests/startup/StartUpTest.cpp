@@ -446,6 +446,23 @@ TEST(Texts, EveryNumberTheProgramUsesIsInEveryLanguage)
     }
 }
 
+// The language list names each language in its own language, whichever
+// language the window is in: a reader finds their own among words they
+// cannot read. In the rows of the language table, from 10035 on.
+TEST(Texts, TheLanguageListNamesEachLanguageInItsOwnLanguage)
+{
+    const std::vector<std::string> names = {"Deutsch",  "English",    "Français", "Português",
+                                            "Italiano", "Nederlands", "Español"};
+    ASSERT_EQ(names.size(), Languages.size());
+    for (const Language& language : Languages) {
+        SCOPED_TRACE(language.library);
+        const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
+        ASSERT_TRUE(library.has_value());
+        for (size_t row = 0; row < names.size(); ++row)
+            EXPECT_EQ(library->LoadText(10035 + static_cast<int>(row)), names[row]) << Languages[row].library;
+    }
+}
+
 // The program gives the captions their access keys and puts numbers into
 // the texts that have places for them; the texts themselves keep to one
 // ellipsis character.

@@ -45,11 +45,18 @@ QLocale LocaleOf(uint16_t languageId)
 void InstallQtTranslation(uint16_t languageId)
 {
     static std::unique_ptr<QTranslator> installed;
-    if (installed)
-        QCoreApplication::removeTranslator(installed.get());
-    installed = std::make_unique<QTranslator>();
+    static std::unique_ptr<QTranslator> overlay;
+    for (auto* translator : {&overlay, &installed}) {
+        if (*translator)
+            QCoreApplication::removeTranslator(translator->get());
+        translator->reset();
+    }
     RegisterTranslations();
     const QLocale locale = LocaleOf(languageId);
+    // Qt's dialogs write dates, sizes and month names in the default
+    // locale: the chosen language's, not the system's.
+    QLocale::setDefault(locale);
+    installed = std::make_unique<QTranslator>();
     // Qt has no translation of its own for European Portuguese (the
     // Brazilian one would show other words); the program carries the few
     // strings it shows.
@@ -57,11 +64,19 @@ void InstallQtTranslation(uint16_t languageId)
                             ? installed->load(QStringLiteral(":/translations/qtbase_pt_PT.qm"))
                             : installed->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                                               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    if (!loaded) {
+    if (loaded)
+        QCoreApplication::installTranslator(installed.get());
+    else
         installed.reset();
-        return;
+    // Qt's Spanish says "fichero" where Sonaris says "archivo": the program's
+    // few strings of the file chooser, installed last, are looked up first.
+    if (locale.language() == QLocale::Spanish) {
+        overlay = std::make_unique<QTranslator>();
+        if (overlay->load(QStringLiteral(":/translations/qtbase_es.qm")))
+            QCoreApplication::installTranslator(overlay.get());
+        else
+            overlay.reset();
     }
-    QCoreApplication::installTranslator(installed.get());
 }
 
 LanguageDialog::LanguageDialog(QWidget* parent, ConversionState& state)
