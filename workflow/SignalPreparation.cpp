@@ -5,6 +5,7 @@
 #include "wave/SampleStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace sonaris {
@@ -54,24 +55,34 @@ template <typename Sink>
 bool SignalPreparation::ForEachPiece(Sink&& sink, double progressFrom, double progressTo, std::string_view doing,
                                      const Progress& progress)
 {
-    if (!source_.RewindBody())
+    // A recording on disk is read in place, through a view of its body; a
+    // pipe or a device is read into a buffer.
+    const FileView view = source_.ViewBody();
+    const bool inPlace = view.Mapped() && reinterpret_cast<uintptr_t>(view.data()) % alignof(int16_t) == 0;
+    if (!inPlace && !source_.RewindBody())
         return false;
     // The kernels run from one buffer into another: on the same buffer
     // they could not be vectorised.
-    std::vector<int16_t> piece(kPieceBytes / 2);
+    std::vector<int16_t> piece(inPlace ? 0 : kPieceBytes / 2);
     std::vector<int16_t> mono(stereo_ ? kPieceBytes / 4 : 0);
     uint32_t done = 0;
     while (done < usedBytes_) {
         const auto want = static_cast<size_t>(std::min<uint32_t>(usedBytes_ - done, kPieceBytes));
-        if (source_.ReadBody(reinterpret_cast<uint8_t*>(piece.data()), want) != want)
+        const int16_t* samples = piece.data();
+        if (inPlace)
+            samples = reinterpret_cast<const int16_t*>(view.data() + done);
+        else if (source_.ReadBody(reinterpret_cast<uint8_t*>(piece.data()), want) != want)
             return false;
         done += static_cast<uint32_t>(want);
         if (stereo_) {
-            StereoToMono(piece.data(), want / 4, mono.data());
+            StereoToMono(samples, want / 4, mono.data());
             sink(static_cast<const int16_t*>(mono.data()), want / 4);
         } else {
-            sink(static_cast<const int16_t*>(piece.data()), want / 2);
+            sink(samples, want / 2);
         }
+        // A recording cut short under the view reads as zeros from there.
+        if (view.Damaged())
+            return false;
         if (progress)
             progress(progressFrom + (progressTo - progressFrom) * done / usedBytes_, doing);
     }
