@@ -43,6 +43,7 @@ PACKAGES="
   xvfb
   x11-utils
   groff-base
+  strace
 "
 
 missing=""

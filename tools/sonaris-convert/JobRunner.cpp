@@ -45,7 +45,8 @@ public:
     {
         // What can be known before any work is checked first.
         std::string error;
-        if (!CoderAvailable(job_.target, settings_.environment.coderDir, error) || !output_.Prepare(job_.output, error))
+        if (!CoderAvailable(job_.target, settings_.environment.coderDir, error) ||
+            !output_->Prepare(job_.output, error))
             return Fail(error);
         for (Recording& recording : recordings_) {
             recording.stamp = StampOf(recording.given);
@@ -93,8 +94,13 @@ public:
             return FailInWork(outcome.error);
         if (const std::string changed = ChangedRecording(); !changed.empty())
             return Fail(changed);
-        if (!output_.Deliver(announcement, error))
+        const bool written =
+            settings_.deferCommit ? output_->Write(announcement, error) : output_->Deliver(announcement, error);
+        if (!written)
             return Fail(error);
+        result_.outputFolder = output_->Folder();
+        if (settings_.deferCommit)
+            result_.pendingOutput = std::move(output_);
 
         result_.ok = true;
         result_.lengthBytes = outcome.lengthBytes;
@@ -217,7 +223,7 @@ private:
     std::vector<Recording> recordings_;
     // Weights of the stages, once it is known which recordings need decoding.
     std::optional<StagePlan> plan_;
-    OutputFile output_;
+    std::shared_ptr<OutputFile> output_ = std::make_shared<OutputFile>();
     WorkFolder folder_;
     JobResult result_;
 };
@@ -227,6 +233,18 @@ private:
 JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress)
 {
     return Run(job, settings, progress).Go();
+}
+
+void CommitOutput(JobResult& result)
+{
+    if (!result.pendingOutput)
+        return;
+    if (std::string error; !result.pendingOutput->Commit(error)) {
+        result.ok = false;
+        result.error = error;
+        result.outputFolder.clear();
+    }
+    result.pendingOutput.reset();
 }
 
 } // namespace sonaris::convert

@@ -10,10 +10,13 @@
 
 #include "workflow/OutputGeneration.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sonaris::convert {
+
+class OutputFile;
 
 struct RunSettings {
     // The folder that the working folders go into (see WorkRoot).
@@ -28,6 +31,10 @@ struct RunSettings {
     // The coder folder, the version for MOH files and the clock for KOR
     // headers.
     OutputEnvironment environment;
+    // Leave the output's temporary file to CommitOutput instead of waiting
+    // for the disk in the job: a batch lets the disk catch up while the next
+    // recordings convert.
+    bool deferCommit = false;
 };
 
 struct JobResult {
@@ -50,6 +57,12 @@ struct JobResult {
     std::string chainSource2;
     bool decoded1 = false;
     bool decoded2 = false;
+    // The folder the output was renamed in (empty for a device or a FIFO),
+    // whose renames are not on disk until it is synced.
+    std::string outputFolder;
+    // With deferCommit: the written output, which CommitOutput puts on disk
+    // and in place. Until then the job is not finished.
+    std::shared_ptr<OutputFile> pendingOutput;
 };
 
 // Runs `job`. The output, the coder library and the recordings' rates are
@@ -60,5 +73,10 @@ struct JobResult {
 // after a failure with the log alone (when the wizard got to write one),
 // with keepWork whole, as after a success.
 JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress = {});
+
+// Finishes a job whose output RunJob left pending: waits until its file is on
+// disk and renames it to the output. A failure leaves the output as it was
+// and makes the job a failure.
+void CommitOutput(JobResult& result);
 
 } // namespace sonaris::convert
