@@ -1,5 +1,7 @@
 #include "WaveFile.h"
 
+#include "Rate.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -195,12 +197,12 @@ int WaveFile::Analyse(int& formatRead)
         allowedOps |= CanConvertToMono;
     } else if (supported && format.channels == 1) {
         allowedOps |= CanAdjustLevel | CanFilter | CanAddSpecChunk;
-        switch (format.samplesPerSec) {
-        case 8000: allowedOps |= CanConvertToALaw; break;
-        case 22050:
-        case 44100: allowedOps |= CanConvertToEven; break;
-        default: allowedOps |= CanConvertTo8kHz; break;
-        }
+        if (format.samplesPerSec == 8000)
+            allowedOps |= CanConvertToALaw;
+        else if (IsEvenRate(format.samplesPerSec))
+            allowedOps |= CanConvertToEven;
+        else
+            allowedOps |= CanConvertTo8kHz;
     }
     if (otherChunksCount > 0)
         allowedOps |= CanExtractChunks;
