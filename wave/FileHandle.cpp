@@ -36,6 +36,7 @@ FileView::FileView(FileView&& other) noexcept
       size_(std::exchange(other.size_, 0)),
       base_(std::exchange(other.base_, nullptr)),
       length_(std::exchange(other.length_, 0)),
+      dropped_(std::exchange(other.dropped_, 0)),
       slot_(std::exchange(other.slot_, -1))
 {
 }
@@ -48,6 +49,7 @@ FileView& FileView::operator=(FileView&& other) noexcept
         size_ = std::exchange(other.size_, 0);
         base_ = std::exchange(other.base_, nullptr);
         length_ = std::exchange(other.length_, 0);
+        dropped_ = std::exchange(other.dropped_, 0);
         slot_ = std::exchange(other.slot_, -1);
     }
     return *this;

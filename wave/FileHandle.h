@@ -28,6 +28,10 @@ public:
     size_t size() const { return size_; }
     // Whether some part of the view could not be read since it was made.
     bool Damaged() const;
+    // Takes the bytes before `end`, which the caller is done with, out of
+    // the process's memory (the system may still cache them), so that a
+    // view read from front to back holds little memory at any time.
+    void Drop(size_t end);
 
 private:
     friend class FileHandle;
@@ -38,6 +42,8 @@ private:
     // What the system mapped: from a page boundary at or before data_.
     void* base_ = nullptr;
     size_t length_ = 0;
+    // Bytes from base_ already dropped.
+    size_t dropped_ = 0;
     // The entry of this view among those a fault is looked up in.
     int slot_ = -1;
 };

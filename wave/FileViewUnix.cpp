@@ -7,6 +7,7 @@
 
 #include "FileHandle.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <mutex>
@@ -115,6 +116,21 @@ FileView FileHandle::View(uint64_t offset, size_t size) const
     return view;
 }
 
+void FileView::Drop(size_t end)
+{
+    // A call to the system per megabyte at most.
+    constexpr size_t kDropStep = 1 << 20;
+    if (base_ == nullptr)
+        return;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t upTo = std::min(static_cast<size_t>(data_ - static_cast<const uint8_t*>(base_)) + end, length_);
+    const size_t to = upTo - upTo % page;
+    if (to < dropped_ + kDropStep && upTo < length_)
+        return;
+    if (to > dropped_ && madvise(static_cast<uint8_t*>(base_) + dropped_, to - dropped_, MADV_DONTNEED) == 0)
+        dropped_ = to;
+}
+
 bool FileView::Damaged() const { return slot_ >= 0 && slots[slot_].damaged.load(); }
 
 void FileView::Release()
@@ -130,6 +146,7 @@ void FileView::Release()
     data_ = nullptr;
     size_ = 0;
     length_ = 0;
+    dropped_ = 0;
     slot_ = -1;
 }
 

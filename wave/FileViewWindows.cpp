@@ -11,6 +11,8 @@ FileView FileHandle::View(uint64_t, size_t) const { return {}; }
 
 bool FileView::Damaged() const { return false; }
 
+void FileView::Drop(size_t) { }
+
 void FileView::Release() { }
 
 } // namespace sonaris

@@ -54,7 +54,7 @@ bool SignalPreparation::ForEachPiece(Sink&& sink, double progressFrom, double pr
 {
     // A recording on disk is read in place, through a view of its body; a
     // pipe or a device is read into a buffer.
-    const FileView view = source_.ViewBody();
+    FileView view = source_.ViewBody();
     const bool inPlace = view.Mapped() && reinterpret_cast<uintptr_t>(view.data()) % alignof(int16_t) == 0;
     if (!inPlace && !source_.RewindBody())
         return false;
@@ -81,6 +81,7 @@ bool SignalPreparation::ForEachPiece(Sink&& sink, double progressFrom, double pr
         // A recording cut short under the view reads as zeros from there.
         if (view.Damaged())
             return false;
+        view.Drop(done);
         if (progress)
             progress(progressFrom + (progressTo - progressFrom) * done / usedBytes_, doing);
     }
