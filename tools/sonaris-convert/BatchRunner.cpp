@@ -2,6 +2,7 @@
 
 #include "OutputCommits.h"
 #include "OutputFile.h"
+#include "WorkFiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,13 +42,19 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, unsigned workers, const RunS
 
     std::atomic<size_t> next{0};
     auto work = [&] {
+        // One working folder for the worker's jobs in memory, one after
+        // another.
+        WorkFolder spare;
         for (size_t index = next++; index < jobs.size(); index = next++) {
             if (observer)
                 observer->JobStarted(index);
-            JobResult result = RunJob(jobs[index], jobSettings, [&](double share, std::string_view doing) {
-                if (observer)
-                    observer->JobProgress(index, share, doing);
-            });
+            JobResult result = RunJob(
+                jobs[index], jobSettings,
+                [&](double share, std::string_view doing) {
+                    if (observer)
+                        observer->JobProgress(index, share, doing);
+                },
+                &spare);
             if (commits) {
                 commits->Add(index, std::move(result));
                 continue;
@@ -56,6 +63,8 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, unsigned workers, const RunS
                 folders.insert(result.outputFolder);
             finished(index, std::move(result));
         }
+        if (!spare.path().empty())
+            spare.Remove();
     };
 
     if (count == 1) {

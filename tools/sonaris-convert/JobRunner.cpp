@@ -33,8 +33,8 @@ struct Recording {
 
 class Run {
 public:
-    Run(const Job& job, const RunSettings& settings, const JobProgress& progress)
-        : job_(job), settings_(settings), progress_(progress)
+    Run(const Job& job, const RunSettings& settings, const JobProgress& progress, WorkFolder* spare)
+        : job_(job), settings_(settings), progress_(progress), spare_(spare)
     {
         recordings_.push_back({job.channel1.source, "", std::nullopt, {}, false});
         if (job.channel2)
@@ -57,7 +57,7 @@ public:
                 return Fail(recording.prefix + refusal);
         }
 
-        if (!folder_.Create(settings_.workRoot, job_.channel1.source, error))
+        if (!TakeFolder(error))
             return Fail(error);
         for (size_t i = 0; i < recordings_.size(); ++i)
             if (!TakeIn(recordings_[i], std::to_string(i + 1)))
@@ -109,11 +109,32 @@ public:
         if (settings_.keepWork)
             KeepFolder(IntermediatesKept());
         else
-            folder_.Remove();
+            RemoveFolder();
         return result_;
     }
 
 private:
+    // A batch's worker lends its folder to the jobs it converts in memory
+    // instead of having a folder made and removed for each.
+    bool TakeFolder(std::string& error)
+    {
+        if (!spare_ || settings_.engine != ConversionEngine::InMemory)
+            return folder_.Create(settings_.workRoot, job_.channel1.source, error);
+        if (spare_->path().empty() && !spare_->Create(settings_.workRoot, job_.channel1.source, error))
+            return false;
+        folder_.Adopt(*spare_);
+        borrowed_ = true;
+        return true;
+    }
+
+    void RemoveFolder()
+    {
+        if (borrowed_)
+            folder_.EmptyInto(*spare_);
+        else
+            folder_.Remove();
+    }
+
     // A FIFO or a device is read once, into the working folder; a WAVE file
     // whose data size is not what it holds is copied with what it holds.
     bool TakeIn(Recording& recording, const std::string& number)
@@ -217,7 +238,7 @@ private:
             folder_.KeepOnly(LogFileName);
             KeepFolder(false);
         } else {
-            folder_.Remove();
+            RemoveFolder();
         }
         return result_;
     }
@@ -225,6 +246,8 @@ private:
     const Job& job_;
     const RunSettings& settings_;
     const JobProgress& progress_;
+    WorkFolder* spare_;
+    bool borrowed_ = false;
     std::vector<Recording> recordings_;
     // Weights of the stages, once it is known which recordings need decoding.
     std::optional<StagePlan> plan_;
@@ -237,9 +260,9 @@ private:
 
 } // namespace
 
-JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress)
+JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress, WorkFolder* spare)
 {
-    return Run(job, settings, progress).Go();
+    return Run(job, settings, progress, spare).Go();
 }
 
 void CommitOutput(JobResult& result)

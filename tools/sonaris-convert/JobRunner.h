@@ -17,6 +17,7 @@
 namespace sonaris::convert {
 
 class OutputFile;
+class WorkFolder;
 
 struct RunSettings {
     // The folder that the working folders go into (see WorkRoot).
@@ -74,7 +75,12 @@ struct JobResult {
 // conversion runs in the engine of the settings; the working folder stays
 // after a failure with the log alone (when the wizard's chain got to write
 // one), with keepWork whole, as after a success.
-JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress = {});
+//
+// `spare`, when given, is a worker's working folder for its jobs in memory,
+// one after another: the job borrows it (making it if there is none yet)
+// instead of making its own, and hands it back emptied, unless it keeps it.
+JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress = {},
+                 WorkFolder* spare = nullptr);
 
 // Finishes a job whose output RunJob left pending: waits until its file is on
 // disk and renames it to the output. A failure leaves the output as it was
