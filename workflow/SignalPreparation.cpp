@@ -1,6 +1,7 @@
 #include "SignalPreparation.h"
 
 #include "PreparationChain.h"
+#include "PreparationStreams.h"
 #include "wave/Level.h"
 #include "wave/Rate.h"
 #include "wave/SampleStream.h"
@@ -151,55 +152,25 @@ bool SignalPreparation::Stream(uint32_t begin, uint32_t end, const SectionSink& 
     return read;
 }
 
+void SignalPreparation::MarkFiltering()
+{
+    for (const Phase phase :
+         {Phase::AdjustLevel, Phase::PreFilter, Phase::EvenRate, Phase::To8kHz, Phase::PostFilter, Phase::ExtraFilter})
+        if (phase == Phase::AdjustLevel || phase == Phase::PreFilter || plan_.Runs(phase))
+            Ran(phase);
+}
+
 template <typename OnSection>
 bool SignalPreparation::Filtering(size_t first, size_t last, OnSection&& onSection, StreamLevelMeasure* measure,
                                   const Progress& progress)
 {
     // The phases after the level adjustment, as the plan has them.
-    uint32_t rate = source_.format.samplesPerSec;
-    FilterStream preFilter(PreFilterSetting.f1, PreFilterSetting.f2, rate, PreFilterSetting.order);
-    std::optional<EvenRateStream> evenRate;
-    if (plan_.Runs(Phase::EvenRate)) {
-        evenRate.emplace();
-        rate = EvenRateOf(rate);
-    }
-    std::optional<AverageStream> average;
-    if (plan_.Runs(Phase::To8kHz))
-        average.emplace(rate / 8000);
-    std::optional<FilterStream> postFilter;
-    if (plan_.Runs(Phase::PostFilter))
-        postFilter.emplace(PostFilterSetting.f1, PostFilterSetting.f2, 8000, PostFilterSetting.order);
-    std::optional<FilterStream> extraFilter;
-    if (plan_.Runs(Phase::ExtraFilter))
-        extraFilter.emplace(ExtraFilterSetting.f1, ExtraFilterSetting.f2, 8000, ExtraFilterSetting.order);
-
-    std::vector<int16_t> levelled(kPieceBytes / 2);
-    std::vector<int16_t> even(EvenRateStream::MostOut(kPieceBytes / 2));
+    PreparationStreams streams(plan_, source_.format.samplesPerSec, kPieceBytes / 2);
     size_t position = 0;
     return ForEachPiece(
         [&](const int16_t* mono, size_t count) {
-            int16_t* samples = levelled.data();
-            Ran(Phase::AdjustLevel);
-            ApplyLevel(mono, count, input_->dc, input_->gain, samples);
-            Ran(Phase::PreFilter);
-            preFilter.Process(samples, count, samples);
-            if (evenRate) {
-                Ran(Phase::EvenRate);
-                count = evenRate->Process(samples, count, even.data());
-                samples = even.data();
-            }
-            if (average) {
-                Ran(Phase::To8kHz);
-                count = average->Process(samples, count, samples);
-            }
-            if (postFilter) {
-                Ran(Phase::PostFilter);
-                postFilter->Process(samples, count, samples);
-            }
-            if (extraFilter) {
-                Ran(Phase::ExtraFilter);
-                extraFilter->Process(samples, count, samples);
-            }
+            MarkFiltering();
+            const int16_t* samples = streams.Process(mono, count, *input_);
             if (measure)
                 measure->Add(samples, count);
             // The part of the section in this piece.

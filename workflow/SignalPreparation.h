@@ -66,6 +66,8 @@ public:
 
 private:
     void Ran(Phase phase) { ran_.runs[static_cast<size_t>(phase)] = true; }
+    // Marks the phases of the pass after the level measurement as run.
+    void MarkFiltering();
 
     // The pass after the level measurement: level adjustment, filters and
     // rate conversions; the samples from `first` to `last` of the prepared
