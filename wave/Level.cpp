@@ -50,6 +50,14 @@ void LevelMeasure::AddBlock(const int16_t* samples, size_t byteCount)
     ++blocks_;
 }
 
+void LevelMeasure::Merge(const LevelMeasure& other)
+{
+    max_ = std::max(max_, other.max_);
+    min_ = std::min(min_, other.min_);
+    total_ += other.total_;
+    blocks_ += other.blocks_;
+}
+
 BlockExtremes MeasureBlockPlain(const int16_t* samples, size_t count)
 {
     // The extremes start at 0, so a new maximum can never also be a new

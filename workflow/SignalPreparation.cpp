@@ -25,6 +25,7 @@ constexpr size_t kPieceBytes = 8 * BlockSize;
 
 SignalPreparation::SignalPreparation(WaveFile& source, TargetType target)
     : source_(source),
+      threads_(DefaultThreads()),
       plan_(PlanPhases(source.format.channels, source.format.samplesPerSec, false, target)),
       stereo_(plan_.Runs(Phase::Mono)),
       usedBytes_(source.dataHeld - source.dataHeld % (stereo_ ? 4 : 2))
@@ -95,13 +96,21 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
     section.clear();
     // The DC correction and level adjustment needs the level of the whole
     // recording before it changes the first sample.
+    // On several threads, a recording read in place is prepared in pieces.
+    FileView view = threads_ > 1 ? source_.ViewBody() : FileView();
+    const bool split = view.Mapped() && reinterpret_cast<uintptr_t>(view.data()) % alignof(int16_t) == 0;
     StreamLevelMeasure inputMeasure;
-    if (!ForEachPiece([&](const int16_t* samples, size_t count) { inputMeasure.Add(samples, count); }, 0.0, 0.2,
-                      "measuring the level", progress)) {
+    std::optional<LevelMeasure> measured;
+    if (split)
+        measured = MeasureInPieces(view, progress);
+    else if (ForEachPiece([&](const int16_t* samples, size_t count) { inputMeasure.Add(samples, count); }, 0.0, 0.2,
+                          "measuring the level", progress))
+        measured = inputMeasure.Finish();
+    if (!measured) {
         error = kReadError;
         return false;
     }
-    input_ = LevelFor(inputMeasure.Finish(), InputLevelIndex);
+    input_ = LevelFor(*measured, InputLevelIndex);
     if (!input_) {
         error = kLevelTooLow;
         return false;
@@ -111,10 +120,13 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
     const size_t first = begin / 2;
     const size_t last = end / 2;
     section.reserve(last > first ? last - first : 0);
-    const bool read = Filtering(
-        first, last,
-        [&](const int16_t* samples, size_t count) { section.insert(section.end(), samples, samples + count); },
-        &preparedMeasure, progress);
+    const bool read = split ? FilterInPieces(view, first, last, section, preparedMeasure, progress)
+                            : Filtering(
+                                  first, last,
+                                  [&](const int16_t* samples, size_t count) {
+                                      section.insert(section.end(), samples, samples + count);
+                                  },
+                                  &preparedMeasure, progress);
     if (!read) {
         section.clear();
         error = kReadError;

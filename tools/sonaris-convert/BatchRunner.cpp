@@ -4,6 +4,8 @@
 #include "OutputFile.h"
 #include "WorkFiles.h"
 
+#include "workflow/SignalPreparation.h"
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -26,6 +28,11 @@ BatchOutcome RunBatch(const std::vector<Job>& jobs, unsigned workers, const RunS
     BatchOutcome outcome;
     outcome.results.resize(jobs.size());
     const unsigned count = WorkerCount(workers, jobs.size());
+    // Processors that more jobs than there are could have used prepare the
+    // jobs' recordings in pieces side by side: -j 4 on one recording uses
+    // four.
+    const unsigned asked = workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency());
+    SetPreparationThreads(std::max(1u, asked / count));
     // Several jobs leave their outputs to the pool that puts them on disk;
     // a single one waits for its own.
     RunSettings jobSettings = settings;
