@@ -9,6 +9,8 @@
 #   long     a 10-minute 44100 Hz stereo recording made here with sox, turned
 #            into MOH by `sonaris-convert -q SOURCE -o OUT.wav` and into
 #            8 kHz mono A-law by `sox SOURCE -r 8000 -c 1 -e a-law OUT`.
+#   long4    the same with `sonaris-convert -q -j 4`, the recording prepared
+#            in pieces on four processors.
 #   batch    BATCH-COUNT short recordings (5 to 20 s, at 8000, 16000, 22050,
 #            44100 and 48000 Hz, mono and stereo, 16-bit, plucked tones) in
 #            one folder, turned into MOH files by `sonaris-convert -q -j N
@@ -146,6 +148,8 @@ row() {
 # The conversions the runs time, CASE-converter and CASE-sox.
 long_converter() { timed long-converter "$converter" -q "$source" -o moh.wav; }
 long_sox() { timed long-sox sox "$source" -r 8000 -c 1 -e a-law sox.wav; }
+long4_converter() { timed long4-converter "$converter" -q -j 4 "$source" -o moh.wav; }
+long4_sox() { timed long4-sox sox "$source" -r 8000 -c 1 -e a-law sox.wav; }
 # Each batch starts with an empty output folder.
 batch_converter() {
   rm -rf batch-moh && mkdir batch-moh
@@ -211,6 +215,8 @@ report() {
 
 echo "Converting in pairs, in turns: the 10-minute recording $runs times ..."
 pairs long "$runs"
+echo "  the 10-minute recording on 4 processors, $runs times ..."
+pairs long4 "$runs"
 echo "  one 1-second recording per process, $processes processes a run, $runs times ..."
 pairs single "$runs"
 echo "  --version, $processes processes a run, $runs times ..."
@@ -232,6 +238,8 @@ echo
 printf '    %-40s %8s %8s %8s %9s\n' "" "wall s" "user s" "system s" "peak MB"
 report long "10 min, 44100 Hz, stereo, 16-bit ($source_bytes bytes), $runs pairs" \
   "sonaris-convert -q (MOH)" "sox -r 8000 -c 1 -e a-law" long
+report long4 "the same on 4 processors (-j 4), $runs pairs" \
+  "sonaris-convert -q -j 4 (MOH)" "sox -r 8000 -c 1 -e a-law" long4
 report single "1 s, 44100 Hz, stereo, $processes processes one after another, $runs pairs" \
   "sonaris-convert -q (MOH)" "sox -r 8000 -c 1 -e a-law" single
 report version "--version, $processes processes one after another, $runs pairs" \
@@ -253,6 +261,7 @@ long_peak=$(peak long-converter.runs)
 echo
 echo "Goals (median ratios):"
 goal long 0.25 "10 min at most 0.25 of sox"
+goal long4 0.10 "10 min on 4 processors at most 0.10 of sox"
 printf '  %-48s %s\n' "10 min peak memory under 32 MB:" "$(echo "$long_peak" | awk '{ print ($1 < 32768) ? "met" : "not met" }')"
 goal single 1.00 "1 s per process no slower than sox"
 if [ "$batch_runs" -gt 0 ]; then

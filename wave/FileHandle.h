@@ -30,7 +30,8 @@ public:
     bool Damaged() const;
     // Takes the bytes before `end`, which the caller is done with, out of
     // the process's memory (the system may still cache them), so that a
-    // view read from front to back holds little memory at any time.
+    // view read from front to back holds little memory at any time. A view
+    // read again from the front is dropped again as it goes.
     void Drop(size_t end);
 
 private:

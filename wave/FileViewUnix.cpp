@@ -125,6 +125,9 @@ void FileView::Drop(size_t end)
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t upTo = std::min(static_cast<size_t>(data_ - static_cast<const uint8_t*>(base_)) + end, length_);
     const size_t to = upTo - upTo % page;
+    // Read again from the front: the pages read since come back into memory.
+    if (to < dropped_)
+        dropped_ = 0;
     if (to < dropped_ + kDropStep && upTo < length_)
         return;
     if (to > dropped_ && madvise(static_cast<uint8_t*>(base_) + dropped_, to - dropped_, MADV_DONTNEED) == 0)

@@ -99,7 +99,7 @@ private:
     // may be left unused), pointing at them.
     const int16_t* MonoAt(const FileView& view, size_t from, size_t to, std::vector<int16_t>& mono) const;
     // The level measurement and the pass after it, in pieces side by side.
-    std::optional<LevelMeasure> MeasureInPieces(const FileView& view, const Progress& progress);
+    std::optional<LevelMeasure> MeasureInPieces(FileView& view, const Progress& progress);
     bool FilterInPieces(FileView& view, size_t first, size_t last, std::vector<int16_t>& section,
                         StreamLevelMeasure& measure, const Progress& progress);
 

@@ -76,24 +76,30 @@ const int16_t* SignalPreparation::MonoAt(const FileView& view, size_t from, size
     return mono.data();
 }
 
-std::optional<LevelMeasure> SignalPreparation::MeasureInPieces(const FileView& view, const Progress& progress)
+std::optional<LevelMeasure> SignalPreparation::MeasureInPieces(FileView& view, const Progress& progress)
 {
     const size_t total = usedBytes_ / (stereo_ ? 4 : 2);
     const size_t blockSamples = BlockSize / 2;
     const size_t piece = kMeasureBlocks * blockSamples;
     const size_t pieces = (total + piece - 1) / piece;
     std::vector<LevelMeasure> measured(pieces);
-    SideBySide(pieces, threads_, [&](size_t index) {
-        // Pieces of whole blocks: only the last one ends in a shorter block.
-        StreamLevelMeasure measure;
-        std::vector<int16_t> mono;
-        const size_t end = std::min(total, (index + 1) * piece);
-        for (size_t at = index * piece; at < end; at += kStep) {
-            const size_t to = std::min(end, at + kStep);
-            measure.Add(MonoAt(view, at, to, mono), to - at);
-        }
-        measured[index] = measure.Finish();
-    });
+    // In rounds of one piece per thread, each round's pages given back
+    // after it.
+    for (size_t from = 0; from < pieces; from += threads_) {
+        SideBySide(std::min<size_t>(threads_, pieces - from), threads_, [&](size_t slot) {
+            // Pieces of whole blocks: only the last one ends in a shorter block.
+            const size_t index = from + slot;
+            StreamLevelMeasure measure;
+            std::vector<int16_t> mono;
+            const size_t end = std::min(total, (index + 1) * piece);
+            for (size_t at = index * piece; at < end; at += kStep) {
+                const size_t to = std::min(end, at + kStep);
+                measure.Add(MonoAt(view, at, to, mono), to - at);
+            }
+            measured[index] = measure.Finish();
+        });
+        view.Drop(std::min(total, (from + threads_) * piece) * (stereo_ ? 4 : 2));
+    }
     if (view.Damaged())
         return std::nullopt;
     if (stereo_)

@@ -222,6 +222,15 @@ TEST(FileView, ARegularFileIsViewedWithTheBytesItHolds)
     EXPECT_FALSE(in.View(0, content.size() + 1).Mapped());
     EXPECT_FALSE(in.View(content.size(), 1).Mapped());
     EXPECT_FALSE(in.View(0, 0).Mapped());
+    // Pages given back are read again from the file when they are wanted.
+    {
+        FileView view = in.View(0, content.size());
+        ASSERT_TRUE(view.Mapped());
+        view.Drop(content.size());
+        EXPECT_TRUE(std::equal(view.data(), view.data() + content.size(), content.begin()));
+        view.Drop(4096);
+        EXPECT_EQ(view.data()[content.size() - 1], content.back());
+    }
     // A view outlives the handle it came from and moves with its bytes.
     FileView kept = in.View(10, 20);
     ASSERT_TRUE(in.Close());
