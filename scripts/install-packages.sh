@@ -49,11 +49,10 @@ PACKAGES="
   dbus
   python3-pyatspi
   groff-base
-  openbox
-  wmctrl
   lintian
   librsvg2-bin
   debootstrap
+  strace
 "
 
 missing=""

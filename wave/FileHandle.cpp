@@ -29,4 +29,30 @@ bool FileHandle::Close()
     return CloseNative(std::exchange(native_, kClosed));
 }
 
+FileView::~FileView() { Release(); }
+
+FileView::FileView(FileView&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      base_(std::exchange(other.base_, nullptr)),
+      length_(std::exchange(other.length_, 0)),
+      dropped_(std::exchange(other.dropped_, 0)),
+      slot_(std::exchange(other.slot_, -1))
+{
+}
+
+FileView& FileView::operator=(FileView&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        base_ = std::exchange(other.base_, nullptr);
+        length_ = std::exchange(other.length_, 0);
+        dropped_ = std::exchange(other.dropped_, 0);
+        slot_ = std::exchange(other.slot_, -1);
+    }
+    return *this;
+}
+
 } // namespace sonaris

@@ -7,6 +7,48 @@
 
 namespace sonaris {
 
+// A read-only view of part of a regular file in memory, so that a caller can
+// read it in place instead of copying it out. Where the system offers no
+// view (a pipe, a FIFO, a device, or a system whose views this code does not
+// use), the view is not Mapped and the caller reads the file instead. A part
+// of the view that cannot be read any more (the file was cut short under it,
+// or the disk failed) reads as zeros and marks the view Damaged, so that the
+// caller reports a read error as reading would have.
+class FileView {
+public:
+    FileView() = default;
+    ~FileView();
+    FileView(FileView&& other) noexcept;
+    FileView& operator=(FileView&& other) noexcept;
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+
+    bool Mapped() const { return data_ != nullptr; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    // Whether some part of the view could not be read since it was made.
+    bool Damaged() const;
+    // Takes the bytes before `end`, which the caller is done with, out of
+    // the process's memory (the system may still cache them), so that a
+    // view read from front to back holds little memory at any time. A view
+    // read again from the front is dropped again as it goes.
+    void Drop(size_t end);
+
+private:
+    friend class FileHandle;
+    void Release();
+
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    // What the system mapped: from a page boundary at or before data_.
+    void* base_ = nullptr;
+    size_t length_ = 0;
+    // Bytes from base_ already dropped.
+    size_t dropped_ = 0;
+    // The entry of this view among those a fault is looked up in.
+    int slot_ = -1;
+};
+
 // A move-only handle on an open file, with 64-bit offsets so that sources
 // beyond 2 GiB can be walked. The destructor closes quietly; Close() reports
 // whether the system accepted the close (a late write error shows up there).
@@ -43,6 +85,9 @@ public:
     bool Truncate();
     // True when both handles refer to the same file (device and inode).
     bool SameFileAs(const FileHandle& other) const;
+    // A view of `size` bytes from `offset`; not Mapped unless this is a
+    // regular file that holds them and the system maps it.
+    FileView View(uint64_t offset, size_t size) const;
     bool Close();
 
     // The system's reason for the failure of the call just made on this

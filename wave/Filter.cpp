@@ -47,27 +47,24 @@ FirFilter::FirFilter(const double* h, uint32_t order, double* history) : h_(h), 
 
 namespace {
 
-// Outputs computed side by side, their sums held in registers across all taps.
-constexpr size_t kLanes = 32;
-
-// One output per lane: x[k]·h[0] + x[k−1]·h[1] + … in tap order.
-// The clones are chosen at load time through an ELF indirect function; other
-// file formats (Windows's PE) get the one default version.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && defined(__ELF__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void FilterTile(const double* tile, size_t count, const double* h, uint32_t order, int16_t* out)
+// One output per lane: x[k]·h[0] + x[k−1]·h[1] + … in tap order. `Lanes`
+// outputs are computed side by side, their sums held in registers across all
+// taps: enough independent sums to keep the adders busy while each waits for
+// the one before it.
+template <size_t Lanes>
+[[gnu::always_inline]] inline void FilterTileOf(const double* tile, size_t count, const double* h, uint32_t order,
+                                                int16_t* out)
 {
     size_t j = 0;
-    for (; j + kLanes <= count; j += kLanes) {
-        double sums[kLanes] = {};
+    for (; j + Lanes <= count; j += Lanes) {
+        double sums[Lanes] = {};
         for (uint32_t i = 0; i <= order; ++i) {
             const double hi = h[i];
             const double* x = tile + j - i;
-            for (size_t k = 0; k < kLanes; ++k)
+            for (size_t k = 0; k < Lanes; ++k)
                 sums[k] += x[k] * hi;
         }
-        for (size_t k = 0; k < kLanes; ++k)
+        for (size_t k = 0; k < Lanes; ++k)
             out[j + k] = SaturateToSample(sums[k]);
     }
     for (; j < count; ++j) {
@@ -78,6 +75,47 @@ void FilterTile(const double* tile, size_t count, const double* h, uint32_t orde
             sum += x[-static_cast<ptrdiff_t>(i)] * h[i];
         out[j] = SaturateToSample(sum);
     }
+}
+
+using TileFilter = void (*)(const double*, size_t, const double*, uint32_t, int16_t*);
+
+void FilterTilePlain(const double* tile, size_t count, const double* h, uint32_t order, int16_t* out)
+{
+    FilterTileOf<32>(tile, count, h, order, out);
+}
+
+// Versions for the wider registers of x86-64, chosen once at run time; other
+// processors and Windows builds take the plain one. An AVX-512 register holds
+// 8 sums, so 64 lanes keep 8 of them going; 32 fill 8 of AVX2's 16.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+__attribute__((target("avx512f"))) void FilterTileAvx512(const double* tile, size_t count, const double* h,
+                                                         uint32_t order, int16_t* out)
+{
+    FilterTileOf<64>(tile, count, h, order, out);
+}
+
+__attribute__((target("avx2"))) void FilterTileAvx2(const double* tile, size_t count, const double* h, uint32_t order,
+                                                    int16_t* out)
+{
+    FilterTileOf<32>(tile, count, h, order, out);
+}
+
+TileFilter ChooseTileFilter()
+{
+    if (__builtin_cpu_supports("avx512f"))
+        return FilterTileAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return FilterTileAvx2;
+    return FilterTilePlain;
+}
+#else
+TileFilter ChooseTileFilter() { return FilterTilePlain; }
+#endif
+
+void FilterTile(const double* tile, size_t count, const double* h, uint32_t order, int16_t* out)
+{
+    static const TileFilter chosen = ChooseTileFilter();
+    chosen(tile, count, h, order, out);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Mono conversion and level adjustment.
 
 #include "Level.h"
+#include "Kernels.h"
 #include "Operation.h"
 
 namespace sonaris {
@@ -23,6 +24,11 @@ constexpr auto kAdjustLevel = StandardMessages("AdjustLevel", CanAdjustLevel, {.
 
 void StereoToMono(const int16_t* frames, size_t frameCount, int16_t* mono)
 {
+    ActiveKernels().stereoToMono(frames, frameCount, mono);
+}
+
+void StereoToMonoPlain(const int16_t* frames, size_t frameCount, int16_t* mono)
+{
     // L − (L − R) / 2 when that half difference is not negative, else
     // R + (L − R) / 2, both truncated toward zero: that is the mean rounded
     // up, ⌊(L + R + 1) / 2⌋, except for R = L + 1, where it is L. Written
@@ -37,20 +43,32 @@ void StereoToMono(const int16_t* frames, size_t frameCount, int16_t* mono)
 
 void LevelMeasure::AddBlock(const int16_t* samples, size_t byteCount)
 {
+    const BlockExtremes block = ActiveKernels().measureBlock(samples, SamplesIn(byteCount));
+    max_ = std::max<int32_t>(max_, block.max);
+    min_ = std::min<int32_t>(min_, block.min);
+    total_ += block.sum / static_cast<int32_t>(byteCount);
+    ++blocks_;
+}
+
+void LevelMeasure::Merge(const LevelMeasure& other)
+{
+    max_ = std::max(max_, other.max_);
+    min_ = std::min(min_, other.min_);
+    total_ += other.total_;
+    blocks_ += other.blocks_;
+}
+
+BlockExtremes MeasureBlockPlain(const int16_t* samples, size_t count)
+{
     // The extremes start at 0, so a new maximum can never also be a new
     // minimum: two independent running extremes give the same result.
-    int16_t blockMax = 0;
-    int16_t blockMin = 0;
-    int32_t sum = 0;
-    for (size_t i = 0; i < SamplesIn(byteCount); ++i) {
-        blockMax = std::max(blockMax, samples[i]);
-        blockMin = std::min(blockMin, samples[i]);
-        sum += samples[i];
+    BlockExtremes block;
+    for (size_t i = 0; i < count; ++i) {
+        block.max = std::max(block.max, samples[i]);
+        block.min = std::min(block.min, samples[i]);
+        block.sum += samples[i];
     }
-    max_ = std::max<int32_t>(max_, blockMax);
-    min_ = std::min<int32_t>(min_, blockMin);
-    total_ += sum / static_cast<int32_t>(byteCount);
-    ++blocks_;
+    return block;
 }
 
 int32_t LevelMeasure::Offset() const { return blocks_ == 0 ? 0 : static_cast<int32_t>(2 * total_ / blocks_); }
@@ -77,6 +95,11 @@ std::optional<LevelSetting> LevelFor(const LevelMeasure& measure, int levelIndex
 }
 
 void ApplyLevel(const int16_t* in, size_t count, int32_t dc, uint32_t gain, int16_t* out)
+{
+    ActiveKernels().applyLevel(in, count, dc, gain, out);
+}
+
+void ApplyLevelPlain(const int16_t* in, size_t count, int32_t dc, uint32_t gain, int16_t* out)
 {
     // The offset is a mean of samples and the gain at most
     // LevelTable[0] / 768, so (s − dc) × gain stays within 32 bits.

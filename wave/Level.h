@@ -22,6 +22,9 @@ void StereoToMono(const int16_t* frames, size_t frameCount, int16_t* mono);
 class LevelMeasure {
 public:
     void AddBlock(const int16_t* samples, size_t byteCount);
+    // Takes in the blocks `other` measured, as if they had been added here:
+    // extremes and contributions do not depend on the order of the blocks.
+    void Merge(const LevelMeasure& other);
     bool Empty() const { return blocks_ == 0; }
     int32_t Offset() const;
     // Distance of the farther extreme from the offset.

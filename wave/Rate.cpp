@@ -2,6 +2,7 @@
 // interpolation, and integer multiples of 8000 Hz to 8000 Hz by averaging.
 
 #include "Rate.h"
+#include "Kernels.h"
 #include "Operation.h"
 
 namespace sonaris {
@@ -37,6 +38,11 @@ void AverageGroupsOf(int16_t* samples, size_t groups)
 
 void InterpolateToEven(int16_t& carry, const int16_t* in, size_t groups, int16_t* out)
 {
+    ActiveKernels().interpolateToEven(carry, in, groups, out);
+}
+
+void InterpolateToEvenPlain(int16_t& carry, const int16_t* in, size_t groups, int16_t* out)
+{
     int32_t previous = carry;
     for (size_t g = 0; g < groups; ++g) {
         const int16_t* x = in + g * EvenGroupIn;
@@ -54,6 +60,11 @@ void InterpolateToEven(int16_t& carry, const int16_t* in, size_t groups, int16_t
 }
 
 void AverageGroups(int16_t* samples, size_t groups, unsigned groupSize)
+{
+    ActiveKernels().averageGroups(samples, groups, groupSize);
+}
+
+void AverageGroupsPlain(int16_t* samples, size_t groups, unsigned groupSize)
 {
     // The common group sizes get their own loops so the division is by a constant.
     switch (groupSize) {

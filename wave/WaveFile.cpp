@@ -370,6 +370,8 @@ bool WaveFile::SeekBody()
 
 bool WaveFile::RewindBody() { return sourceHandle_.IsOpen() && SeekBody(); }
 
+FileView WaveFile::ViewBody() const { return sourceHandle_.View(static_cast<uint64_t>(dataPos) + 8, dataHeld); }
+
 size_t WaveFile::ReadBody(uint8_t* bytes, size_t size)
 {
     size_t got = 0;

@@ -96,6 +96,10 @@ public:
     // many it read, fewer only at the end of the body or on a read error.
     [[nodiscard]] bool RewindBody();
     size_t ReadBody(uint8_t* bytes, size_t size);
+    // What the file holds of the body (dataHeld bytes) in memory, to be read
+    // in place; not Mapped where the system gives no view of it (a pipe, a
+    // device), and the caller then reads it with ReadBody.
+    FileView ViewBody() const;
     [[nodiscard]] int AddSpecChunk(const std::string& dest, uint32_t value);
 
     std::string fileName;

@@ -1,11 +1,13 @@
 #include "SignalPreparation.h"
 
 #include "PreparationChain.h"
+#include "PreparationStreams.h"
 #include "wave/Level.h"
 #include "wave/Rate.h"
 #include "wave/SampleStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace sonaris {
@@ -23,6 +25,7 @@ constexpr size_t kPieceBytes = 8 * BlockSize;
 
 SignalPreparation::SignalPreparation(WaveFile& source, TargetType target)
     : source_(source),
+      threads_(DefaultThreads()),
       plan_(PlanPhases(source.format.channels, source.format.samplesPerSec, false, target)),
       stereo_(plan_.Runs(Phase::Mono)),
       usedBytes_(source.dataHeld - source.dataHeld % (stereo_ ? 4 : 2))
@@ -51,25 +54,36 @@ template <typename Sink>
 bool SignalPreparation::ForEachPiece(Sink&& sink, double progressFrom, double progressTo, std::string_view doing,
                                      const Progress& progress)
 {
-    if (!source_.RewindBody())
+    // A recording on disk is read in place, through a view of its body; a
+    // pipe or a device is read into a buffer.
+    FileView view = source_.ViewBody();
+    const bool inPlace = view.Mapped() && reinterpret_cast<uintptr_t>(view.data()) % alignof(int16_t) == 0;
+    if (!inPlace && !source_.RewindBody())
         return false;
     // The kernels run from one buffer into another: on the same buffer
     // they could not be vectorised.
-    std::vector<int16_t> piece(kPieceBytes / 2);
+    std::vector<int16_t> piece(inPlace ? 0 : kPieceBytes / 2);
     std::vector<int16_t> mono(stereo_ ? kPieceBytes / 4 : 0);
     uint32_t done = 0;
     while (done < usedBytes_) {
         const auto want = static_cast<size_t>(std::min<uint32_t>(usedBytes_ - done, kPieceBytes));
-        if (source_.ReadBody(reinterpret_cast<uint8_t*>(piece.data()), want) != want)
+        const int16_t* samples = piece.data();
+        if (inPlace)
+            samples = reinterpret_cast<const int16_t*>(view.data() + done);
+        else if (source_.ReadBody(reinterpret_cast<uint8_t*>(piece.data()), want) != want)
             return false;
         done += static_cast<uint32_t>(want);
         if (stereo_) {
             Ran(Phase::Mono);
-            StereoToMono(piece.data(), want / 4, mono.data());
+            StereoToMono(samples, want / 4, mono.data());
             sink(static_cast<const int16_t*>(mono.data()), want / 4);
         } else {
-            sink(static_cast<const int16_t*>(piece.data()), want / 2);
+            sink(samples, want / 2);
         }
+        // A recording cut short under the view reads as zeros from there.
+        if (view.Damaged())
+            return false;
+        view.Drop(done);
         if (progress)
             progress(progressFrom + (progressTo - progressFrom) * done / usedBytes_, doing);
     }
@@ -82,13 +96,21 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
     section.clear();
     // The DC correction and level adjustment needs the level of the whole
     // recording before it changes the first sample.
+    // On several threads, a recording read in place is prepared in pieces.
+    FileView view = threads_ > 1 ? source_.ViewBody() : FileView();
+    const bool split = view.Mapped() && reinterpret_cast<uintptr_t>(view.data()) % alignof(int16_t) == 0;
     StreamLevelMeasure inputMeasure;
-    if (!ForEachPiece([&](const int16_t* samples, size_t count) { inputMeasure.Add(samples, count); }, 0.0, 0.2,
-                      "measuring the level", progress)) {
+    std::optional<LevelMeasure> measured;
+    if (split)
+        measured = MeasureInPieces(view, progress);
+    else if (ForEachPiece([&](const int16_t* samples, size_t count) { inputMeasure.Add(samples, count); }, 0.0, 0.2,
+                          "measuring the level", progress))
+        measured = inputMeasure.Finish();
+    if (!measured) {
         error = kReadError;
         return false;
     }
-    input_ = LevelFor(inputMeasure.Finish(), InputLevelIndex);
+    input_ = LevelFor(*measured, InputLevelIndex);
     if (!input_) {
         error = kLevelTooLow;
         return false;
@@ -98,10 +120,13 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
     const size_t first = begin / 2;
     const size_t last = end / 2;
     section.reserve(last > first ? last - first : 0);
-    const bool read = Filtering(
-        first, last,
-        [&](const int16_t* samples, size_t count) { section.insert(section.end(), samples, samples + count); },
-        &preparedMeasure, progress);
+    const bool read = split ? FilterInPieces(view, first, last, section, preparedMeasure, progress)
+                            : Filtering(
+                                  first, last,
+                                  [&](const int16_t* samples, size_t count) {
+                                      section.insert(section.end(), samples, samples + count);
+                                  },
+                                  &preparedMeasure, progress);
     if (!read) {
         section.clear();
         error = kReadError;
@@ -139,55 +164,25 @@ bool SignalPreparation::Stream(uint32_t begin, uint32_t end, const SectionSink& 
     return read;
 }
 
+void SignalPreparation::MarkFiltering()
+{
+    for (const Phase phase :
+         {Phase::AdjustLevel, Phase::PreFilter, Phase::EvenRate, Phase::To8kHz, Phase::PostFilter, Phase::ExtraFilter})
+        if (phase == Phase::AdjustLevel || phase == Phase::PreFilter || plan_.Runs(phase))
+            Ran(phase);
+}
+
 template <typename OnSection>
 bool SignalPreparation::Filtering(size_t first, size_t last, OnSection&& onSection, StreamLevelMeasure* measure,
                                   const Progress& progress)
 {
     // The phases after the level adjustment, as the plan has them.
-    uint32_t rate = source_.format.samplesPerSec;
-    FilterStream preFilter(PreFilterSetting.f1, PreFilterSetting.f2, rate, PreFilterSetting.order);
-    std::optional<EvenRateStream> evenRate;
-    if (plan_.Runs(Phase::EvenRate)) {
-        evenRate.emplace();
-        rate = EvenRateOf(rate);
-    }
-    std::optional<AverageStream> average;
-    if (plan_.Runs(Phase::To8kHz))
-        average.emplace(rate / 8000);
-    std::optional<FilterStream> postFilter;
-    if (plan_.Runs(Phase::PostFilter))
-        postFilter.emplace(PostFilterSetting.f1, PostFilterSetting.f2, 8000, PostFilterSetting.order);
-    std::optional<FilterStream> extraFilter;
-    if (plan_.Runs(Phase::ExtraFilter))
-        extraFilter.emplace(ExtraFilterSetting.f1, ExtraFilterSetting.f2, 8000, ExtraFilterSetting.order);
-
-    std::vector<int16_t> levelled(kPieceBytes / 2);
-    std::vector<int16_t> even(EvenRateStream::MostOut(kPieceBytes / 2));
+    PreparationStreams streams(plan_, source_.format.samplesPerSec, kPieceBytes / 2);
     size_t position = 0;
     return ForEachPiece(
         [&](const int16_t* mono, size_t count) {
-            int16_t* samples = levelled.data();
-            Ran(Phase::AdjustLevel);
-            ApplyLevel(mono, count, input_->dc, input_->gain, samples);
-            Ran(Phase::PreFilter);
-            preFilter.Process(samples, count, samples);
-            if (evenRate) {
-                Ran(Phase::EvenRate);
-                count = evenRate->Process(samples, count, even.data());
-                samples = even.data();
-            }
-            if (average) {
-                Ran(Phase::To8kHz);
-                count = average->Process(samples, count, samples);
-            }
-            if (postFilter) {
-                Ran(Phase::PostFilter);
-                postFilter->Process(samples, count, samples);
-            }
-            if (extraFilter) {
-                Ran(Phase::ExtraFilter);
-                extraFilter->Process(samples, count, samples);
-            }
+            MarkFiltering();
+            const int16_t* samples = streams.Process(mono, count, *input_);
             if (measure)
                 measure->Add(samples, count);
             // The part of the section in this piece.

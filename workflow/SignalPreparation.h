@@ -9,6 +9,7 @@
 
 #include "ConversionState.h"
 #include "PhasePlan.h"
+#include "wave/FileHandle.h"
 #include "wave/Level.h"
 #include "wave/SampleStream.h"
 #include "wave/WaveFile.h"
@@ -21,6 +22,11 @@
 #include <vector>
 
 namespace sonaris {
+
+// The threads that each preparation in memory made from now on runs on (1
+// at first): a recording is then prepared in pieces side by side, which
+// gives the same samples as one piece after the other.
+void SetPreparationThreads(unsigned threads);
 
 class SignalPreparation {
 public:
@@ -58,6 +64,12 @@ public:
     // set when the recording no longer reads to its end.
     bool Stream(uint32_t begin, uint32_t end, const SectionSink& sink, std::string& error);
 
+    // Prepares on `threads` threads, side by side, pieces of about
+    // `pieceSamples` mono samples each (rounded to whole groups of the rate
+    // conversions; 0: the usual size). Only a recording read in place is
+    // split; one read from a pipe is prepared piece after piece.
+    void SplitInto(unsigned threads, size_t pieceSamples = 0);
+
     // The phases its streams are built from.
     const PhasePlan& plan() const { return plan_; }
     // The phases that have worked on samples so far (chunks are never
@@ -66,6 +78,8 @@ public:
 
 private:
     void Ran(Phase phase) { ran_.runs[static_cast<size_t>(phase)] = true; }
+    // Marks the phases of the pass after the level measurement as run.
+    void MarkFiltering();
 
     // The pass after the level measurement: level adjustment, filters and
     // rate conversions; the samples from `first` to `last` of the prepared
@@ -80,7 +94,18 @@ private:
     bool ForEachPiece(Sink&& sink, double progressFrom, double progressTo, std::string_view doing,
                       const Progress& progress);
 
+    static unsigned DefaultThreads();
+    // The recording's mono samples from `from` to `to` into `mono` (which
+    // may be left unused), pointing at them.
+    const int16_t* MonoAt(const FileView& view, size_t from, size_t to, std::vector<int16_t>& mono) const;
+    // The level measurement and the pass after it, in pieces side by side.
+    std::optional<LevelMeasure> MeasureInPieces(FileView& view, const Progress& progress);
+    bool FilterInPieces(FileView& view, size_t first, size_t last, std::vector<int16_t>& section,
+                        StreamLevelMeasure& measure, const Progress& progress);
+
     WaveFile& source_;
+    unsigned threads_;
+    size_t pieceSamples_ = 0;
     PhasePlan plan_;
     PhasePlan ran_;
     bool stereo_;

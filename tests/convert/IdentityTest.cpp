@@ -3,6 +3,7 @@
 
 #include "ConvertFixture.h"
 #include "decode/SourceDecoder.h"
+#include "tests/support/PlainKernels.h"
 
 #include "workflow/HeadlessWizard.h"
 #include "workflow/Step4Page.h"
@@ -195,6 +196,14 @@ TEST_P(IdentityTest, TheConverterWritesWhatTheWizardWrites)
     const Bytes wizard = ReadFile(out / "wizard.out");
     ASSERT_GT(wizard.size(), 200u);
     EXPECT_TRUE(ReadFile(out / "converter.out") == wizard) << "the files differ";
+    // The plain kernels give the same bytes as the vector ones.
+    if (PlainKernelsInUse::Differ()) {
+        const PlainKernelsInUse plain;
+        const JobResult plainRun =
+            RunJob(JobFor(s, r.speech(), r.music(), out / "plain.out"), TestSettings(work.path().string()));
+        ASSERT_TRUE(plainRun.ok) << plainRun.error;
+        EXPECT_TRUE(ReadFile(out / "plain.out") == wizard) << "the plain kernels' file differs";
+    }
     // Both recordings went in untouched, and nothing is left behind.
     EXPECT_EQ(result.chainSource1, r.speech());
     EXPECT_FALSE(result.decoded1);

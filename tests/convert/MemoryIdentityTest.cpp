@@ -6,6 +6,7 @@
 #include "ConvertFixture.h"
 
 #include "Targets.h"
+#include "tests/support/PlainKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,15 @@ protected:
         const Bytes expected = ReadFile(out / "chain.out");
         ASSERT_GT(expected.size(), 100u);
         EXPECT_TRUE(ReadFile(out / "memory.out") == expected) << "the outputs differ";
+        // The plain kernels give the same bytes as the vector ones.
+        if (PlainKernelsInUse::Differ()) {
+            const PlainKernelsInUse plain;
+            settings.keepWork = false;
+            job.output = out / "plain.out";
+            const JobResult plainRun = RunJob(job, settings);
+            ASSERT_TRUE(plainRun.ok) << plainRun.error;
+            EXPECT_TRUE(ReadFile(out / "plain.out") == expected) << "the plain kernels' output differs";
+        }
         // The chain's working folder was kept; the memory one left nothing.
         EXPECT_TRUE(memory.workFolder.empty());
         std::filesystem::remove_all(chain.workFolder);

@@ -220,7 +220,7 @@ protected:
         console.JobStarted(1);
         console.JobFinished(0, ok);
         console.JobFinished(1, failed);
-        console.Summary(BatchOutcome{{ok, failed}, 1, 1});
+        console.Summary(BatchOutcome{{ok, failed}, 1, 1, {}});
         std::fflush(out);
         std::fflush(err);
     }

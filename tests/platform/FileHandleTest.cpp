@@ -1,5 +1,6 @@
 // The file handle under the wave library: names in UTF-8, writing without
-// truncating, cutting, identity of files, reads at the end, failures.
+// truncating, cutting, identity of files, reads at the end, failures, and views of
+// files in memory.
 
 #include "wave/FileHandle.h"
 #include "tests/support/UnixOnly.h"
@@ -7,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -191,4 +197,84 @@ TEST(FileHandle, AMoveHandsTheFileOverAndCloseIsOnce)
     EXPECT_FALSE(third.IsOpen());
     EXPECT_TRUE(third.Close());
     EXPECT_EQ(ReadFile(dir / "moved.bin"), (Bytes{'x'}));
+}
+
+TEST(FileView, ARegularFileIsViewedWithTheBytesItHolds)
+{
+    SKIP_ON_WINDOWS("no views of files in this build; they are read");
+    TempDir dir;
+    // Offsets on and off page boundaries, to the file's last byte.
+    Bytes content(3 * 4096 + 100);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    WriteFile(dir / "in.wav", content);
+    FileHandle in = FileHandle::OpenForReading(dir / "in.wav");
+    for (const auto& [offset, size] : std::vector<std::pair<size_t, size_t>>{
+             {0, content.size()}, {44, 5000}, {4096, 4096}, {4097, content.size() - 4097}, {content.size() - 1, 1}}) {
+        SCOPED_TRACE(std::to_string(offset) + " + " + std::to_string(size));
+        const FileView view = in.View(offset, size);
+        ASSERT_TRUE(view.Mapped());
+        ASSERT_EQ(view.size(), size);
+        EXPECT_TRUE(std::equal(view.data(), view.data() + size, content.begin() + static_cast<ptrdiff_t>(offset)));
+        EXPECT_FALSE(view.Damaged());
+    }
+    // More than the file holds, or nothing: no view, the caller reads.
+    EXPECT_FALSE(in.View(0, content.size() + 1).Mapped());
+    EXPECT_FALSE(in.View(content.size(), 1).Mapped());
+    EXPECT_FALSE(in.View(0, 0).Mapped());
+    // Pages given back are read again from the file when they are wanted.
+    {
+        FileView view = in.View(0, content.size());
+        ASSERT_TRUE(view.Mapped());
+        view.Drop(content.size());
+        EXPECT_TRUE(std::equal(view.data(), view.data() + content.size(), content.begin()));
+        view.Drop(4096);
+        EXPECT_EQ(view.data()[content.size() - 1], content.back());
+    }
+    // A view outlives the handle it came from and moves with its bytes.
+    FileView kept = in.View(10, 20);
+    ASSERT_TRUE(in.Close());
+    const FileView moved = std::move(kept);
+    EXPECT_FALSE(kept.Mapped());
+    ASSERT_TRUE(moved.Mapped());
+    EXPECT_EQ(moved.data()[0], content[10]);
+}
+
+TEST(FileView, APipeOrADeviceIsNotViewed)
+{
+    SKIP_ON_WINDOWS("no views of files in this build");
+#if !defined(_WIN32)
+    // A pipe whose writing end is open, so that opening it does not wait.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    FileHandle pipeEnd = FileHandle::OpenForReading("/proc/self/fd/" + std::to_string(ends[0]));
+    ASSERT_TRUE(pipeEnd.IsOpen());
+    EXPECT_FALSE(pipeEnd.View(0, 1).Mapped());
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_FALSE(FileHandle::OpenForReading(kNullDevice).View(0, 1).Mapped());
+    EXPECT_FALSE(FileHandle().View(0, 1).Mapped());
+#endif
+}
+
+TEST(FileView, AFileCutShortUnderItsViewReadsAsZerosAndMarksTheViewDamaged)
+{
+    SKIP_ON_WINDOWS("no views of files in this build");
+    TempDir dir;
+    const Bytes content(4 * 4096, 0x5A);
+    WriteFile(dir / "in.wav", content);
+    FileHandle in = FileHandle::OpenForReading(dir / "in.wav");
+    const FileView view = in.View(0, content.size());
+    ASSERT_TRUE(view.Mapped());
+    EXPECT_EQ(view.data()[0], 0x5A);
+    std::filesystem::resize_file(dir / "in.wav", 4096);
+    // The pages past the new end are gone: a read there is no crash.
+    EXPECT_EQ(view.data()[3 * 4096 + 5], 0);
+    EXPECT_EQ(view.data()[2 * 4096], 0);
+    EXPECT_TRUE(view.Damaged());
+    // Another view of the same file is not marked.
+    const FileView other = in.View(0, 4096);
+    ASSERT_TRUE(other.Mapped());
+    EXPECT_FALSE(other.Damaged());
+    EXPECT_EQ(other.data()[100], 0x5A);
 }

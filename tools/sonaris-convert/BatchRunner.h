@@ -6,7 +6,9 @@
 
 #include "JobRunner.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sonaris::convert {
@@ -25,13 +27,17 @@ struct BatchOutcome {
     std::vector<JobResult> results;
     size_t converted = 0;
     size_t failed = 0;
+    // The folders whose renames could not be put on disk, with the
+    // system's reason: their outputs may not survive a power cut.
+    std::vector<std::pair<std::string, int>> unsyncedFolders;
 };
 
 // The number of jobs to run at once for a requested count: 0 is one per
 // processor; never more than there are jobs, never fewer than one.
 unsigned WorkerCount(unsigned requested, size_t jobCount);
 
-// Runs the jobs, `workers` at a time, taking them in order.
+// Runs the jobs, `workers` at a time, taking them in order. Returns once
+// every output is on disk under its name, the renames too.
 BatchOutcome RunBatch(const std::vector<Job>& jobs, unsigned workers, const RunSettings& settings,
                       BatchObserver* observer = nullptr);
 

@@ -33,8 +33,8 @@ struct Recording {
 
 class Run {
 public:
-    Run(const Job& job, const RunSettings& settings, const JobProgress& progress)
-        : job_(job), settings_(settings), progress_(progress)
+    Run(const Job& job, const RunSettings& settings, const JobProgress& progress, WorkFolder* spare)
+        : job_(job), settings_(settings), progress_(progress), spare_(spare)
     {
         recordings_.push_back({job.channel1.source, "", std::nullopt, {}, false});
         if (job.channel2)
@@ -46,7 +46,8 @@ public:
     {
         // What can be known before any work is checked first.
         std::string error;
-        if (!CoderAvailable(job_.target, settings_.environment.coderDir, error) || !output_.Prepare(job_.output, error))
+        if (!CoderAvailable(job_.target, settings_.environment.coderDir, error) ||
+            !output_->Prepare(job_.output, error))
             return Fail(error);
         for (Recording& recording : recordings_) {
             recording.stamp = StampOf(recording.given);
@@ -56,7 +57,7 @@ public:
                 return Fail(recording.prefix + refusal);
         }
 
-        if (!folder_.Create(settings_.workRoot, job_.channel1.source, error))
+        if (!TakeFolder(error))
             return Fail(error);
         for (size_t i = 0; i < recordings_.size(); ++i)
             if (!TakeIn(recordings_[i], std::to_string(i + 1)))
@@ -79,9 +80,9 @@ public:
         // when the output is a device or a FIFO, or the folder is kept with
         // the announcement. It runs in the engine asked for, but in the file
         // chain when a recording needs it.
-        const bool inPlace = !output_.InPlace().empty() && !settings_.keepWork;
+        const bool inPlace = !output_->InPlace().empty() && !settings_.keepWork;
         const std::string announcement =
-            inPlace ? output_.InPlace() : folder_.path() + "announcement" + FactsOf(job_.target).extension;
+            inPlace ? output_->InPlace() : folder_.path() + "announcement" + FactsOf(job_.target).extension;
         const StageProgress progress = [this](Stage stage, double within, std::string_view doing) {
             Report(stage, within, doing);
         };
@@ -99,19 +100,47 @@ public:
             return FailInWork(outcome.text);
         if (const std::string changed = ChangedRecording(); !changed.empty())
             return Fail(changed);
-        if (!(inPlace ? output_.Commit(error) : output_.Deliver(announcement, error)))
+        // A batch commits its outputs later, from its pool of syncs.
+        bool written = inPlace ? output_->TakeInPlace(error) : output_->Write(announcement, error);
+        if (written && !settings_.deferCommit)
+            written = output_->Commit(error);
+        if (!written)
             return Fail(error);
+        result_.outputFolder = output_->Folder();
+        if (settings_.deferCommit)
+            result_.pendingOutput = std::move(output_);
 
         result_.ok = true;
         result_.lengthBytes = outcome.lengthBytes;
         if (settings_.keepWork)
             KeepFolder(IntermediatesKept());
         else
-            folder_.Remove();
+            RemoveFolder();
         return result_;
     }
 
 private:
+    // A batch's worker lends its folder to the jobs it converts in memory
+    // instead of having a folder made and removed for each.
+    bool TakeFolder(std::string& error)
+    {
+        if (!spare_ || settings_.engine != ConversionEngine::InMemory)
+            return folder_.Create(settings_.workRoot, job_.channel1.source, error);
+        if (spare_->path().empty() && !spare_->Create(settings_.workRoot, job_.channel1.source, error))
+            return false;
+        folder_.Adopt(*spare_);
+        borrowed_ = true;
+        return true;
+    }
+
+    void RemoveFolder()
+    {
+        if (borrowed_)
+            folder_.EmptyInto(*spare_);
+        else
+            folder_.Remove();
+    }
+
     // A FIFO or a device is read once, into the working folder; a WAVE file
     // whose data size is not what it holds is copied with what it holds.
     bool TakeIn(Recording& recording, const std::string& number)
@@ -218,7 +247,7 @@ private:
             folder_.KeepOnly(LogFileName);
             KeepFolder(false);
         } else {
-            folder_.Remove();
+            RemoveFolder();
         }
         return result_;
     }
@@ -226,21 +255,35 @@ private:
     const Job& job_;
     const RunSettings& settings_;
     const JobProgress& progress_;
+    WorkFolder* spare_;
+    bool borrowed_ = false;
     std::vector<Recording> recordings_;
     // Weights of the stages, once it is known which recordings need decoding.
     std::optional<StagePlan> plan_;
     // The file chain converted (asked for, or needed by a recording).
     bool chainRan_ = false;
-    OutputFile output_;
+    std::shared_ptr<OutputFile> output_ = std::make_shared<OutputFile>();
     WorkFolder folder_;
     JobResult result_;
 };
 
 } // namespace
 
-JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress)
+JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress, WorkFolder* spare)
 {
-    return Run(job, settings, progress).Go();
+    return Run(job, settings, progress, spare).Go();
+}
+
+void CommitOutput(JobResult& result)
+{
+    if (!result.pendingOutput)
+        return;
+    if (std::string error; !result.pendingOutput->Commit(error)) {
+        result.ok = false;
+        result.error = error;
+        result.outputFolder.clear();
+    }
+    result.pendingOutput.reset();
 }
 
 } // namespace sonaris::convert

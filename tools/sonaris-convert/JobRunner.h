@@ -10,10 +10,14 @@
 #include "workflow/MemoryConversion.h"
 #include "workflow/OutputGeneration.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace sonaris::convert {
+
+class OutputFile;
+class WorkFolder;
 
 struct RunSettings {
     // The folder that the working folders go into (see WorkRoot).
@@ -31,6 +35,10 @@ struct RunSettings {
     // The coder folder, the version for MOH files and the clock for KOR
     // headers.
     OutputEnvironment environment;
+    // Leave the output's temporary file to CommitOutput instead of waiting
+    // for the disk in the job: a batch lets the disk catch up while the next
+    // recordings convert.
+    bool deferCommit = false;
 };
 
 struct JobResult {
@@ -53,6 +61,12 @@ struct JobResult {
     std::string chainSource2;
     bool decoded1 = false;
     bool decoded2 = false;
+    // The folder the output was renamed in (empty for a device or a FIFO),
+    // whose renames are not on disk until it is synced.
+    std::string outputFolder;
+    // With deferCommit: the written output, which CommitOutput puts on disk
+    // and in place. Until then the job is not finished.
+    std::shared_ptr<OutputFile> pendingOutput;
 };
 
 // Runs `job`. The output, the coder library and the recordings' rates are
@@ -61,6 +75,16 @@ struct JobResult {
 // conversion runs in the engine of the settings; the working folder stays
 // after a failure with the log alone (when the wizard's chain got to write
 // one), with keepWork whole, as after a success.
-JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress = {});
+//
+// `spare`, when given, is a worker's working folder for its jobs in memory,
+// one after another: the job borrows it (making it if there is none yet)
+// instead of making its own, and hands it back emptied, unless it keeps it.
+JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress = {},
+                 WorkFolder* spare = nullptr);
+
+// Finishes a job whose output RunJob left pending: waits until its file is on
+// disk and renames it to the output. A failure leaves the output as it was
+// and makes the job a failure.
+void CommitOutput(JobResult& result);
 
 } // namespace sonaris::convert

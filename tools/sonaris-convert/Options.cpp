@@ -367,8 +367,9 @@ A TIME is in seconds, exact to the sample (1/8000 s) of the prepared 8 kHz
 audio: 12, 12.5, 0.000125; or minutes and seconds: 1:30, 1:02:03.5.
 
 Running:
-  -j, --jobs N           convert N recordings at the same time (default 1;
-                         0: one per processor)
+  -j, --jobs N           use N processors: convert N recordings at the same
+                         time, and fewer each in pieces side by side
+                         (default 1; 0: one per processor)
   -k, --keep-work        convert through the wizard's chain of intermediate
                          files, as the wizard itself does, and keep each
                          recording's working folder (its log and those

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace sonaris::convert {
@@ -141,6 +142,8 @@ std::string TemporaryNamePattern(const std::string& folder, const std::string& n
 
 OutputFile::~OutputFile()
 {
+    if (written_ >= 0)
+        close(written_);
     if (temporary_.empty())
         return;
     std::remove(temporary_.c_str());
@@ -229,7 +232,7 @@ bool OutputFile::Prepare(const std::string& output, std::string& error)
     return true;
 }
 
-bool OutputFile::Deliver(const std::string& from, std::string& error)
+bool OutputFile::Write(const std::string& from, std::string& error)
 {
     const std::string& written = direct_ ? target_ : temporary_;
     // A device or a FIFO is opened only now: a FIFO waits here for its reader.
@@ -238,8 +241,15 @@ bool OutputFile::Deliver(const std::string& from, std::string& error)
         return Fail(error, errno);
     bool readFailed = false;
     int failure = CopyInto(from, fd, readFailed);
-    if (failure == 0 && !direct_ && fsync(fd) != 0)
-        failure = errno;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk gets the bytes while other work goes on; Commit waits for them.
+    if (failure == 0 && !direct_)
+        sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    if (failure == 0 && !direct_) {
+        written_ = fd;
+        return true;
+    }
     if (close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure != 0 && readFailed) {
@@ -248,24 +258,15 @@ bool OutputFile::Deliver(const std::string& from, std::string& error)
     }
     if (failure != 0)
         return Fail(error, failure);
-    if (direct_)
-        return true;
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
-        return Fail(error, errno);
-    RemoveFromCleanup(temporary_);
-    temporary_.clear();
     return true;
 }
 
 bool OutputFile::Commit(std::string& error)
 {
-    if (direct_ || temporary_.empty())
-        return Fail(error, EINVAL);
-    const int fd = open(temporary_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return Fail(error, errno);
-    int failure = fsync(fd) != 0 ? errno : 0;
-    if (close(fd) != 0 && failure == 0)
+    if (direct_)
+        return true;
+    int failure = fsync(written_) != 0 ? errno : 0;
+    if (close(std::exchange(written_, -1)) != 0 && failure == 0)
         failure = errno;
     if (failure != 0)
         return Fail(error, failure);
@@ -274,6 +275,36 @@ bool OutputFile::Commit(std::string& error)
     RemoveFromCleanup(temporary_);
     temporary_.clear();
     return true;
+}
+
+bool OutputFile::TakeInPlace(std::string& error)
+{
+    if (direct_ || temporary_.empty())
+        return Fail(error, EINVAL);
+    const int fd = open(temporary_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(error, errno);
+#ifdef SYNC_FILE_RANGE_WRITE
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    written_ = fd;
+    return true;
+}
+
+std::string OutputFile::Folder() const { return direct_ ? std::string() : FolderOf(target_); }
+
+int SyncFolder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int failure = fsync(fd) != 0 ? errno : 0;
+    // Some file systems cannot sync a folder, and need not: their renames
+    // are on disk when the call returns.
+    if (failure == EINVAL || failure == EROFS)
+        failure = 0;
+    close(fd);
+    return failure;
 }
 
 } // namespace sonaris::convert

@@ -26,8 +26,21 @@ public:
 
     // Writes the bytes of the finished file `from` to the output; false with
     // `error` set, the output then left as it was (a device or a FIFO may
-    // have taken part of it).
-    bool Deliver(const std::string& from, std::string& error);
+    // have taken part of it). Write and then Commit.
+    bool Deliver(const std::string& from, std::string& error) { return Write(from, error) && Commit(error); }
+
+    // Writes the bytes of `from` into a device or a FIFO, or into the
+    // temporary file, whose bytes the system starts to put on disk; nothing
+    // is under the output's name yet.
+    bool Write(const std::string& from, std::string& error);
+    // Waits until the temporary file is on disk and renames it to the
+    // output, which then holds the whole file or, on failure, what it held
+    // before. The rename is on disk once the output's folder is synced (see
+    // SyncFolder).
+    bool Commit(std::string& error);
+
+    // The folder the output is renamed in; empty for a device or a FIFO.
+    std::string Folder() const;
 
     // Whether the output is written into directly (a device or a FIFO).
     bool direct() const { return direct_; }
@@ -36,9 +49,9 @@ public:
     // write the announcement into itself, so that it takes no room in the
     // working folder and is not copied; empty for a device or a FIFO.
     std::string InPlace() const { return direct_ ? std::string() : temporary_; }
-    // Puts the announcement written into InPlace() in the output's place;
-    // false with `error` set, the output then left as it was.
-    bool Commit(std::string& error);
+    // Takes the announcement written into InPlace() as Write takes one it
+    // copies; Commit then puts it in the output's place.
+    bool TakeInPlace(std::string& error);
 
 private:
     bool Fail(std::string& error, int systemError);
@@ -48,6 +61,8 @@ private:
     // The file written: the output, or the file its links lead to.
     std::string target_;
     std::string temporary_;
+    // The temporary file between Write and Commit.
+    int written_ = -1;
     bool direct_ = false;
     mode_t mode_ = 0;
     // The owner of a file being replaced, kept where the process may.
@@ -55,6 +70,10 @@ private:
     uid_t owner_ = 0;
     gid_t group_ = 0;
 };
+
+// Puts the renames in `folder` on disk; the system's reason on failure, 0 on
+// success.
+int SyncFolder(const std::string& folder);
 
 // The name for the temporary file that becomes `output`: hidden, next to it,
 // with room for mkstemp's six characters, and no longer than a name in

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace sonaris::convert {
@@ -77,6 +78,18 @@ void WorkFolder::Remove()
     std::error_code ignored;
     fs::remove_all(path_, ignored);
     RemoveFromCleanup(path_);
+}
+
+void WorkFolder::Adopt(WorkFolder& spare) { path_ = std::exchange(spare.path_, std::string()); }
+
+void WorkFolder::EmptyInto(WorkFolder& spare)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(path_, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+    spare.path_ = std::exchange(path_, std::string());
 }
 
 void WorkFolder::KeepOnly(const std::string& kept)

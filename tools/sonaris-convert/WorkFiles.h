@@ -33,6 +33,13 @@ public:
     // Removes the folder with everything in it.
     void Remove();
 
+    // Takes over the folder of `spare`, made for an earlier job and empty
+    // since; `spare` is left without one.
+    void Adopt(WorkFolder& spare);
+    // Removes everything in the folder and hands the folder to `spare`, for
+    // the next job.
+    void EmptyInto(WorkFolder& spare);
+
 private:
     std::string path_;
 };

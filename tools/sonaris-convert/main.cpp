@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -156,5 +157,8 @@ int main(int argc, char** argv)
     console.Summary(outcome);
     SetInterruptNotice(nullptr);
     theConsole = nullptr;
-    return outcome.failed == 0 ? kExitAllConverted : kExitSomeFailed;
+    for (const auto& [folder, failure] : outcome.unsyncedFolders)
+        std::fprintf(errors, "%s: %s: cannot put the renamed outputs on disk: %s\n", ProgramName, folder.c_str(),
+                     std::strerror(failure));
+    return outcome.failed == 0 && outcome.unsyncedFolders.empty() ? kExitAllConverted : kExitSomeFailed;
 }

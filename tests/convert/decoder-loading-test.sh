@@ -1,0 +1,50 @@
+#!/bin/sh
+# The decoder's libraries are loaded only when a recording needs them: not
+# for --version, not for a WAVE file that the chain takes as it is, but for
+# a FLAC recording. The loader's own record of what it loaded tells.
+#   decoder-loading-test.sh CONVERTER
+#
+# pass never fails, so "CHECK && pass || fail ..." reads as if-then-else.
+# shellcheck disable=SC2015
+set -u
+
+tool=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/decoder-loading-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+TMPDIR="$work/tmp"
+export TMPDIR
+mkdir "$TMPDIR"
+failures=0
+passes=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() {
+  passes=$((passes + 1))
+}
+
+# loaded NAME COMMAND...: runs COMMAND and says which of the decoder's
+# libraries the loader brought in, in $work/NAME.libraries.
+loaded() {
+  name=$1
+  shift
+  LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/$name.ld" "$@" >/dev/null 2>&1 || fail "$name: the run failed"
+  cat "$work/$name.ld".* | grep -o 'lib\(sndfile\|soxr\|FLAC\)\.so[.0-9]*' | sort -u >"$work/$name.libraries"
+}
+
+sox -R -D -n -r 44100 -c 2 -b 16 "$work/in.wav" synth 1 pluck C4 gain -3
+sox "$work/in.wav" "$work/in.flac"
+
+loaded version "$tool" --version
+[ ! -s "$work/version.libraries" ] && pass || fail "--version loaded $(cat "$work/version.libraries")"
+loaded wave "$tool" -q "$work/in.wav" -o "$work/wave.wav"
+[ ! -s "$work/wave.libraries" ] && pass || fail "a WAVE file loaded $(cat "$work/wave.libraries")"
+loaded flac "$tool" -q "$work/in.flac" -o "$work/flac.wav"
+grep -q libsndfile "$work/flac.libraries" && pass || fail "a FLAC recording did not load libsndfile"
+# The same announcement either way.
+cmp -s "$work/wave.wav" "$work/flac.wav" && pass || fail "the FLAC recording gave other bytes than its WAVE file"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
