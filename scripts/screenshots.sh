@@ -28,10 +28,10 @@ QT_QPA_PLATFORM=offscreen "$tests" \
   >/dev/null
 # shellcheck disable=SC2016 # expanded by the inner shell
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
-  openbox >/dev/null 2>&1 &
-  sleep 0.5
+  wm=$(sh "$2") || exit 1
   "$1" --gtest_filter=ThroughWindow.UnderAWindowManagerIsSavedAsPicture >/dev/null
-' - "$tests"
+  kill $wm
+' - "$tests" "$top/tests/support/start-window-manager.sh"
 sh "$top/tests/gui/desktop-theme-test.sh" "$tests" >/dev/null || true
 
 mkdir -p "$top/docs/screens"

@@ -44,8 +44,7 @@ HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME='' QT_QPA_PL
       tries=$((tries + 1)); [ $tries -lt 50 ] || { echo "no accessibility bus" >&2; exit 1; }
       sleep 0.1
     done
-    openbox >/dev/null 2>&1 &
-    wm=$!
+    wm=$(sh "$4") || exit 1
     "$1" "$3" 2>/dev/null &
     wizard=$!
     /usr/bin/python3 "$2"
@@ -54,4 +53,4 @@ HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME='' QT_QPA_PL
     wait $wizard 2>/dev/null
     kill $bus 2>/dev/null
     exit $status
-  ' - "$program" "$here/atspi-walk.py" "$scratch/tone.wav"
+  ' - "$program" "$here/atspi-walk.py" "$scratch/tone.wav" "$here/../support/start-window-manager.sh"

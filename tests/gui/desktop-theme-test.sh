@@ -23,12 +23,10 @@ for theme in Adwaita:light Adwaita:dark; do
   HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 \
     GTK_THEME=$theme SONARIS_DESKTOP_THEME=1 NO_AT_BRIDGE=1 \
     xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
-      openbox >/dev/null 2>&1 &
-      wm=$!
-      sleep 0.5
+      wm=$(sh "$3") || exit 1
       "$1" --gtest_filter="LightAndDark/Themes.*/$2"
       status=$?
       kill $wm 2>/dev/null
       exit $status
-    ' - "$program" "$variant"
+    ' - "$program" "$variant" "$(dirname "$0")/../support/start-window-manager.sh"
 done

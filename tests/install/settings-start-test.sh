@@ -20,7 +20,8 @@ chmod 700 "$scratch/runtime"
 failed=0
 
 run() {
-  HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=xcb \
+  START_WM=$(dirname "$0")/../support/start-window-manager.sh \
+    HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1024x768x24" sh -c "$1" - "$program"
 }
 
@@ -44,8 +45,7 @@ printf 'Language=2057\n' >"$settings"
 truncate -s 600M "$settings"
 # shellcheck disable=SC2016 # expanded by the inner shell
 if ! run '
-    openbox >/dev/null 2>&1 &
-    wm=$!
+    wm=$(sh "$START_WM") || exit 1
     "$1" &
     pid=$!
     tries=0

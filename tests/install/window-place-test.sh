@@ -20,19 +20,15 @@ mkdir -p "$scratch/home/.config/Norvik/Sonaris" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 
 # shellcheck disable=SC2016 # expanded by the inner shell
-HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME='' \
+START_WM=$(dirname "$0")/../support/start-window-manager.sh \
+  HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME='' \
   QT_SCALE_FACTOR=$scale WIDTH=$width HEIGHT=$height \
   xvfb-run -a -s "-screen 0 ${width}x${height}x24" sh -c '
     set -eu
     program=$1
     settings=$HOME/.config/Norvik/Sonaris/Settings
     fail() { echo "$*" >&2; exit 1; }
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    tries=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-      tries=$((tries + 1)); [ $tries -lt 50 ] || fail "openbox did not start"; sleep 0.1
-    done
+    wm=$(sh "$START_WM") || fail "openbox did not start"
 
     # Starts the wizard, waits for its window and prints the frame as
     # "left top width height right bottom"; FRAME holds it, then it closes.
