@@ -4,6 +4,7 @@
 
 #include "coders/Tessel.h"
 #include "platform/Files.h"
+#include "tools/CheckWords.h"
 #include "wave/ALaw.h"
 #include "wave/FileHandle.h"
 #include "wave/Filter.h"
@@ -468,19 +469,27 @@ int InspectWave(const std::string& path)
     return alaw ? 0 : kExitFailure;
 }
 
-// Tells what kind of announcement file `path` is. Only the headers are read:
-// the KOR header, or the chunk headers and the version chunk of a WAVE file.
+// Tells what kind of announcement file `path` is, then gives the checklist
+// of what the telephone system needs of it (the exit status says only
+// whether it is an announcement; sonaris-convert --check fails on a failed
+// item). Only the headers are read: the KOR header, or the chunk headers and
+// the version chunk of a WAVE file.
 int Inspect(const std::string& path)
 {
     const auto file = OpenRegular("inspect", path);
     if (!file)
         return kExitFailure;
-    if (IsKorFile(*file))
-        return InspectKor(path, *file);
-    if (IsWaveStart(file->start))
-        return InspectWave(path);
-    std::printf("inspect: %s is neither a KOR file nor a WAVE file\n", path.c_str());
-    return kExitFailure;
+    int status = kExitFailure;
+    if (IsKorFile(*file)) {
+        status = InspectKor(path, *file);
+    } else if (IsWaveStart(file->start)) {
+        status = InspectWave(path);
+    } else {
+        std::printf("inspect: %s is neither a KOR file nor a WAVE file\n", path.c_str());
+        return kExitFailure;
+    }
+    std::fputs(DescribeCheck(path, CheckAnnouncement(path)).c_str(), stdout);
+    return status;
 }
 
 // The samples of a KOR (Tessel) or KOR_HQ (PPCM16) file; false with the

@@ -52,6 +52,10 @@ inline std::ostream& operator<<(std::ostream& out, TargetType target)
 inline constexpr uint32_t BytesPerSecond = 16000;
 inline constexpr uint32_t BytesPerMillisecond = 16;
 
+// The longest file name that the check of a written file takes as portable,
+// in characters, unless the setting NameLength says otherwise.
+inline constexpr uint32_t DefaultPortableNameLength = 31;
+
 // Longest selection of a source for the target, in bytes of prepared data.
 uint32_t MaxSelectionLength(TargetType targetType);
 
@@ -127,6 +131,7 @@ struct ConversionState {
     int32_t languageIndex = 0;
     WindowRect windowRect;
     bool lunEnabled = false;
+    uint32_t portableNameLength = DefaultPortableNameLength;
     bool playbackAvailable = false;
     bool languageUnset = false;
     std::optional<TextLibrary> textLibrary;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputCheck.h"
 #include "OutputGeneration.h"
 #include "Wizard.h"
 
@@ -23,6 +24,9 @@ public:
     // Text number of the result shown after a success; 0 before.
     int resultText = 0;
     bool successShown = false;
+    // The written file opened again and checked for the target, after a
+    // success.
+    std::optional<OutputCheck> check;
     OutputEnvironment environment;
 
 private:

@@ -22,8 +22,12 @@ bool StepJobs::MixChannels(Wizard& wizard, const std::string& dest) { return son
 
 void StepJobs::GenerateOutput(Wizard& wizard, Step5Page* page)
 {
-    if (page)
-        sonaris::GenerateOutput(wizard, *page, page->environment);
+    if (!page)
+        return;
+    sonaris::GenerateOutput(wizard, *page, page->environment);
+    if (page->successShown)
+        page->check = CheckAnnouncement(page->outputFile, CheckRules{.target = wizard.state.targetType,
+                                                                     .nameLength = wizard.state.portableNameLength});
 }
 
 namespace {
