@@ -50,10 +50,10 @@ std::string Passed(const CheckItem& item, TargetType target)
     case CheckSubject::KorHeader: {
         const uint64_t t = item.actual;
         char date[64];
-        std::snprintf(date, sizeof date, "%04llu-%02llu-%02llu %02llu:%02llu",
-                      static_cast<unsigned long long>(t / 100000000), static_cast<unsigned long long>(t / 1000000 % 100),
-                      static_cast<unsigned long long>(t / 10000 % 100), static_cast<unsigned long long>(t / 100 % 100),
-                      static_cast<unsigned long long>(t % 100));
+        std::snprintf(
+            date, sizeof date, "%04llu-%02llu-%02llu %02llu:%02llu", static_cast<unsigned long long>(t / 100000000),
+            static_cast<unsigned long long>(t / 1000000 % 100), static_cast<unsigned long long>(t / 10000 % 100),
+            static_cast<unsigned long long>(t / 100 % 100), static_cast<unsigned long long>(t % 100));
         return "codec " + item.text + ", written " + date + ", magic in place";
     }
     case CheckSubject::Size:
@@ -75,14 +75,12 @@ std::string Failed(const CheckItem& item, TargetType target)
     case CheckProblem::None: break;
     case CheckProblem::NotAnnouncement: return "neither a WAVE file nor a KOR file";
     case CheckProblem::Unreadable: return "cannot be read: " + item.text;
-    case CheckProblem::OtherTarget:
-        return std::string("a ") + item.text + " file, not " + TargetLabel(target);
+    case CheckProblem::OtherTarget: return std::string("a ") + item.text + " file, not " + TargetLabel(target);
     case CheckProblem::Rate:
         return std::to_string(item.actual) + " Hz instead of " + std::to_string(item.expected) + " Hz";
     case CheckProblem::Field: return "the field " + item.text + " holds " + item.is + " instead of " + item.should;
     case CheckProblem::NoVersion: return "missing: MOH needs the RAZA chunk with the program version";
-    case CheckProblem::ExtraChunk:
-        return "an extra chunk \"" + item.text + "\" that the telephone system may refuse";
+    case CheckProblem::ExtraChunk: return "an extra chunk \"" + item.text + "\" that the telephone system may refuse";
     case CheckProblem::Truncated:
         return "the data ends after " + std::to_string(item.actual) + " of the " + std::to_string(item.expected) +
                " bytes its header announces";
@@ -91,8 +89,8 @@ std::string Failed(const CheckItem& item, TargetType target)
     case CheckProblem::OddPayload:
         return std::to_string(item.actual) + " bytes after the header: no whole number of 16-bit words";
     case CheckProblem::TooLong:
-        return Seconds(item.actual) + " s, longer than the " + Whole(item.expected) + " s that " +
-               TargetLabel(target) + " takes";
+        return Seconds(item.actual) + " s, longer than the " + Whole(item.expected) + " s that " + TargetLabel(target) +
+               " takes";
     case CheckProblem::NameSpace: return "\"" + item.is + "\" holds a space; " + NameRule(item.expected);
     case CheckProblem::NameCharacter:
         return "\"" + item.is + "\" holds \"" + item.text + "\"; " + NameRule(item.expected);
@@ -117,7 +115,8 @@ std::string DescribeCheck(const std::string& path, const OutputCheck& check)
         text += std::string(" as ") + TargetLabel(check.target);
     text += check.passed() ? ": ready for the telephone system\n" : ": WARNING, the telephone system may refuse it\n";
     for (const CheckItem& item : check.items)
-        text += std::string(item.passed() ? "  ok       " : "  WARNING  ") + DescribeCheckItem(item, check.target) + "\n";
+        text +=
+            std::string(item.passed() ? "  ok       " : "  WARNING  ") + DescribeCheckItem(item, check.target) + "\n";
     return text;
 }
 

@@ -183,9 +183,7 @@ private:
         static constexpr Range kRanges[] = {
             {"month", 1, 1, 12}, {"day", 2, 1, 31}, {"weekday", 3, 0, 6}, {"hour", 4, 0, 23}, {"minute", 5, 0, 59},
         };
-        const auto wanted = [](uint8_t low, uint8_t high) {
-            return std::to_string(low) + "-" + std::to_string(high);
-        };
+        const auto wanted = [](uint8_t low, uint8_t high) { return std::to_string(low) + "-" + std::to_string(high); };
         if (!HasKorMagic(header)) {
             CheckItem item = FieldFailed(CheckSubject::KorHeader, "magic", 0, "KOR!?\xC2\xA7$%&=");
             item.is = "damaged";

@@ -98,12 +98,11 @@ TEST_P(GoodFileTest, WrittenByReadyPassesEveryItem)
 using S = CheckSubject;
 INSTANTIATE_TEST_SUITE_P(
     Targets, GoodFileTest,
-    ::testing::Values(GoodCase{TargetType::Moh, "moh.wav", {S::Format, S::Chunks, S::Size, S::Duration, S::Name}, "A-law"},
-                      GoodCase{TargetType::Lun, "lun.wav", {S::Format, S::Chunks, S::Size, S::Duration, S::Name}, "A-law"},
-                      GoodCase{TargetType::Kor, "kor.bin", {S::Format, S::KorHeader, S::Size, S::Duration, S::Name},
-                               "TESS_52"},
-                      GoodCase{TargetType::KorHq, "korhq.bin", {S::Format, S::KorHeader, S::Size, S::Duration, S::Name},
-                               "PPCM_16"}),
+    ::testing::Values(
+        GoodCase{TargetType::Moh, "moh.wav", {S::Format, S::Chunks, S::Size, S::Duration, S::Name}, "A-law"},
+        GoodCase{TargetType::Lun, "lun.wav", {S::Format, S::Chunks, S::Size, S::Duration, S::Name}, "A-law"},
+        GoodCase{TargetType::Kor, "kor.bin", {S::Format, S::KorHeader, S::Size, S::Duration, S::Name}, "TESS_52"},
+        GoodCase{TargetType::KorHq, "korhq.bin", {S::Format, S::KorHeader, S::Size, S::Duration, S::Name}, "PPCM_16"}),
     [](const auto& param) { return std::string(TargetLabel(param.param.target)); });
 
 TEST_F(CheckTest, DamagedALawFilesFailTheirItem)
@@ -191,8 +190,7 @@ TEST_F(CheckTest, DamagedKorFilesFailTheirItem)
         {"day 0", 2, 0, TargetType::KorHq, CheckSubject::KorHeader, CheckProblem::Field, "day"},
         {"weekday 7", 3, 7, TargetType::KorHq, CheckSubject::KorHeader, CheckProblem::Field, "weekday"},
         {"minute 60", 5, 60, std::nullopt, CheckSubject::KorHeader, CheckProblem::Field, "minute"},
-        {"a byte that must be 0", 100, 1, TargetType::KorHq, CheckSubject::KorHeader, CheckProblem::Field,
-         "byte 100"},
+        {"a byte that must be 0", 100, 1, TargetType::KorHq, CheckSubject::KorHeader, CheckProblem::Field, "byte 100"},
         {"the codec's zero byte", 43, 'X', TargetType::KorHq, CheckSubject::Format, CheckProblem::Field, "codec"},
         {"the magic's last byte", 199, 0, TargetType::KorHq, CheckSubject::KorHeader, CheckProblem::Field, "magic"},
         {"another codec", 36, 'G', TargetType::KorHq, CheckSubject::Format, CheckProblem::Field, "codec"},
