@@ -1,6 +1,7 @@
 #include "OutputCheck.h"
 
 #include "KorHeader.h"
+#include "TargetFacts.h"
 #include "coders/Tessel.h"
 #include "wave/FileHandle.h"
 #include "wave/WaveFile.h"
@@ -38,11 +39,11 @@ CheckItem FieldFailed(CheckSubject subject, std::string field, uint64_t is, cons
     return item;
 }
 
-bool IsAlawTarget(TargetType target) { return target == TargetType::Moh || target == TargetType::Lun; }
+bool IsAlawTarget(TargetType target) { return target != TargetType::None && !FactsOf(target).coder; }
 
 // Samples that a target takes at most; a Tessel file may carry up to three
 // zero codes more in its last word.
-uint64_t LongestSamples(TargetType target) { return MaxSelectionLength(target) / 2; }
+uint64_t LongestSamples(TargetType target) { return FactsOf(target).longestSection / 2; }
 
 CheckItem DurationItem(TargetType target, uint64_t samples, uint64_t padding)
 {
@@ -85,10 +86,9 @@ bool IsWave(const FileStart& start)
 TargetType KorKind(const uint8_t* header)
 {
     const std::string codec = KorCodec(header);
-    if (codec == KorCodecTessel)
-        return TargetType::Kor;
-    if (codec == KorCodecPpcm16)
-        return TargetType::KorHq;
+    for (const TargetFacts& facts : AllTargetFacts())
+        if (facts.coder && codec == facts.coder->codec)
+            return facts.type;
     return TargetType::None;
 }
 
@@ -149,7 +149,14 @@ private:
         }
         if (check_.found != TargetType::None && OtherTarget())
             return;
-        const std::string wanted = check_.target == TargetType::Kor ? KorCodecTessel : KorCodecPpcm16;
+        if (!FactsOf(check_.target).coder) {
+            // A KOR file of an unknown codec where an A-law target was asked for.
+            CheckItem item = Failed(CheckSubject::Format, CheckProblem::OtherTarget);
+            item.text = "KOR";
+            Add(item);
+            return;
+        }
+        const std::string wanted = FactsOf(check_.target).coder->codec;
         CheckItem format = Passed(CheckSubject::Format);
         format.text = wanted;
         if (check_.found == TargetType::None) {
@@ -167,7 +174,7 @@ private:
             size.actual = payload;
         }
         Add(size);
-        const bool tessel = check_.target == TargetType::Kor;
+        const bool tessel = FactsOf(check_.target).coder->textOutput;
         const uint64_t perWord = tessel ? TesselCodesPerWord(TesselDefaultBitRate) : 1;
         Add(DurationItem(check_.target, payload / 2 * perWord, perWord - 1));
     }
@@ -308,7 +315,7 @@ private:
 
     CheckItem ChunksItem(bool version, const std::vector<std::string>& others) const
     {
-        const bool moh = check_.target == TargetType::Moh;
+        const bool moh = FactsOf(check_.target).versionChunk;
         CheckItem item = Passed(CheckSubject::Chunks);
         if (moh && !version) {
             item.problem = CheckProblem::NoVersion;
@@ -391,18 +398,8 @@ CheckItem CheckFileName(const std::string& path, uint32_t nameLength)
     return item;
 }
 
-uint64_t LongestAnnouncementMs(TargetType target) { return MaxSelectionLength(target) / BytesPerMillisecond; }
+uint64_t LongestAnnouncementMs(TargetType target) { return FactsOf(target).longestSection / BytesPerMillisecond; }
 
-const char* TargetLabel(TargetType target)
-{
-    switch (target) {
-    case TargetType::Moh: return "MOH";
-    case TargetType::Kor: return "KOR";
-    case TargetType::KorHq: return "KOR_HQ";
-    case TargetType::Lun: return "LUN";
-    case TargetType::None: break;
-    }
-    return "";
-}
+const char* TargetLabel(TargetType target) { return target == TargetType::None ? "" : FactsOf(target).label; }
 
 } // namespace sonaris

@@ -24,7 +24,7 @@ void StepJobs::GenerateOutput(Wizard& wizard, Step5Page* page)
 {
     if (!page)
         return;
-    sonaris::GenerateOutput(wizard, *page, page->environment);
+    page->ShowResult(sonaris::GenerateOutput(wizard, page->outputFile, page->environment));
     if (page->successShown)
         page->check = CheckAnnouncement(page->outputFile, CheckRules{.target = wizard.state.targetType,
                                                                      .nameLength = wizard.state.portableNameLength});

@@ -196,6 +196,7 @@ TEST_F(CheckTest, DamagedKorFilesFailTheirItem)
         {"another codec", 36, 'G', TargetType::KorHq, CheckSubject::Format, CheckProblem::Field, "codec"},
         {"PPCM16 as KOR", 0, 8, TargetType::Kor, CheckSubject::Format, CheckProblem::OtherTarget, ""},
         {"KOR_HQ as MOH", 0, 8, TargetType::Moh, CheckSubject::Format, CheckProblem::OtherTarget, ""},
+        {"another codec as LUN", 36, 'G', TargetType::Lun, CheckSubject::Format, CheckProblem::OtherTarget, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,7 +210,7 @@ TEST_F(CheckTest, DamagedKorFilesFailTheirItem)
             EXPECT_EQ(failed.text, c.field);
         }
         if (c.problem == CheckProblem::OtherTarget) {
-            EXPECT_EQ(failed.text, "KOR_HQ");
+            EXPECT_EQ(failed.text, c.offset == 36 ? "KOR" : "KOR_HQ");
         }
     }
     Bytes month = korhq;
