@@ -9,6 +9,7 @@
 #include "wave/FileHandle.h"
 #include "wave/Filter.h"
 #include "wave/WaveFile.h"
+#include "workflow/CallerSound.h"
 #include "workflow/KorHeader.h"
 
 #include <algorithm>
@@ -492,6 +493,22 @@ int Inspect(const std::string& path)
     return status;
 }
 
+// The payload decoded as the caller preview decodes it, as 16-bit
+// little-endian samples; false with the reason printed.
+bool DecodedPcm(const std::string& codec, const std::vector<uint8_t>& payload, std::vector<uint8_t>& pcm)
+{
+    std::vector<int16_t> samples;
+    std::string why;
+    if (!DecodeAnnouncementPayload(codec, payload.data(), payload.size(), samples, why)) {
+        std::printf("decode: %s\n", why.c_str());
+        return false;
+    }
+    pcm.resize(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
+    return true;
+}
+
 // The samples of a KOR (Tessel) or KOR_HQ (PPCM16) file; false with the
 // reason printed.
 bool DecodeKor(const std::string& source, OpenedFile& file, std::vector<uint8_t>& pcm)
@@ -515,22 +532,7 @@ bool DecodeKor(const std::string& source, OpenedFile& file, std::vector<uint8_t>
         std::printf("decode: cannot read %s\n", source.c_str());
         return false;
     }
-    if (!tessel) {
-        pcm = std::move(payload);
-        return true;
-    }
-    std::vector<uint16_t> wordValues(payload.size() / 2);
-    for (size_t i = 0; i < wordValues.size(); ++i)
-        wordValues[i] = ReadU16(payload.data() + 2 * i);
-    std::vector<int16_t> samples;
-    if (!TesselDecode(wordValues.data(), wordValues.size(), TesselDefaultBitRate, samples)) {
-        std::printf("decode: the Tessel codec cannot start\n");
-        return false;
-    }
-    pcm.resize(samples.size() * 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
-    return true;
+    return DecodedPcm(codec, payload, pcm);
 }
 
 // The samples of an MOH or LUN file (8 kHz mono A-law WAVE).
@@ -559,13 +561,7 @@ bool DecodeALawWave(const std::string& source, OpenedFile& file, std::vector<uin
         std::printf("decode: cannot read %s\n", source.c_str());
         return false;
     }
-    std::vector<int16_t> samples(body.size());
-    if (!samples.empty())
-        DecodeALaw(body.data(), samples.data(), samples.size());
-    pcm.resize(2 * samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
-    return true;
+    return DecodedPcm({}, body, pcm);
 }
 
 // Turns an announcement file back into a playable 16-bit 8 kHz WAVE.

@@ -1,7 +1,9 @@
 #include "PreviewPlayer.h"
 
+#include "CallerSound.h"
 #include "Step4Page.h"
 #include "WizardSequence.h"
+#include "platform/Files.h"
 
 namespace sonaris {
 
@@ -21,6 +23,9 @@ PreviewPlayer::PreviewPlayer(Wizard& wizard, StepJobs& jobs, TimerFactory& timer
 {
     twoSourceMode_ = HasTwoSourceControls(wizard_.state);
     view_.ShowTwoSourceControls(twoSourceMode_);
+    const Step step = wizard_.state.step;
+    if (step == Step::Levels || step == Step::Output)
+        view_.ShowCallerControls(step == Step::Levels, true);
     ShowPictures();
     wizard_.log().Write(kPrefix, "Dialog entered");
     view_.SetProgressPosition(0);
@@ -34,6 +39,11 @@ PreviewPlayer::~PreviewPlayer()
     device_.SetListener({});
     if (device_.IsOpen())
         StopPlayback(true);
+    // The caller's sound is made for each preview; none stays behind.
+    std::error_code error;
+    const std::string caller = wizard_.state.PathOf(CallerFile);
+    if (std::filesystem::exists(PathFromUtf8(caller), error))
+        RemoveFile(caller);
     wizard_.log().Write(kPrefix, "Dialog closed");
 }
 
@@ -78,7 +88,7 @@ void PreviewPlayer::PlayFromIdle()
         StopPlayback(false);
 
     ConversionState& s = wizard_.state;
-    const PreviewPlan plan = PlanPreview(s, onlyChannel1_);
+    const PreviewPlan plan = PlanPreview(s, onlyChannel1_, caller_);
     if (plan.kind == PreviewPlan::Kind::IllegalStep) {
         playState_ = Failed;
         wizard_.log().Error(kPrefix, Format("Illegal Step value detected (%d)", StepNumber(s.step)));
@@ -104,6 +114,9 @@ void PreviewPlayer::PlayFromIdle()
     if (plan.kind == PreviewPlan::Kind::Section)
         wizard_.log().Write(
             kPrefix, Format("Playing from %d to %d ...", static_cast<int>(plan.begin), static_cast<int>(plan.end)));
+    else if (plan.kind == PreviewPlan::Kind::Caller)
+        wizard_.log().Write(kPrefix, plan.telephoneBand ? "Playing as the caller hears it, 300-3400 Hz ..."
+                                                        : "Playing as the caller hears it ...");
     else
         wizard_.log().Write(kPrefix, "Playing ...");
 }
@@ -155,7 +168,7 @@ void PreviewPlayer::Forward()
     if (!device_.IsOpen()) {
         Reject("Seek command rejected");
     } else {
-        const PreviewPlan plan = PlanPreview(wizard_.state, onlyChannel1_);
+        const PreviewPlan plan = PlanPreview(wizard_.state, onlyChannel1_, caller_);
         if (const std::optional<uint32_t> target = ForwardTarget(plan, elapsedSeconds_)) {
             if (const uint32_t error = device_.Seek(*target)) {
                 CommandFailed("Seek", error);
@@ -178,7 +191,8 @@ void PreviewPlayer::Forward()
 
 void PreviewPlayer::SetDelay()
 {
-    if (playState_ != Playing || !onlyChannel1_ || !twoSourceMode_)
+    // The caller hears both channels mixed: no position of channel 1 alone.
+    if (playState_ != Playing || !onlyChannel1_ || !twoSourceMode_ || caller_.asCaller)
         return;
     uint32_t position = 0;
     if (const uint32_t error = device_.Position(position)) {
@@ -204,6 +218,22 @@ void PreviewPlayer::OnlyChannel1Clicked(bool ticked)
         StopPlayback(false);
     onlyChannel1_ = ticked;
     view_.ShowCaption(CaptionFor(twoSourceMode_, onlyChannel1_));
+    ShowPictures();
+}
+
+void PreviewPlayer::AsCallerClicked(bool ticked)
+{
+    if (playState_ != Idle)
+        StopPlayback(false);
+    caller_.asCaller = ticked;
+    ShowPictures();
+}
+
+void PreviewPlayer::TelephoneBandClicked(bool ticked)
+{
+    if (playState_ != Idle)
+        StopPlayback(false);
+    caller_.telephoneBand = ticked;
     ShowPictures();
 }
 

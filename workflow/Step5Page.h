@@ -20,6 +20,11 @@ public:
     // It has closed with a path, or without one when cancelled.
     void EndChooseOutputFile(const std::optional<std::string>& path);
 
+    // "Hear as the caller": the player panel opens on the page and plays what
+    // Ready would write, as the telephone system plays it. Nothing without
+    // a sound output, or once the file is written.
+    void OpenCallerPreview();
+
     // What the output generation gave: the result and its mark are shown.
     void ShowResult(const OutputResult& result);
 

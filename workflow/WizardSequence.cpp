@@ -24,6 +24,8 @@ void StepJobs::GenerateOutput(Wizard& wizard, Step5Page* page)
 {
     if (!page)
         return;
+    // A caller preview of the output page stops before the file is written.
+    wizard.window.ClosePlayerPanel();
     page->ShowResult(sonaris::GenerateOutput(wizard, page->outputFile, page->environment));
     if (page->successShown)
         page->check = CheckAnnouncement(page->outputFile, CheckRules{.target = wizard.state.targetType,

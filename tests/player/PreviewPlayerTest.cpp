@@ -313,9 +313,11 @@ TEST_F(Player, AFailingJobOpensNoDeviceAndFails)
     }
 }
 
-TEST_F(Player, PlayOutsideTheTrimAndLevelsStepsIsAnIllegalStep)
+// The output step plays the caller's sound (its own tests); every other
+// step but trimming and levels has nothing to play.
+TEST_F(Player, PlayOutsideTheTrimLevelsAndOutputStepsIsAnIllegalStep)
 {
-    for (Step step : {Step::Sources, Step::Output}) {
+    for (Step step : {Step::Sources, Step::Written}) {
         SCOPED_TRACE(::testing::Message() << step);
         player.reset();
         session.state.step = step;

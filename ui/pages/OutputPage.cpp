@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSvgWidget>
 #include <QToolButton>
 
@@ -18,6 +19,7 @@ constexpr TextId kOutputFile{10160};
 constexpr TextId kAudioFiles{10104};
 constexpr TextId kAllFiles{10105};
 constexpr TextId kWritten{10165};
+constexpr TextId kHearAsCaller{10505};
 // The result texts are longer than the usual buffer.
 constexpr size_t kResultRoom = 200;
 } // namespace
@@ -40,6 +42,7 @@ OutputPage::OutputPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
       path_(new QLineEdit(this)),
       successMark_(new QSvgWidget(QStringLiteral(":/pictures/check.svg"), this)),
       result_(new QLabel(this)),
+      callerButton_(new QPushButton(this)),
       checkList_(new QWidget(this))
 {
     const DialogUnits units(this);
@@ -60,6 +63,13 @@ OutputPage::OutputPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     result_->setMinimumWidth(units.x(340));
     result_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+    callerButton_->setObjectName(QStringLiteral("hearAsCallerButton"));
+    callerButton_->setAutoDefault(false);
+    callerButton_->setVisible(wizard_.state.playbackAvailable);
+    connect(callerButton_, &QPushButton::clicked, this, [this] {
+        if (Step5Page* page = pages_.step5())
+            page->OpenCallerPreview();
+    });
     checkList_->setObjectName(QStringLiteral("checkList"));
     checkList_->setMinimumWidth(units.x(340));
     auto* checkLayout = new QGridLayout(checkList_);
@@ -77,6 +87,7 @@ OutputPage::OutputPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(browse_, 1, 0);
     layout->addWidget(path_, 1, 1);
     layout->addWidget(successMark_, 1, 2);
+    layout->addWidget(callerButton_, 2, 1, Qt::AlignLeft | Qt::AlignTop);
     layout->setRowMinimumHeight(2, units.y(20));
     layout->addWidget(result_, 3, 0, 1, 3);
     layout->addWidget(checkList_, 4, 0, 1, 3);
@@ -105,6 +116,7 @@ void OutputPage::Browse()
 void OutputPage::ReloadTexts()
 {
     texts_.Apply(outputLabel_, kOutputFile);
+    texts_.Apply(callerButton_, kHearAsCaller);
     browse_->setAccessibleName(texts_.Get(kOutputFile));
     path_->setAccessibleName(texts_.Get(kOutputFile));
     successMark_->setAccessibleName(texts_.Get(kWritten));
@@ -187,6 +199,7 @@ void OutputPage::Refresh()
     successMark_->setVisible(page->successShown);
     ShowCheck();
     browse_->setEnabled(!wizard_.state.outputWritten);
+    callerButton_->setVisible(wizard_.state.playbackAvailable && !wizard_.state.outputWritten);
     UpdateAccessKeys();
 }
 

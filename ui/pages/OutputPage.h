@@ -3,6 +3,7 @@
 #include "PageWidget.h"
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QSvgWidget;
 class QToolButton;
@@ -34,6 +35,7 @@ private:
     QLineEdit* path_;
     QSvgWidget* successMark_;
     QLabel* result_;
+    QPushButton* callerButton_;
     // The check's heading, one row per item (a mark, the subject and what
     // was found) and the summary, made anew in each language.
     QWidget* checkList_;
