@@ -91,6 +91,14 @@ inline constexpr std::array<const char*, 19> All = {Chunk,  Mono, Level,  PreFil
                                                     Mix,    ALaw, EncWav, EncText,   Spectra};
 } // namespace TempFile
 
+// How the preview of the levels step is heard: the mix as it is, or as the
+// caller hears it from the telephone system (the output step's preview knows
+// only this), and then through a telephone line's band or not.
+struct CallerChoice {
+    bool asCaller = false;
+    bool telephoneBand = false;
+};
+
 struct WindowRect {
     int32_t left = 0;
     int32_t top = 0;
@@ -151,6 +159,7 @@ struct ConversionState {
     uint32_t delay2 = 0;
     int32_t reduction1 = 0;
     bool outputWritten = false;
+    CallerChoice callerPreview;
 
     // The channel whose source the trimming step works on in this pass.
     Channel& currentChannel() { return channels[secondPass ? 1 : 0]; }

@@ -12,8 +12,26 @@ PlayRange PreviewPlan::playRange() const
     return {};
 }
 
-PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1, CallerChoice caller)
+namespace {
+
+// The jobs that write the mix: channel 1 at its level alone, or both
+// channels at their levels mixed.
+std::vector<PreviewPlan::Job> MixJobs(const ConversionState& state, bool onlyChannel1)
 {
+    using Job = PreviewPlan::Job;
+    const std::string mix = state.PathOf(TempFile::Mix);
+    if (onlyChannel1)
+        return {{Job::Kind::LevelChannel1, mix}};
+    return {{Job::Kind::LevelChannel1, state.PathOf(TempFile::Vol1)},
+            {Job::Kind::LevelChannel2, state.PathOf(TempFile::Vol2)},
+            {Job::Kind::MixChannels, mix}};
+}
+
+} // namespace
+
+PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1)
+{
+    const CallerChoice& caller = state.callerPreview;
     PreviewPlan plan;
     using Job = PreviewPlan::Job;
     const bool levels = state.step == Step::Levels;
@@ -23,7 +41,7 @@ PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1, CallerC
         plan.end = state.channels[0].SelectionLength();
         plan.telephoneBand = caller.telephoneBand;
         if (levels)
-            plan.jobs = PlanPreview(state, state.sourceCount != 2).jobs;
+            plan.jobs = MixJobs(state, state.sourceCount != 2);
         plan.jobs.push_back({Job::Kind::CallerSound, plan.file});
         return plan;
     }
@@ -38,12 +56,7 @@ PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1, CallerC
         plan.file = state.PathOf(TempFile::Mix);
         plan.begin = 0;
         plan.end = state.channels[0].SelectionLength();
-        if (onlyChannel1)
-            plan.jobs = {{Job::Kind::LevelChannel1, plan.file}};
-        else
-            plan.jobs = {{Job::Kind::LevelChannel1, state.PathOf(TempFile::Vol1)},
-                         {Job::Kind::LevelChannel2, state.PathOf(TempFile::Vol2)},
-                         {Job::Kind::MixChannels, plan.file}};
+        plan.jobs = MixJobs(state, onlyChannel1);
     }
     return plan;
 }

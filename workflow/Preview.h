@@ -52,18 +52,11 @@ struct PreviewPlan {
     uint32_t progressSeconds() const { return (end - begin) / BytesPerSecond; }
 };
 
-// How the levels step's preview is heard: the mix as it is, or as the
-// caller hears it from the telephone system (the output step knows only
-// this), and then through a telephone line's band or not.
-struct CallerChoice {
-    bool asCaller = false;
-    bool telephoneBand = false;
-};
-
 // The plan for the state's step; `onlyChannel1` chooses the mix's jobs. As
-// the caller, the jobs write the mix that Ready encodes (both channels),
-// then the caller's sound, which is played whole.
-PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1, CallerChoice caller = {});
+// the caller (the state's callerPreview, and always on the output step), the
+// jobs write the mix that Ready encodes (both channels), then the caller's
+// sound, which is played whole.
+PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1);
 
 // Runs the plan's jobs in order until one fails; true when all succeeded.
 // A failing job has written its own log line.

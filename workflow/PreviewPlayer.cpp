@@ -23,9 +23,6 @@ PreviewPlayer::PreviewPlayer(Wizard& wizard, StepJobs& jobs, TimerFactory& timer
 {
     twoSourceMode_ = HasTwoSourceControls(wizard_.state);
     view_.ShowTwoSourceControls(twoSourceMode_);
-    const Step step = wizard_.state.step;
-    if (step == Step::Levels || step == Step::Output)
-        view_.ShowCallerControls(step == Step::Levels, true);
     ShowPictures();
     wizard_.log().Write(kPrefix, "Dialog entered");
     view_.SetProgressPosition(0);
@@ -88,7 +85,7 @@ void PreviewPlayer::PlayFromIdle()
         StopPlayback(false);
 
     ConversionState& s = wizard_.state;
-    const PreviewPlan plan = PlanPreview(s, onlyChannel1_, caller_);
+    const PreviewPlan plan = PlanPreview(s, onlyChannel1_);
     if (plan.kind == PreviewPlan::Kind::IllegalStep) {
         playState_ = Failed;
         wizard_.log().Error(kPrefix, Format("Illegal Step value detected (%d)", StepNumber(s.step)));
@@ -168,7 +165,7 @@ void PreviewPlayer::Forward()
     if (!device_.IsOpen()) {
         Reject("Seek command rejected");
     } else {
-        const PreviewPlan plan = PlanPreview(wizard_.state, onlyChannel1_, caller_);
+        const PreviewPlan plan = PlanPreview(wizard_.state, onlyChannel1_);
         if (const std::optional<uint32_t> target = ForwardTarget(plan, elapsedSeconds_)) {
             if (const uint32_t error = device_.Seek(*target)) {
                 CommandFailed("Seek", error);
@@ -192,7 +189,7 @@ void PreviewPlayer::Forward()
 void PreviewPlayer::SetDelay()
 {
     // The caller hears both channels mixed: no position of channel 1 alone.
-    if (playState_ != Playing || !onlyChannel1_ || !twoSourceMode_ || caller_.asCaller)
+    if (playState_ != Playing || !onlyChannel1_ || !twoSourceMode_ || wizard_.state.callerPreview.asCaller)
         return;
     uint32_t position = 0;
     if (const uint32_t error = device_.Position(position)) {
@@ -218,22 +215,6 @@ void PreviewPlayer::OnlyChannel1Clicked(bool ticked)
         StopPlayback(false);
     onlyChannel1_ = ticked;
     view_.ShowCaption(CaptionFor(twoSourceMode_, onlyChannel1_));
-    ShowPictures();
-}
-
-void PreviewPlayer::AsCallerClicked(bool ticked)
-{
-    if (playState_ != Idle)
-        StopPlayback(false);
-    caller_.asCaller = ticked;
-    ShowPictures();
-}
-
-void PreviewPlayer::TelephoneBandClicked(bool ticked)
-{
-    if (playState_ != Idle)
-        StopPlayback(false);
-    caller_.telephoneBand = ticked;
     ShowPictures();
 }
 

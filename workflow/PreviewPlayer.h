@@ -30,14 +30,6 @@ public:
     // checkbox are shown, and the loudspeaker picture is hidden; otherwise
     // only the picture is shown.
     virtual void ShowTwoSourceControls(bool shown) = 0;
-    // The levels and output steps: the switch to hear the mix as the caller
-    // does (`callerSwitch`, the levels step only: the output step plays
-    // nothing else) and the switch of the telephone line's band.
-    virtual void ShowCallerControls(bool callerSwitch, bool bandSwitch)
-    {
-        static_cast<void>(callerSwitch);
-        static_cast<void>(bandSwitch);
-    }
 };
 
 // The logic of the player panel on the trimming and levels steps: plays the
@@ -83,17 +75,12 @@ public:
     void SetDelay();
     // The user ticked or cleared "Only channel 1".
     void OnlyChannel1Clicked(bool ticked);
-    // The user ticked or cleared "As the caller hears it" or the telephone
-    // line's band; a running preview stops.
-    void AsCallerClicked(bool ticked);
-    void TelephoneBandClicked(bool ticked);
     // A tick of timer 8.
     void OnTimer();
 
     uint32_t elapsedSeconds() const { return elapsedSeconds_; }
     bool onlyChannel1() const { return onlyChannel1_; }
     bool twoSourceMode() const { return twoSourceMode_; }
-    CallerChoice callerChoice() const { return caller_; }
 
 private:
     void OnDeviceNotice(AudioDevice::Notice notice, uint32_t error);
@@ -116,7 +103,6 @@ private:
     uint32_t elapsedSeconds_ = 0;
     bool onlyChannel1_ = true;
     bool twoSourceMode_ = false;
-    CallerChoice caller_;
     std::optional<TextId> labelText_;
 };
 

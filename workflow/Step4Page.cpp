@@ -97,6 +97,12 @@ bool Step4Page::ChangeDelay(int32_t seconds)
     return true;
 }
 
+void Step4Page::ChooseCallerPreview(const CallerChoice& choice)
+{
+    wizard_.StopPreview();
+    wizard_.state.callerPreview = choice;
+}
+
 void Step4Page::ChangeReduction(int index)
 {
     wizard_.StopPreview();

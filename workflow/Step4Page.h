@@ -36,6 +36,9 @@ public:
     static int32_t LongestDelayFor(uint32_t length1, uint32_t length2);
     // Entry 0 … 10 of the reduction list: 0 % … 100 %.
     void ChangeReduction(int index);
+    // The switches beside the preview: hear the mix as the caller does, and
+    // through a telephone line's band. A running preview stops.
+    void ChooseCallerPreview(const CallerChoice& choice);
 
     int32_t levelPos1 = 0;
     int32_t levelPos2 = 0;

@@ -21,6 +21,12 @@ Step5Page::~Step5Page()
     wizard_.window.ClosePlayerPanel();
 }
 
+void Step5Page::ChooseTelephoneBand(bool band)
+{
+    wizard_.StopPreview();
+    wizard_.state.callerPreview.telephoneBand = band;
+}
+
 void Step5Page::OpenCallerPreview()
 {
     if (wizard_.state.playbackAvailable && !wizard_.state.outputWritten)

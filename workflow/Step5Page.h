@@ -24,6 +24,9 @@ public:
     // Ready would write, as the telephone system plays it. Nothing without
     // a sound output, or once the file is written.
     void OpenCallerPreview();
+    // The switch of the telephone line's band beside it; a running preview
+    // stops.
+    void ChooseTelephoneBand(bool band);
 
     // What the output generation gave: the result and its mark are shown.
     void ShowResult(const OutputResult& result);

@@ -331,10 +331,15 @@ TEST_P(TextFit, CheckOfTheWrittenFileWithAWarning)
     Click("forwardButton");
     Click("forwardButton");
     ASSERT_EQ(state.step, Step::Output);
+    // Before Create: the preview of what the caller will hear.
+    Click("hearAsCallerButton");
+    ASSERT_NE(window->playerPanel(), nullptr);
+    Inspect(window.get(), "5-caller");
     dialogs.nextFiles.push_back(QString::fromStdString(state.programDir + "Hold music.wav"));
     Click("browseButton");
     Click("forwardButton");
     ASSERT_TRUE(state.outputWritten);
+    EXPECT_EQ(window->playerPanel(), nullptr);
     EXPECT_TRUE(Find<QWidget>("checkList")->isVisible());
     EXPECT_EQ(Find<QLabel>("checkSummary")->text(), TextOf(state, 10472));
     EXPECT_EQ(Find<QLabel>("checkSubject5")->text(), TextOf(state, 10479));

@@ -113,7 +113,8 @@ TEST_F(OutputTest, CallerPreviewPlanWritesReadysMixThenTheCallersSound)
     const std::string caller = state.PathOf(CallerFile);
     // Two sources: both channels mixed, whatever "only channel 1" says.
     for (const bool onlyChannel1 : {true, false}) {
-        const PreviewPlan plan = PlanPreview(state, onlyChannel1, CallerChoice{.asCaller = true});
+        state.callerPreview = CallerChoice{.asCaller = true};
+        const PreviewPlan plan = PlanPreview(state, onlyChannel1);
         EXPECT_EQ(plan.kind, PreviewPlan::Kind::Caller);
         EXPECT_EQ(plan.file, caller);
         EXPECT_EQ(plan.end, 48000u);
@@ -124,11 +125,12 @@ TEST_F(OutputTest, CallerPreviewPlanWritesReadysMixThenTheCallersSound)
         EXPECT_EQ(plan.playRange(), PlayRange{});
     }
     state.sourceCount = 1;
-    EXPECT_EQ(
-        PlanPreview(state, true, CallerChoice{.asCaller = true, .telephoneBand = true}).jobs,
-        (std::vector<Job>{{Job::Kind::LevelChannel1, state.PathOf(TempFile::Mix)}, {Job::Kind::CallerSound, caller}}));
-    EXPECT_TRUE(PlanPreview(state, true, CallerChoice{.asCaller = true, .telephoneBand = true}).telephoneBand);
+    state.callerPreview = CallerChoice{.asCaller = true, .telephoneBand = true};
+    EXPECT_EQ(PlanPreview(state, true).jobs, (std::vector<Job>{{Job::Kind::LevelChannel1, state.PathOf(TempFile::Mix)},
+                                                               {Job::Kind::CallerSound, caller}}));
+    EXPECT_TRUE(PlanPreview(state, true).telephoneBand);
     // Without the switch the levels step plays the mix as before.
+    state.callerPreview = {};
     EXPECT_EQ(PlanPreview(state, true).kind, PreviewPlan::Kind::Mix);
     // The output step has only the caller's sound, from the mix in place.
     state.step = Step::Output;

@@ -141,7 +141,9 @@ TEST_P(CallerSound, LevelsPageAsTheCallerIsTheDecodedOutput)
     Find<QSlider>("levelSlider1")->setValue(-6);
     auto* caller = Find<QCheckBox>("asCallerBox");
     ASSERT_TRUE(caller->isVisible());
+    EXPECT_FALSE(Find<QCheckBox>("telephoneBandBox")->isEnabled());
     caller->click();
+    EXPECT_TRUE(state.callerPreview.asCaller);
     const auto recording = PlayAndRecord();
     const auto mix = DataSamples(state.PathOf(TempFile::Mix));
     Click("forwardButton");
@@ -170,10 +172,9 @@ TEST_F(WindowSound, OutputPageHearsTheCallerBeforeTheFileIsWritten)
     Click("forwardButton");
     Click("forwardButton");
     ASSERT_EQ(state.step, Step::Output);
+    EXPECT_EQ(window->playerPanel(), nullptr);
     Click("hearAsCallerButton");
     ASSERT_NE(window->playerPanel(), nullptr);
-    EXPECT_FALSE(Find<QCheckBox>("asCallerBox")->isVisible());
-    EXPECT_TRUE(Find<QCheckBox>("telephoneBandBox")->isVisible());
     const auto recording = PlayAndRecord();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(state.programDir + "announcement.bin")));
     const auto decoded = WrittenAndDecoded("announcement.bin");

@@ -5,7 +5,9 @@
 #include "ui/app/Dialogs.h"
 #include "workflow/TargetFacts.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,7 @@ constexpr TextId kAudioFiles{10104};
 constexpr TextId kAllFiles{10105};
 constexpr TextId kWritten{10165};
 constexpr TextId kHearAsCaller{10505};
+constexpr TextId kTelephoneBand{10504};
 // The result texts are longer than the usual buffer.
 constexpr size_t kResultRoom = 200;
 } // namespace
@@ -43,6 +46,7 @@ OutputPage::OutputPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
       successMark_(new QSvgWidget(QStringLiteral(":/pictures/check.svg"), this)),
       result_(new QLabel(this)),
       callerButton_(new QPushButton(this)),
+      telephoneBandBox_(new QCheckBox(this)),
       checkList_(new QWidget(this))
 {
     const DialogUnits units(this);
@@ -66,9 +70,15 @@ OutputPage::OutputPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     callerButton_->setObjectName(QStringLiteral("hearAsCallerButton"));
     callerButton_->setAutoDefault(false);
     callerButton_->setVisible(wizard_.state.playbackAvailable);
+    telephoneBandBox_->setVisible(wizard_.state.playbackAvailable);
     connect(callerButton_, &QPushButton::clicked, this, [this] {
         if (Step5Page* page = pages_.step5())
             page->OpenCallerPreview();
+    });
+    telephoneBandBox_->setObjectName(QStringLiteral("telephoneBandBox"));
+    connect(telephoneBandBox_, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (Step5Page* page = pages_.step5())
+            page->ChooseTelephoneBand(ticked);
     });
     checkList_->setObjectName(QStringLiteral("checkList"));
     checkList_->setMinimumWidth(units.x(340));
@@ -87,7 +97,13 @@ OutputPage::OutputPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(browse_, 1, 0);
     layout->addWidget(path_, 1, 1);
     layout->addWidget(successMark_, 1, 2);
-    layout->addWidget(callerButton_, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    auto* callerRow = new QHBoxLayout;
+    callerRow->setContentsMargins(0, units.y(4), 0, 0);
+    callerRow->setSpacing(units.x(6));
+    callerRow->addWidget(callerButton_);
+    callerRow->addWidget(telephoneBandBox_);
+    callerRow->addStretch(1);
+    layout->addLayout(callerRow, 2, 1, Qt::AlignTop);
     layout->setRowMinimumHeight(2, units.y(20));
     layout->addWidget(result_, 3, 0, 1, 3);
     layout->addWidget(checkList_, 4, 0, 1, 3);
@@ -117,6 +133,7 @@ void OutputPage::ReloadTexts()
 {
     texts_.Apply(outputLabel_, kOutputFile);
     texts_.Apply(callerButton_, kHearAsCaller);
+    texts_.Apply(telephoneBandBox_, kTelephoneBand);
     browse_->setAccessibleName(texts_.Get(kOutputFile));
     path_->setAccessibleName(texts_.Get(kOutputFile));
     successMark_->setAccessibleName(texts_.Get(kWritten));
@@ -199,7 +216,10 @@ void OutputPage::Refresh()
     successMark_->setVisible(page->successShown);
     ShowCheck();
     browse_->setEnabled(!wizard_.state.outputWritten);
-    callerButton_->setVisible(wizard_.state.playbackAvailable && !wizard_.state.outputWritten);
+    const bool caller = wizard_.state.playbackAvailable && !wizard_.state.outputWritten;
+    callerButton_->setVisible(caller);
+    telephoneBandBox_->setVisible(caller);
+    telephoneBandBox_->setChecked(wizard_.state.callerPreview.telephoneBand);
     UpdateAccessKeys();
 }
 

@@ -2,6 +2,7 @@
 
 #include "PageWidget.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QLineEdit;
@@ -36,6 +37,7 @@ private:
     QSvgWidget* successMark_;
     QLabel* result_;
     QPushButton* callerButton_;
+    QCheckBox* telephoneBandBox_;
     // The check's heading, one row per item (a mark, the subject and what
     // was found) and the summary, made anew in each language.
     QWidget* checkList_;

@@ -36,8 +36,6 @@ constexpr TextId StopName{10192};
 constexpr TextId ForwardName{10193};
 constexpr TextId SetDelayName{10194};
 constexpr TextId ProgressName{10195};
-constexpr TextId AsCallerText{10503};
-constexpr TextId TelephoneBandText{10504};
 
 constexpr int Grey = 204;
 // The picture on a button, in pixels.
@@ -107,8 +105,6 @@ PlayerPanelWidget::PlayerPanelWidget(QWidget* parentPage, Wizard& wizard, StepJo
     connect(setDelayButton_, &QPushButton::clicked, this, [this] { player_->SetDelay(); });
     // Only the user's clicks: ticking the box when the panel opens is no choice.
     connect(onlyChannel1Box_, &QCheckBox::clicked, this, [this](bool ticked) { player_->OnlyChannel1Clicked(ticked); });
-    connect(callerBox_, &QCheckBox::clicked, this, [this](bool ticked) { player_->AsCallerClicked(ticked); });
-    connect(bandBox_, &QCheckBox::clicked, this, [this](bool ticked) { player_->TelephoneBandClicked(ticked); });
 
     const DialogUnits units(fontMetrics());
     move(units.x(230), units.y(100));
@@ -166,13 +162,6 @@ void PlayerPanelWidget::BuildControls()
     onlyChannel1Box_->setMinimumWidth(units.x(74));
     onlyChannel1Box_->hide();
 
-    callerBox_ = new QCheckBox(frame_);
-    callerBox_->setObjectName(QStringLiteral("asCallerBox"));
-    callerBox_->hide();
-    bandBox_ = new QCheckBox(frame_);
-    bandBox_->setObjectName(QStringLiteral("telephoneBandBox"));
-    bandBox_->hide();
-
     const QSize buttonSize = units.size(16, 14);
     playButton_ = PictureButton(frame_, "playButton", buttonSize);
     pauseButton_ = PictureButton(frame_, "pauseButton", buttonSize);
@@ -201,17 +190,12 @@ void PlayerPanelWidget::BuildControls()
     grid->setColumnMinimumWidth(2, units.x(4));
     grid->addLayout(buttons, 0, 3);
     grid->addWidget(progress_, 1, 3, Qt::AlignVCenter);
-    // Below both: how the caller hears it.
-    grid->addWidget(callerBox_, 2, 0, 1, 4);
-    grid->addWidget(bandBox_, 3, 0, 1, 4);
 
     setTabOrder(playButton_, pauseButton_);
     setTabOrder(pauseButton_, stopButton_);
     setTabOrder(stopButton_, forwardButton_);
     setTabOrder(forwardButton_, setDelayButton_);
     setTabOrder(setDelayButton_, onlyChannel1Box_);
-    setTabOrder(onlyChannel1Box_, callerBox_);
-    setTabOrder(callerBox_, bandBox_);
 }
 
 void PlayerPanelWidget::ReloadTexts()
@@ -229,8 +213,6 @@ void PlayerPanelWidget::ApplyOwnTexts()
         {playButton_, PlayName},       {pauseButton_, PauseName},       {stopButton_, StopName},
         {forwardButton_, ForwardName}, {setDelayButton_, SetDelayName}, {progress_, ProgressName},
     };
-    SetText(callerBox_, AsCallerText);
-    SetText(bandBox_, TelephoneBandText);
     for (const auto& name : names) {
         bool found = false;
         const QString text = Load(wizard_.state, name.text, found);
@@ -308,13 +290,6 @@ void PlayerPanelWidget::ShowLabel(std::optional<TextId> text)
         SetText(label_, *text);
     else
         label_->clear();
-}
-
-void PlayerPanelWidget::ShowCallerControls(bool callerSwitch, bool bandSwitch)
-{
-    callerBox_->setVisible(callerSwitch);
-    bandBox_->setVisible(bandSwitch);
-    adjustSize();
 }
 
 void PlayerPanelWidget::ShowTwoSourceControls(bool shown)

@@ -79,7 +79,6 @@ private:
     void ShowCheckboxText(TextId text) override;
     void ShowLabel(std::optional<TextId> text) override;
     void ShowTwoSourceControls(bool shown) override;
-    void ShowCallerControls(bool callerSwitch, bool bandSwitch) override;
 
     Wizard& wizard_;
     std::unique_ptr<AudioDevice> device_;
@@ -93,8 +92,6 @@ private:
     QPushButton* forwardButton_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QCheckBox* onlyChannel1Box_ = nullptr;
-    QCheckBox* callerBox_ = nullptr;
-    QCheckBox* bandBox_ = nullptr;
     // The progress bar's range in seconds, which may be 0.
     int progressSeconds_ = 0;
     std::unique_ptr<PreviewPlayer> player_;
