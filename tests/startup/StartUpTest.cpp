@@ -388,7 +388,7 @@ TEST(Texts, NoAccessKeysOneEllipsisAndEveryPlaceForANumber)
         SCOPED_TRACE(language.library);
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
         ASSERT_TRUE(library.has_value());
-        for (int number = 10000; number < 10200; ++number) {
+        for (int number = 10000; number < 10600; ++number) {
             const auto text = library->LoadText(number, 300);
             if (!text)
                 continue;
@@ -442,7 +442,7 @@ TEST(HelpPages, QuoteTheirLanguageAndHoldOnBothSystems)
         const std::string page = Folded(std::string(std::istreambuf_iterator<char>(in), {}));
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
         ASSERT_TRUE(library.has_value());
-        for (int number : {10005, 10006, 10007, 10008, 10012, 10103, 10112}) {
+        for (int number : {10005, 10006, 10007, 10008, 10012, 10103, 10112, 10470, 10472, 10503, 10504, 10505}) {
             const auto text = library->LoadText(number);
             ASSERT_TRUE(text.has_value()) << number;
             EXPECT_NE(page.find(Folded(*text)), std::string::npos) << number << ": " << *text;
