@@ -243,6 +243,23 @@ TEST_F(StartUpTest, PositionAndLunComeFromTheSettings)
     EXPECT_EQ(state.lunEnabled, 0);
 }
 
+TEST_F(StartUpTest, PortableNameLengthComesFromTheSettings)
+{
+    EXPECT_EQ(state.portableNameLength, 31u);
+    StoreSettings("Language=2057\nNameLength=12\n");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.portableNameLength, 12u);
+}
+
+TEST_F(StartUpTest, PortableNameLengthOutsideOneTo255IsIgnored)
+{
+    for (const char* settings : {"Language=2057\nNameLength=0\n", "Language=2057\nNameLength=256\n"}) {
+        StoreSettings(settings);
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(state.portableNameLength, 31u) << settings;
+    }
+}
+
 TEST_F(StartUpTest, MissingTextLibraryEndsStartUp)
 {
     std::filesystem::remove(dir.path() / "app" / "TextGer.dll");
