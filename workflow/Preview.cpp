@@ -3,6 +3,8 @@
 #include "CallerSound.h"
 #include "WizardSequence.h"
 
+#include <algorithm>
+
 namespace sonaris {
 
 PlayRange PreviewPlan::playRange() const
@@ -58,6 +60,18 @@ PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1)
         plan.end = state.channels[0].SelectionLength();
         plan.jobs = MixJobs(state, onlyChannel1);
     }
+    return plan;
+}
+
+PreviewPlan NarrowToEdge(PreviewPlan plan, SelectionEdge edge)
+{
+    if (plan.kind != PreviewPlan::Kind::Section || plan.end < plan.begin)
+        return plan;
+    const uint32_t length = std::min(plan.end - plan.begin, EdgeSeconds * BytesPerSecond);
+    if (edge == SelectionEdge::Begin)
+        plan.end = plan.begin + length;
+    else
+        plan.begin = plan.end - length;
     return plan;
 }
 

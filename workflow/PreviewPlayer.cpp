@@ -79,13 +79,23 @@ void PreviewPlayer::Play()
     ShowPictures();
 }
 
-void PreviewPlayer::PlayFromIdle()
+void PreviewPlayer::PlayEdge(SelectionEdge edge)
+{
+    if (wizard_.state.step != Step::Trim || playState_ == Failed)
+        return;
+    PlayFromIdle(edge);
+    ShowPictures();
+}
+
+void PreviewPlayer::PlayFromIdle(std::optional<SelectionEdge> edge)
 {
     if (device_.IsOpen())
         StopPlayback(false);
 
     ConversionState& s = wizard_.state;
-    const PreviewPlan plan = PlanPreview(s, onlyChannel1_);
+    PreviewPlan plan = PlanPreview(s, onlyChannel1_);
+    if (edge)
+        plan = NarrowToEdge(std::move(plan), *edge);
     if (plan.kind == PreviewPlan::Kind::IllegalStep) {
         playState_ = Failed;
         wizard_.log().Error(kPrefix, Format("Illegal Step value detected (%d)", StepNumber(s.step)));
@@ -201,12 +211,7 @@ void PreviewPlayer::SetDelay()
     if (!delay)
         return;
     StopPlayback(false);
-    s.delay2 = *delay;
-    if (Step4Page* page = levelsPage_ ? levelsPage_() : nullptr)
-        page->delaySeconds = static_cast<int32_t>(s.delay2 / BytesPerSecond);
-    if (delayTaken_)
-        delayTaken_();
-    wizard_.log().Write(kPrefix, Format("Set delay to %d bytes", static_cast<int>(s.delay2)));
+    Step4Page::StoreDelay(wizard_, levelsPage_ ? levelsPage_() : nullptr, *delay, kPrefix, delayTaken_);
 }
 
 void PreviewPlayer::OnlyChannel1Clicked(bool ticked)

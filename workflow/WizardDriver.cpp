@@ -145,7 +145,7 @@ private:
     {
         const uint32_t delay = job_.delay2;
         if (delay == 0 || !InWholeSeconds(delay)) {
-            state_.delay2 = delay;
+            Step4Page::StoreDelay(wizard.wizard(), wizard.step4(), delay, {});
         } else {
             const auto seconds = static_cast<int32_t>(delay / BytesPerSecond);
             // The page refuses what its rule refuses; the rule says why.
@@ -157,7 +157,8 @@ private:
         }
         if (const auto cutOff = CutOffAt(delay, section1_.length(), section2_.length())) {
             outcome_.cutOff = cutOff;
-            outcome_.notices.push_back(wording_.Notice(*cutOff));
+            if (std::string notice = wording_.Notice(*cutOff); !notice.empty())
+                outcome_.notices.push_back(std::move(notice));
         }
         return true;
     }

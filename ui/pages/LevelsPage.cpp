@@ -1,5 +1,6 @@
 #include "LevelsPage.h"
 
+#include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 #include "workflow/LevelColour.h"
 
@@ -21,9 +22,11 @@ constexpr TextId kChannel2{10099};
 constexpr TextId kMixing{10146};
 constexpr TextId kDelay{10147};
 constexpr TextId kReduction{10148};
-constexpr TextId kDelayRule{10150};
+constexpr TextId kSourceLevel{10601};
 constexpr TextId kAsCaller{10503};
 constexpr TextId kTelephoneBand{10504};
+
+QString Decibels(int32_t position) { return QStringLiteral("- %1 dB").arg(LevelColour::For(position).decibels); }
 } // namespace
 
 LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
@@ -54,16 +57,20 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.duration->setMinimumWidth(units.x(30));
         row.level = new QSlider(Qt::Horizontal, this);
         row.level->setObjectName(QStringLiteral("levelSlider") + n);
-        row.level->setRange(Step4Page::LowestLevel, Step4Page::HighestLevel);
+        row.level->setRange(LevelRules::LowestLevel, LevelRules::HighestLevel);
         row.level->setTickPosition(QSlider::TicksBothSides);
         row.level->setTickInterval(1);
         row.level->setPageStep(1);
         row.level->setMinimumSize(units.size(90, 20));
+        // A screen reader hears the level as the box beside it shows it.
+        SpeakSliderValue(row.level, Decibels, [](int position) { return -LevelColour::For(position).decibels; });
         row.levelLabel = new QLabel(this);
         row.levelLabel->setObjectName(QStringLiteral("levelLabel") + n);
         row.levelLabel->setAlignment(Qt::AlignCenter);
         row.levelLabel->setAutoFillBackground(true);
         row.levelLabel->setMinimumWidth(units.x(28));
+        // The number keeps clear of its coloured box's edges.
+        row.levelLabel->setMargin(units.x(2));
         // The channel's heading names its slider and takes Alt to it.
         row.heading->setBuddy(row.level);
         const int top = static_cast<int>(index) * 3;
@@ -78,14 +85,14 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
                 return;
             if (Step4Page* page = pages_.step4()) {
                 index == 0 ? page->MoveLevel1(position) : page->MoveLevel2(position);
-                ShowLevel(rows_[index], index == 0 ? page->levelPos1 : page->levelPos2);
+                ShowLevel(rows_[index], page->channels[index].levelPos);
             }
         });
     }
     mixingHeading_->setObjectName(QStringLiteral("mixingHeading"));
     delayLabel_->setObjectName(QStringLiteral("delayLabel"));
     delayField_->setObjectName(QStringLiteral("delayField"));
-    delayField_->setRange(0, Step4Page::LongestDelaySeconds);
+    delayField_->setRange(0, LevelRules::LongestDelaySeconds);
     delayField_->setMinimumWidth(units.x(40));
     delayLabel_->setBuddy(delayField_);
     // Keys that cannot make a whole number from 0 to 1200 are refused as
@@ -120,6 +127,13 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     };
     connect(asCallerBox_, &QCheckBox::clicked, this, chooseCaller);
     connect(telephoneBandBox_, &QCheckBox::clicked, this, chooseCaller);
+    // Tab runs as the page reads: the levels from the top, then the mixing,
+    // then how the preview is heard.
+    setTabOrder(rows_[0].level, rows_[1].level);
+    setTabOrder(rows_[1].level, delayField_);
+    setTabOrder(delayField_, reductionList_);
+    setTabOrder(reductionList_, asCallerBox_);
+    setTabOrder(asCallerBox_, telephoneBandBox_);
     // Keystroke by keystroke, as the user types.
     connect(delayField_, &QSpinBox::valueChanged, this, &LevelsPage::DelayEdited);
     connect(reductionList_, &QComboBox::activated, this, [this](int index) {
@@ -135,7 +149,7 @@ void LevelsPage::ShowLevel(ChannelRow& row, int32_t position)
     palette.setColor(QPalette::Window, QColor(colour.red, colour.green, colour.blue));
     palette.setColor(QPalette::WindowText, Qt::black);
     row.levelLabel->setPalette(palette);
-    row.levelLabel->setText(QStringLiteral("- %1 dB").arg(colour.decibels));
+    row.levelLabel->setText(Decibels(position));
     // The colour says how loud; a screen reader gets the number.
     row.level->setAccessibleDescription(row.levelLabel->text());
 }
@@ -165,11 +179,11 @@ void LevelsPage::ReloadTexts()
         texts_.Apply(mixingHeading_, kMixing);
         texts_.Apply(delayLabel_, kDelay);
     }
-    rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kDuration));
+    rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kSourceLevel));
     rows_[1].level->setAccessibleName(texts_.Get(kChannel2));
     texts_.Apply(asCallerBox_, kAsCaller);
     texts_.Apply(telephoneBandBox_, kTelephoneBand);
-    if (const auto rule = texts_.Find(kDelayRule)) {
+    if (const auto rule = texts_.Find(Texts::DelayRule)) {
         delayField_->setToolTip(*rule);
         delayField_->setAccessibleDescription(*rule);
     }
@@ -183,13 +197,13 @@ void LevelsPage::Refresh()
         return;
     const bool two = wizard_.state.sourceCount == 2;
     filling_ = true;
-    rows_[0].duration->setText(QStringLiteral("%1 s").arg(page->duration1Seconds));
-    rows_[0].level->setValue(page->levelPos1);
-    ShowLevel(rows_[0], page->levelPos1);
+    rows_[0].duration->setText(QStringLiteral("%1 s").arg(page->channels[0].durationSeconds));
+    rows_[0].level->setValue(page->channels[0].levelPos);
+    ShowLevel(rows_[0], page->channels[0].levelPos);
     if (two) {
-        rows_[1].duration->setText(QStringLiteral("%1 s").arg(page->duration2Seconds));
-        rows_[1].level->setValue(page->levelPos2);
-        ShowLevel(rows_[1], page->levelPos2);
+        rows_[1].duration->setText(QStringLiteral("%1 s").arg(page->channels[1].durationSeconds));
+        rows_[1].level->setValue(page->channels[1].levelPos);
+        ShowLevel(rows_[1], page->channels[1].levelPos);
         delayField_->setValue(page->delaySeconds);
         reductionList_->setCurrentIndex(wizard_.state.reduction1 / 10);
     }

@@ -21,6 +21,7 @@ constexpr TextId kOutputFile{10160};
 constexpr TextId kAudioFiles{10104};
 constexpr TextId kAllFiles{10105};
 constexpr TextId kWritten{10165};
+constexpr TextId kOpensChooser{10604};
 constexpr TextId kHearAsCaller{10505};
 constexpr TextId kTelephoneBand{10504};
 // The result texts are longer than the usual buffer.
@@ -135,6 +136,7 @@ void OutputPage::ReloadTexts()
     texts_.Apply(callerButton_, kHearAsCaller);
     texts_.Apply(telephoneBandBox_, kTelephoneBand);
     browse_->setAccessibleName(texts_.Get(kOutputFile));
+    browse_->setAccessibleDescription(texts_.Get(kOpensChooser));
     path_->setAccessibleName(texts_.Get(kOutputFile));
     successMark_->setAccessibleName(texts_.Get(kWritten));
     // The close button's caption follows the outcome.

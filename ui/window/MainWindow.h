@@ -30,7 +30,7 @@ class SystemMenu;
 //
 // A QDialog, so that Enter reaches the default button and Escape ends the
 // wizard from any page.
-class MainWindow : public QDialog, public WizardView, public PageViews, public PreparationView {
+class MainWindow : public QDialog, public WizardView, public PageViews {
     Q_OBJECT
 public:
     static constexpr int StartPictureMs = 2000;
@@ -67,12 +67,6 @@ public:
     PreparationView& preparationView() override;
     std::unique_ptr<Timer> CreateTimer(int id, std::function<void()> tick) override;
 
-    // PreparationView, until the trimming page shows its own.
-    void CreatePhaseLists() override { }
-    void AddPhaseEntry(int, TextId, TextId) override { }
-    void DestroyPhaseLists() override { }
-    void SetUpTrimmingView(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { }
-
     WizardPages& pages() { return pages_; }
     Wizard& wizard() { return wizard_; }
 
@@ -91,7 +85,11 @@ private:
     // The window's own part of a language change: its texts, the idle
     // status and the buttons applied again.
     void ReloadTexts();
+    // Puts the window where it was, or centred where that is off every screen.
+    void Place();
     void StorePosition();
+    // The help page in the browser, or a message that says where it is.
+    void ShowHelp();
     void Back();
     void Forward();
     void RefreshPages();
