@@ -52,7 +52,7 @@ void PreviewPlayer::ReloadTexts()
         labelText_ = PlayerTexts::DelayLabel;
         view_.ShowCheckboxText(PlayerTexts::OnlyChannel1);
     }
-    view_.ShowCaption(CaptionFor(twoSourceMode_, onlyChannel1_));
+    view_.ShowCaption(CaptionFor(ChannelsApart(), onlyChannel1_));
     view_.ShowLabel(labelText_);
 }
 
@@ -219,7 +219,7 @@ void PreviewPlayer::OnlyChannel1Clicked(bool ticked)
     if (playState_ != Idle)
         StopPlayback(false);
     onlyChannel1_ = ticked;
-    view_.ShowCaption(CaptionFor(twoSourceMode_, onlyChannel1_));
+    view_.ShowCaption(CaptionFor(ChannelsApart(), onlyChannel1_));
     ShowPictures();
 }
 
@@ -258,7 +258,15 @@ void PreviewPlayer::Reject(const char* line)
     wizard_.log().Error(kPrefix, line);
 }
 
-void PreviewPlayer::ShowPictures() { view_.ShowPictures(PicturesFor(playState_, twoSourceMode_, onlyChannel1_)); }
+void PreviewPlayer::ShowPictures() { view_.ShowPictures(PicturesFor(playState_, ChannelsApart(), onlyChannel1_)); }
+
+bool PreviewPlayer::ChannelsApart() const { return twoSourceMode_ && !wizard_.state.callerPreview.asCaller; }
+
+void PreviewPlayer::PreviewChoiceChanged()
+{
+    view_.ShowCaption(CaptionFor(ChannelsApart(), onlyChannel1_));
+    ShowPictures();
+}
 
 void PreviewPlayer::StartTimer()
 {

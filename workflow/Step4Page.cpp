@@ -88,6 +88,8 @@ void Step4Page::ChooseCallerPreview(const CallerChoice& choice)
 {
     wizard_.StopPreview();
     wizard_.state.callerPreview = choice;
+    if (PlayerPanel* panel = wizard_.window.playerPanel())
+        panel->PreviewChoiceChanged();
 }
 
 void Step4Page::StoreDelay(Wizard& wizard, Step4Page* page, uint32_t bytes, std::string_view prefix,

@@ -992,6 +992,9 @@ TEST_F(Player, AsTheCallerPlaysTheCallersSoundOfReadysMix)
     p.SetDelay();
     EXPECT_EQ(s.state.delay2, 0u);
     EXPECT_EQ(p.playState(), PlayerPanel::Playing);
+    // Both channels are heard: the caption says so, the delay button is grey.
+    EXPECT_EQ(view.caption, 10176);
+    EXPECT_EQ(view.setDelayPicture, Picture::SetDelayGrey);
     player.reset();
     EXPECT_FALSE(std::filesystem::exists(caller));
 }
