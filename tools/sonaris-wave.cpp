@@ -4,10 +4,12 @@
 
 #include "coders/Tessel.h"
 #include "platform/Files.h"
+#include "tools/CheckWords.h"
 #include "wave/ALaw.h"
 #include "wave/FileHandle.h"
 #include "wave/Filter.h"
 #include "wave/WaveFile.h"
+#include "workflow/CallerSound.h"
 #include "workflow/KorHeader.h"
 
 #include <algorithm>
@@ -455,19 +457,43 @@ int InspectWave(const std::string& path)
     return alaw ? 0 : kExitFailure;
 }
 
-// Tells what kind of announcement file `path` is. Only the headers are read:
-// the KOR header, or the chunk headers and the version chunk of a WAVE file.
+// Tells what kind of announcement file `path` is, then gives the checklist
+// of what the telephone system needs of it (the exit status says only
+// whether it is an announcement; sonaris-convert --check fails on a failed
+// item). Only the headers are read: the KOR header, or the chunk headers and
+// the version chunk of a WAVE file.
 int Inspect(const std::string& path)
 {
     const auto file = OpenRegular("inspect", path);
     if (!file)
         return kExitFailure;
-    if (IsKorFile(*file))
-        return InspectKor(path, *file);
-    if (IsWaveStart(file->start))
-        return InspectWave(path);
-    std::printf("inspect: %s is neither a KOR file nor a WAVE file\n", path.c_str());
-    return kExitFailure;
+    int status = kExitFailure;
+    if (IsKorFile(*file)) {
+        status = InspectKor(path, *file);
+    } else if (IsWaveStart(file->start)) {
+        status = InspectWave(path);
+    } else {
+        std::printf("inspect: %s is neither a KOR file nor a WAVE file\n", path.c_str());
+        return kExitFailure;
+    }
+    std::fputs(DescribeCheck(path, CheckAnnouncement(path)).c_str(), stdout);
+    return status;
+}
+
+// The payload decoded as the caller preview decodes it, as 16-bit
+// little-endian samples; false with the reason printed.
+bool DecodedPcm(const std::string& codec, const std::vector<uint8_t>& payload, std::vector<uint8_t>& pcm)
+{
+    std::vector<int16_t> samples;
+    std::string why;
+    if (!DecodeAnnouncementPayload(codec, payload.data(), payload.size(), samples, why)) {
+        std::printf("decode: %s\n", why.c_str());
+        return false;
+    }
+    pcm.resize(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
+    return true;
 }
 
 // The samples of a KOR (Tessel) or KOR_HQ (PPCM16) file; false with the
@@ -493,22 +519,7 @@ bool DecodeKor(const std::string& source, OpenedFile& file, std::vector<uint8_t>
         std::printf("decode: cannot read %s\n", source.c_str());
         return false;
     }
-    if (!tessel) {
-        pcm = std::move(payload);
-        return true;
-    }
-    std::vector<uint16_t> wordValues(payload.size() / 2);
-    for (size_t i = 0; i < wordValues.size(); ++i)
-        wordValues[i] = ReadU16(payload.data() + 2 * i);
-    std::vector<int16_t> samples;
-    if (!TesselDecode(wordValues.data(), wordValues.size(), TesselDefaultBitRate, samples)) {
-        std::printf("decode: the Tessel codec cannot start\n");
-        return false;
-    }
-    pcm.resize(samples.size() * 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
-    return true;
+    return DecodedPcm(codec, payload, pcm);
 }
 
 // The samples of an MOH or LUN file (8 kHz mono A-law WAVE).
@@ -537,13 +548,7 @@ bool DecodeALawWave(const std::string& source, OpenedFile& file, std::vector<uin
         std::printf("decode: cannot read %s\n", source.c_str());
         return false;
     }
-    std::vector<int16_t> samples(body.size());
-    if (!samples.empty())
-        DecodeALaw(body.data(), samples.data(), samples.size());
-    pcm.resize(2 * samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        WriteU16(&pcm[2 * i], static_cast<uint16_t>(samples[i]));
-    return true;
+    return DecodedPcm({}, body, pcm);
 }
 
 // Turns an announcement file back into a playable 16-bit 8 kHz WAVE.

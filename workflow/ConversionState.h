@@ -52,6 +52,10 @@ inline std::ostream& operator<<(std::ostream& out, TargetType target)
 inline constexpr uint32_t BytesPerSecond = 16000;
 inline constexpr uint32_t BytesPerMillisecond = 16;
 
+// The longest file name that the check of a written file takes as portable,
+// in characters, unless the setting NameLength says otherwise.
+inline constexpr uint32_t DefaultPortableNameLength = 31;
+
 // Longest selection of a source for the target, in bytes of prepared data.
 uint32_t MaxSelectionLength(TargetType targetType);
 
@@ -86,6 +90,14 @@ inline constexpr std::array<const char*, 19> All = {Chunk,  Mono, Level,  PreFil
                                                     Filter, Res1, Res2,   Cut1,      Cut2,   Vol1, Vol2,
                                                     Mix,    ALaw, EncWav, EncText,   Spectra};
 } // namespace TempFile
+
+// How the preview of the levels step is heard: the mix as it is, or as the
+// caller hears it from the telephone system (the output step's preview knows
+// only this), and then through a telephone line's band or not.
+struct CallerChoice {
+    bool asCaller = false;
+    bool telephoneBand = false;
+};
 
 struct WindowRect {
     int32_t left = 0;
@@ -129,6 +141,7 @@ struct ConversionState {
     int32_t languageIndex = 0;
     WindowRect windowRect;
     bool lunEnabled = false;
+    uint32_t portableNameLength = DefaultPortableNameLength;
     bool playbackAvailable = false;
     bool languageUnset = false;
     std::optional<TextLibrary> textLibrary;
@@ -148,6 +161,7 @@ struct ConversionState {
     uint32_t delay2 = 0;
     int32_t reduction1 = 0;
     bool outputWritten = false;
+    CallerChoice callerPreview;
 
     // The channel whose source the trimming step works on in this pass.
     Channel& currentChannel() { return channels[secondPass ? 1 : 0]; }

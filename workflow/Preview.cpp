@@ -1,8 +1,9 @@
 #include "Preview.h"
 
-#include <algorithm>
-
+#include "CallerSound.h"
 #include "WizardSequence.h"
+
+#include <algorithm>
 
 namespace sonaris {
 
@@ -13,27 +14,51 @@ PlayRange PreviewPlan::playRange() const
     return {};
 }
 
+namespace {
+
+// The jobs that write the mix: channel 1 at its level alone, or both
+// channels at their levels mixed.
+std::vector<PreviewPlan::Job> MixJobs(const ConversionState& state, bool onlyChannel1)
+{
+    using Job = PreviewPlan::Job;
+    const std::string mix = state.PathOf(TempFile::Mix);
+    if (onlyChannel1)
+        return {{Job::Kind::LevelChannel1, mix}};
+    return {{Job::Kind::LevelChannel1, state.PathOf(TempFile::Vol1)},
+            {Job::Kind::LevelChannel2, state.PathOf(TempFile::Vol2)},
+            {Job::Kind::MixChannels, mix}};
+}
+
+} // namespace
+
 PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1)
 {
+    const CallerChoice& caller = state.callerPreview;
     PreviewPlan plan;
+    using Job = PreviewPlan::Job;
+    const bool levels = state.step == Step::Levels;
+    if ((levels && caller.asCaller) || state.step == Step::Output) {
+        plan.kind = PreviewPlan::Kind::Caller;
+        plan.file = state.PathOf(CallerFile);
+        plan.end = state.channels[0].SelectionLength();
+        plan.telephoneBand = caller.telephoneBand;
+        if (levels)
+            plan.jobs = MixJobs(state, state.sourceCount != 2);
+        plan.jobs.push_back({Job::Kind::CallerSound, plan.file});
+        return plan;
+    }
     if (state.step == Step::Trim) {
         const Channel& channel = state.currentChannel();
         plan.kind = PreviewPlan::Kind::Section;
         plan.file = channel.preparedFile;
         plan.begin = channel.selBegin;
         plan.end = channel.selEnd;
-    } else if (state.step == Step::Levels) {
-        using Job = PreviewPlan::Job;
+    } else if (levels) {
         plan.kind = PreviewPlan::Kind::Mix;
         plan.file = state.PathOf(TempFile::Mix);
         plan.begin = 0;
         plan.end = state.channels[0].SelectionLength();
-        if (onlyChannel1)
-            plan.jobs = {{Job::Kind::LevelChannel1, plan.file}};
-        else
-            plan.jobs = {{Job::Kind::LevelChannel1, state.PathOf(TempFile::Vol1)},
-                         {Job::Kind::LevelChannel2, state.PathOf(TempFile::Vol2)},
-                         {Job::Kind::MixChannels, plan.file}};
+        plan.jobs = MixJobs(state, onlyChannel1);
     }
     return plan;
 }
@@ -58,9 +83,32 @@ bool RunPreviewJobs(Wizard& wizard, StepJobs& jobs, const PreviewPlan& plan)
         case PreviewPlan::Job::Kind::LevelChannel1: done = jobs.SetLevelChannel1(wizard, job.dest); break;
         case PreviewPlan::Job::Kind::LevelChannel2: done = jobs.SetLevelChannel2(wizard, job.dest); break;
         case PreviewPlan::Job::Kind::MixChannels: done = jobs.MixChannels(wizard, job.dest); break;
+        case PreviewPlan::Job::Kind::CallerSound: done = WriteCallerFile(wizard, job.dest, plan.telephoneBand); break;
         }
         if (!done)
             return false;
+    }
+    return true;
+}
+
+bool WriteCallerFile(Wizard& wizard, const std::string& dest, bool telephoneBand)
+{
+    ConversionState& s = wizard.state;
+    WaveFile wave;
+    const CallerSound sound =
+        MakeCallerSound(s.targetType, s.PathOf(TempFile::Mix), s.workDir.empty() ? s.programDir : s.workDir,
+                        s.programDir, OutputEnvironment{}, wave);
+    if (!sound.failure.empty()) {
+        wizard.log().Error("Player", sound.failure);
+        return false;
+    }
+    const std::vector<int16_t> heard = telephoneBand ? TelephoneBand(sound.samples) : sound.samples;
+    std::vector<uint8_t> bytes(heard.size() * 2);
+    for (size_t i = 0; i < heard.size(); ++i)
+        WriteU16(&bytes[2 * i], static_cast<uint16_t>(heard[i]));
+    if (!wave.WritePcm16_8kHz_Mono(dest, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        wizard.log().Error("Player", wave.lastError);
+        return false;
     }
     return true;
 }

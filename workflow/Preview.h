@@ -24,11 +24,12 @@ struct PreviewPlan {
     enum class Kind {
         Section,     // the trimming step
         Mix,         // the levels step
+        Caller,      // the levels or output step: the mix as the caller hears it
         IllegalStep, // any other step: nothing can be played
     };
     // One job that writes a file before the mix is played.
     struct Job {
-        enum class Kind { LevelChannel1, LevelChannel2, MixChannels };
+        enum class Kind { LevelChannel1, LevelChannel2, MixChannels, CallerSound };
         Kind kind;
         std::string dest;
         bool operator==(const Job&) const = default;
@@ -42,6 +43,8 @@ struct PreviewPlan {
     uint32_t end = 0;
     // The jobs that write `file`, in order (the mix only).
     std::vector<Job> jobs;
+    // The caller's sound through a telephone line's band.
+    bool telephoneBand = false;
 
     // What the device is told to play: the selection, or the whole mix.
     PlayRange playRange() const;
@@ -49,7 +52,10 @@ struct PreviewPlan {
     uint32_t progressSeconds() const { return (end - begin) / BytesPerSecond; }
 };
 
-// The plan for the state's step; `onlyChannel1` chooses the mix's jobs.
+// The plan for the state's step; `onlyChannel1` chooses the mix's jobs. As
+// the caller (the state's callerPreview, and always on the output step), the
+// jobs write the mix that Ready encodes (both channels), then the caller's
+// sound, which is played whole.
 PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1);
 
 // Where the trimming step's edges are heard: the first two seconds of the
@@ -63,6 +69,12 @@ PreviewPlan NarrowToEdge(PreviewPlan plan, SelectionEdge edge);
 // Runs the plan's jobs in order until one fails; true when all succeeded.
 // A failing job has written its own log line.
 bool RunPreviewJobs(Wizard& wizard, StepJobs& jobs, const PreviewPlan& plan);
+
+// The caller's sound for the state's target, from the mix, as a 16-bit 8 kHz
+// WAVE file `dest`: what the telephone system plays of the file Ready would
+// write, through a telephone line's band when `telephoneBand`. A failure
+// writes its "Player: #" line.
+bool WriteCallerFile(Wizard& wizard, const std::string& dest, bool telephoneBand);
 
 // Forward: the position ten seconds after the shown count, from the begin of
 // the played part; none when that is not before its end.

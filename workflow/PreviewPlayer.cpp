@@ -1,7 +1,9 @@
 #include "PreviewPlayer.h"
 
+#include "CallerSound.h"
 #include "Step4Page.h"
 #include "WizardSequence.h"
+#include "platform/Files.h"
 
 namespace sonaris {
 
@@ -34,6 +36,11 @@ PreviewPlayer::~PreviewPlayer()
     device_.SetListener({});
     if (device_.IsOpen())
         StopPlayback(true);
+    // The caller's sound is made for each preview; none stays behind.
+    std::error_code error;
+    const std::string caller = wizard_.state.PathOf(CallerFile);
+    if (std::filesystem::exists(PathFromUtf8(caller), error))
+        RemoveFile(caller);
     wizard_.log().Write(kPrefix, "Dialog closed");
 }
 
@@ -45,7 +52,7 @@ void PreviewPlayer::ReloadTexts()
         labelText_ = PlayerTexts::DelayLabel;
         view_.ShowCheckboxText(PlayerTexts::OnlyChannel1);
     }
-    view_.ShowCaption(CaptionFor(twoSourceMode_, onlyChannel1_));
+    view_.ShowCaption(CaptionFor(ChannelsApart(), onlyChannel1_));
     view_.ShowLabel(labelText_);
 }
 
@@ -114,6 +121,9 @@ void PreviewPlayer::PlayFromIdle(std::optional<SelectionEdge> edge)
     if (plan.kind == PreviewPlan::Kind::Section)
         wizard_.log().Write(
             kPrefix, Format("Playing from %d to %d ...", static_cast<int>(plan.begin), static_cast<int>(plan.end)));
+    else if (plan.kind == PreviewPlan::Kind::Caller)
+        wizard_.log().Write(kPrefix, plan.telephoneBand ? "Playing as the caller hears it, 300-3400 Hz ..."
+                                                        : "Playing as the caller hears it ...");
     else
         wizard_.log().Write(kPrefix, "Playing ...");
 }
@@ -188,7 +198,8 @@ void PreviewPlayer::Forward()
 
 void PreviewPlayer::SetDelay()
 {
-    if (playState_ != Playing || !onlyChannel1_ || !twoSourceMode_)
+    // The caller hears both channels mixed: no position of channel 1 alone.
+    if (playState_ != Playing || !onlyChannel1_ || !twoSourceMode_ || wizard_.state.callerPreview.asCaller)
         return;
     uint32_t position = 0;
     if (const uint32_t error = device_.Position(position)) {
@@ -208,7 +219,7 @@ void PreviewPlayer::OnlyChannel1Clicked(bool ticked)
     if (playState_ != Idle)
         StopPlayback(false);
     onlyChannel1_ = ticked;
-    view_.ShowCaption(CaptionFor(twoSourceMode_, onlyChannel1_));
+    view_.ShowCaption(CaptionFor(ChannelsApart(), onlyChannel1_));
     ShowPictures();
 }
 
@@ -247,7 +258,15 @@ void PreviewPlayer::Reject(const char* line)
     wizard_.log().Error(kPrefix, line);
 }
 
-void PreviewPlayer::ShowPictures() { view_.ShowPictures(PicturesFor(playState_, twoSourceMode_, onlyChannel1_)); }
+void PreviewPlayer::ShowPictures() { view_.ShowPictures(PicturesFor(playState_, ChannelsApart(), onlyChannel1_)); }
+
+bool PreviewPlayer::ChannelsApart() const { return twoSourceMode_ && !wizard_.state.callerPreview.asCaller; }
+
+void PreviewPlayer::PreviewChoiceChanged()
+{
+    view_.ShowCaption(CaptionFor(ChannelsApart(), onlyChannel1_));
+    ShowPictures();
+}
 
 void PreviewPlayer::StartTimer()
 {

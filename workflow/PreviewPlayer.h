@@ -63,6 +63,9 @@ public:
     // Stops and closes the device and returns to Idle; unless `quiet`, the
     // timer stops and the view shows Idle too.
     void StopPlayback(bool quiet) override;
+    // The caption and the delay button follow the switch of the caller's
+    // preview: the caller hears both channels mixed.
+    void PreviewChoiceChanged() override;
 
     // Loads the texts again, as when the language changes.
     void ReloadTexts();
@@ -93,6 +96,9 @@ private:
     void CommandFailed(const char* format, uint32_t error);
     void Reject(const char* line);
     void ShowPictures();
+    // Channel 1 can be heard apart, and its position taken as the delay:
+    // two sources on the levels step, not heard as the caller.
+    bool ChannelsApart() const;
     void StartTimer();
 
     Wizard& wizard_;

@@ -160,6 +160,9 @@ private:
         state_.windowRect.left = static_cast<int32_t>(left.value_or(0));
         state_.windowRect.centre = !top || !left;
         state_.lunEnabled = settings_.Read("Lun").value_or(0) != 0;
+        // The longest portable output name; a value out of 1 … 255 is ignored.
+        if (const auto length = settings_.Read("NameLength"); length && *length >= 1 && *length <= 255)
+            state_.portableNameLength = static_cast<uint32_t>(*length);
     }
 
     void StoreSettings()

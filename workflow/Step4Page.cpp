@@ -84,6 +84,14 @@ bool Step4Page::ChangeDelay(int32_t seconds)
     return true;
 }
 
+void Step4Page::ChooseCallerPreview(const CallerChoice& choice)
+{
+    wizard_.StopPreview();
+    wizard_.state.callerPreview = choice;
+    if (PlayerPanel* panel = wizard_.window.playerPanel())
+        panel->PreviewChoiceChanged();
+}
+
 void Step4Page::StoreDelay(Wizard& wizard, Step4Page* page, uint32_t bytes, std::string_view prefix,
                            const std::function<void()>& shown)
 {

@@ -35,6 +35,9 @@ public:
     bool ChangeDelay(int32_t seconds);
     // Entry 0 … 10 of the reduction list: 0 % … 100 %.
     void ChangeReduction(int index);
+    // The switches beside the preview: hear the mix as the caller does, and
+    // through a telephone line's band. A running preview stops.
+    void ChooseCallerPreview(const CallerChoice& choice);
 
     // What the page shows of each channel: its level slider's position and
     // its section's whole seconds.

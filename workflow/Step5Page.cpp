@@ -15,7 +15,23 @@ Step5Page::Step5Page(Wizard& wizard) : wizard_(wizard)
     wizard_.SetNavigation(Nav::ReadyBack);
 }
 
-Step5Page::~Step5Page() { wizard_.log().Write(kPrefix, "Dialog closed"); }
+Step5Page::~Step5Page()
+{
+    wizard_.log().Write(kPrefix, "Dialog closed");
+    wizard_.window.ClosePlayerPanel();
+}
+
+void Step5Page::ChooseTelephoneBand(bool band)
+{
+    wizard_.StopPreview();
+    wizard_.state.callerPreview.telephoneBand = band;
+}
+
+void Step5Page::OpenCallerPreview()
+{
+    if (wizard_.state.playbackAvailable && !wizard_.state.outputWritten)
+        wizard_.window.OpenPlayerPanel();
+}
 
 void Step5Page::BeginChooseOutputFile()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputCheck.h"
 #include "OutputGeneration.h"
 #include "Wizard.h"
 
@@ -19,6 +20,14 @@ public:
     // It has closed with a path, or without one when cancelled.
     void EndChooseOutputFile(const std::optional<std::string>& path);
 
+    // "Hear as the caller": the player panel opens on the page and plays what
+    // Ready would write, as the telephone system plays it. Nothing without
+    // a sound output, or once the file is written.
+    void OpenCallerPreview();
+    // The switch of the telephone line's band beside it; a running preview
+    // stops.
+    void ChooseTelephoneBand(bool band);
+
     // What the output generation gave: the result and its mark are shown.
     void ShowResult(const OutputResult& result);
 
@@ -26,6 +35,9 @@ public:
     // Text of the result shown after a success; none before.
     TextId resultText{0};
     bool successShown = false;
+    // The written file opened again and checked for the target, after a
+    // success.
+    std::optional<OutputCheck> check;
     OutputEnvironment environment;
 
 private:

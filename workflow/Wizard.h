@@ -89,6 +89,8 @@ public:
     virtual ~PlayerPanel() = default;
     virtual PlayState playState() const = 0;
     virtual void StopPlayback(bool quiet) = 0;
+    // The page changed how the preview is heard (as the caller or not).
+    virtual void PreviewChoiceChanged() { }
 };
 
 // How tests and diagnostics show a play state: its number.

@@ -22,8 +22,14 @@ bool StepJobs::MixChannels(Wizard& wizard, const std::string& dest) { return son
 
 void StepJobs::GenerateOutput(Wizard& wizard, Step5Page* page)
 {
-    if (page)
-        page->ShowResult(sonaris::GenerateOutput(wizard, page->outputFile, page->environment));
+    if (!page)
+        return;
+    // A caller preview of the output page stops before the file is written.
+    wizard.window.ClosePlayerPanel();
+    page->ShowResult(sonaris::GenerateOutput(wizard, page->outputFile, page->environment));
+    if (page->successShown)
+        page->check = CheckAnnouncement(page->outputFile, CheckRules{.target = wizard.state.targetType,
+                                                                     .nameLength = wizard.state.portableNameLength});
 }
 
 namespace {

@@ -87,12 +87,16 @@ public:
             const QString text = QString::fromStdString(*found);
             texts_.insert(text);
             // A text with places for numbers (%1, %2, …) stands for every such text.
+            // The check of a written file also puts names, codecs, dates and
+            // seconds with a decimal sign in its places.
             const QStringList parts = text.split(QRegularExpression(QStringLiteral("%\\d")));
+            const bool check = number >= 10480 && number <= 10502;
             if (parts.size() > 1) {
                 QStringList escaped;
                 for (const QString& part : parts)
                     escaped << QRegularExpression::escape(part);
-                forms_ << QRegularExpression(QLatin1Char('^') + escaped.join(QStringLiteral("\\d+")) +
+                forms_ << QRegularExpression(QLatin1Char('^') +
+                                             escaped.join(check ? QStringLiteral(".+") : QStringLiteral("\\d+")) +
                                              QLatin1Char('$'));
             }
         }
@@ -330,6 +334,31 @@ TEST_P(TextFit, PagesOfOneSource)
     Click("forwardButton");
     ASSERT_EQ(state.step, Step::Levels);
     Inspect(window.get(), "4-levels-one-source");
+}
+
+// The check of a written file that warns: a name with a space, which some
+// telephone systems refuse.
+TEST_P(TextFit, CheckOfTheWrittenFileWithAWarning)
+{
+    const std::string source = WriteSource("speech.wav", 3.0);
+    OpenWithOneSource("mohButton", source);
+    NextAndPrepare();
+    Click("forwardButton");
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Output);
+    // Before Create: the preview of what the caller will hear.
+    Click("hearAsCallerButton");
+    ASSERT_NE(window->playerPanel(), nullptr);
+    Inspect(window.get(), "5-caller");
+    dialogs.nextFiles.push_back(QString::fromStdString(state.programDir + "Hold music.wav"));
+    Click("browseButton");
+    Click("forwardButton");
+    ASSERT_TRUE(state.outputWritten);
+    EXPECT_EQ(window->playerPanel(), nullptr);
+    EXPECT_TRUE(Find<QWidget>("checkList")->isVisible());
+    EXPECT_EQ(Find<QLabel>("checkSummary")->text(), TextOf(state, 10472));
+    EXPECT_EQ(Find<QLabel>("checkSubject5")->text(), TextOf(state, 10479));
+    Inspect(window.get(), "5-warning");
 }
 
 // The About box and the language dialog; the About text in the three lines

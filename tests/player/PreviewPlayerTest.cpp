@@ -3,6 +3,7 @@
 
 #include "workflow/PreviewPlayer.h"
 #include "tests/player/PlayerFakes.h"
+#include "wave/ALaw.h"
 #include "workflow/Step4Page.h"
 
 #include <gmock/gmock.h>
@@ -345,9 +346,11 @@ TEST_F(Player, AFailingJobOpensNoDeviceAndFails)
     }
 }
 
-TEST_F(Player, PlayOutsideTheTrimAndLevelsStepsIsAnIllegalStep)
+// The output step plays the caller's sound (its own tests); every other
+// step but trimming and levels has nothing to play.
+TEST_F(Player, PlayOutsideTheTrimLevelsAndOutputStepsIsAnIllegalStep)
 {
-    for (Step step : {Step::Sources, Step::Output}) {
+    for (Step step : {Step::Sources, Step::Written}) {
         SCOPED_TRACE(::testing::Message() << step);
         player.reset();
         session.state.step = step;
@@ -949,6 +952,66 @@ TEST(PlayerAvailability, PagesOpenAPanelOnlyWithAnAudioOutput)
         EXPECT_EQ(session.state.step, Step::Output);
         EXPECT_FALSE(wizard.playerPanelOpen);
     }
+}
+
+} // namespace
+
+namespace {
+
+// As the caller: the mix that Ready encodes (both channels, whatever "only
+// channel 1" says), then the caller's sound, which is played whole; the
+// position of channel 1 alone cannot be taken, and the caller's file goes
+// with the panel.
+TEST_F(Player, AsTheCallerPlaysTheCallersSoundOfReadysMix)
+{
+    PlayerSession& s = session;
+    s.OnLevelsStep(2, 0, 48000, 0, 16000);
+    s.state.targetType = TargetType::Lun;
+    s.state.callerPreview.asCaller = true;
+    const auto mix = Noise(24000);
+    WaveBuilder().Pcm(1, 8000).Data(mix).WriteTo(s.Path(TempFile::Mix));
+    PreviewPlayer& p = Open();
+    ASSERT_TRUE(p.onlyChannel1());
+    const size_t mark = Mark();
+    p.Play();
+    ASSERT_EQ(p.playState(), PlayerPanel::Playing);
+    EXPECT_THAT(jobs.calls,
+                ElementsAre("SetLevelChannel1 " + s.Path("_temp_vol1.wav"),
+                            "SetLevelChannel2 " + s.Path("_temp_vol2.wav"), "MixChannels " + s.Path("_temp_mix.wav")));
+    const std::string caller = s.Path("_temp_caller.wav");
+    EXPECT_THAT(device.commands, ElementsAre("Open " + caller, "Set bytes", "Play all"));
+    EXPECT_THAT(LinesSince(mark), ElementsAre("Player: Playing as the caller hears it ..."));
+    // The mix through A-law and back.
+    const Bytes heard = ReadFile(caller);
+    const std::vector<int16_t> samples = SamplesOf(heard, 44);
+    ASSERT_EQ(samples.size(), mix.size());
+    for (size_t i = 0; i < mix.size(); ++i)
+        ASSERT_EQ(samples[i], DecodeALaw(EncodeALaw(mix[i]))) << i;
+
+    device.position = 8000;
+    p.SetDelay();
+    EXPECT_EQ(s.state.delay2, 0u);
+    EXPECT_EQ(p.playState(), PlayerPanel::Playing);
+    // Both channels are heard: the caption says so, the delay button is grey.
+    EXPECT_EQ(view.caption, 10176);
+    EXPECT_EQ(view.setDelayPicture, Picture::SetDelayGrey);
+    player.reset();
+    EXPECT_FALSE(std::filesystem::exists(caller));
+}
+
+TEST_F(Player, AsTheCallerWithAFailingCoderFailsWithItsLine)
+{
+    PlayerSession& s = session;
+    s.OnLevelsStep(1, 0, 16000);
+    s.state.targetType = TargetType::KorHq;
+    s.state.callerPreview = {.asCaller = true, .telephoneBand = true};
+    WaveBuilder().Pcm(1, 8000).Data(Noise(8000)).WriteTo(s.Path(TempFile::Mix));
+    PreviewPlayer& p = Open();
+    const size_t mark = Mark();
+    p.Play();
+    EXPECT_EQ(p.playState(), PlayerPanel::Failed);
+    EXPECT_THAT(LinesSince(mark), ElementsAre("Player: #Unable to load PPCM16 Coder DLL"));
+    EXPECT_THAT(device.commands, IsEmpty());
 }
 
 } // namespace

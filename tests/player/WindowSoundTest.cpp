@@ -6,8 +6,13 @@
 #include "tests/gui/GuiFixture.h"
 #include "tests/player/QtPlayerSupport.h"
 
+#include "workflow/CallerSound.h"
+
 #include <QCheckBox>
+#include <QPushButton>
 #include <QSlider>
+
+#include <cstdio>
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -30,14 +35,15 @@ protected:
 
     WindowSound() { state.playbackAvailable = true; }
 
-    // A loud 8 kHz mono source on the trimming page of music on hold,
-    // prepared and trimmed to seconds 1 to 4.
-    void ToTrimmedSource()
+    // A loud 8 kHz mono source on the trimming page of music on hold (or of
+    // the target of `targetButton`), prepared and trimmed to seconds 1 to 4.
+    void ToTrimmedSource(const char* targetButton = "mohButton")
     {
         const std::string source = state.programDir + "noise.wav";
         WaveBuilder().Pcm(1, 8000).Data(LoudNoise(6 * 8000, 5)).WriteTo(source);
+        state.lunEnabled = true;
         Open();
-        Click("mohButton");
+        Click(targetButton);
         Click("forwardButton");
         Click("oneSourceButton");
         dialogs.nextFiles.push_back(QString::fromStdString(source));
@@ -68,6 +74,33 @@ protected:
         EXPECT_EQ(heard->samples, played.size()) << "heard only up to here";
         EXPECT_TRUE(AllZero(recording, 0, heard->start)) << "something was heard before";
         EXPECT_TRUE(AllZero(recording, heard->end, recording.size())) << "something was heard after";
+    }
+
+    // Ready writes `name`; what the telephone system plays of it, decoded
+    // as sonaris-wave decode decodes it.
+    std::vector<int16_t> WrittenAndDecoded(const std::string& name)
+    {
+        dialogs.nextFiles.push_back(QString::fromStdString(state.programDir + name));
+        Click("browseButton");
+        Click("forwardButton");
+        EXPECT_TRUE(state.outputWritten);
+        std::vector<int16_t> samples;
+        std::string why;
+        EXPECT_TRUE(DecodeAnnouncement(ReadFile(state.programDir + name), samples, why)) << why;
+        return samples;
+    }
+
+    // How many of the samples heard equal the decoded file, for the figures.
+    static void PrintFigures(const char* what, const std::vector<int16_t>& recording,
+                             const std::vector<int16_t>& decoded)
+    {
+        const auto heard = Follow(recording, decoded);
+        size_t equal = 0;
+        if (heard)
+            for (size_t i = 0; i < heard->samples; ++i)
+                equal += recording[heard->start + i] == decoded[i];
+        std::printf("%s: %zu samples recorded, %zu of the %zu decoded samples heard in order, %zu equal\n", what,
+                    recording.size(), heard ? heard->samples : 0, decoded.size(), equal);
     }
 
     Recorder recorder{state.programDir + "recording.raw"};
@@ -119,6 +152,78 @@ TEST_F(WindowSound, LevelsPagePlaysTheMix)
     const auto mix = DataSamples(state.PathOf(TempFile::Mix));
     ASSERT_EQ(mix.size(), 3u * 8000);
     ExpectHeardExactly(recording, mix);
+}
+
+// The levels page's preview as the caller hears it is, sample for sample,
+// what the telephone system plays of the file that Ready then writes: for
+// the A-law targets, and for KOR through the real coder library (Tessel) and
+// KOR_HQ through coder 2.
+class CallerSound : public WindowSound, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(CallerSound, LevelsPageAsTheCallerIsTheDecodedOutput)
+{
+    ToTrimmedSource(GetParam());
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Levels);
+    Find<QSlider>("levelSlider1")->setValue(-6);
+    auto* caller = Find<QCheckBox>("asCallerBox");
+    ASSERT_TRUE(caller->isVisible());
+    EXPECT_FALSE(Find<QCheckBox>("telephoneBandBox")->isEnabled());
+    caller->click();
+    EXPECT_TRUE(state.callerPreview.asCaller);
+    const auto recording = PlayAndRecord();
+    const auto mix = DataSamples(state.PathOf(TempFile::Mix));
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Output);
+    const auto decoded = WrittenAndDecoded("announcement.out");
+    ASSERT_GE(decoded.size(), 3u * 8000);
+    // The coding of A-law and Tessel changed the mix: what is heard is not
+    // the mix (KOR_HQ keeps the samples as they are).
+    ASSERT_EQ(mix.size(), 3u * 8000);
+    if (std::string(GetParam()) != "korHqButton")
+        EXPECT_NE(std::vector<int16_t>(decoded.begin(), decoded.begin() + 3 * 8000), mix);
+    PrintFigures(GetParam(), recording, decoded);
+    ExpectHeardExactly(recording, decoded);
+    EXPECT_THAT(LogLines(), ::testing::Contains("Player: Playing as the caller hears it ..."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CallerSound, ::testing::Values("mohButton", "korButton", "korHqButton", "lunButton"),
+                         [](const auto& param) {
+                             return std::string(param.param).substr(0, std::string(param.param).size() - 6);
+                         });
+
+// On the output page, before Ready: the same sound, and no output file yet.
+TEST_F(WindowSound, OutputPageHearsTheCallerBeforeTheFileIsWritten)
+{
+    ToTrimmedSource("korButton");
+    Click("forwardButton");
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Output);
+    EXPECT_EQ(window->playerPanel(), nullptr);
+    Click("hearAsCallerButton");
+    ASSERT_NE(window->playerPanel(), nullptr);
+    const auto recording = PlayAndRecord();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(state.programDir + "announcement.bin")));
+    const auto decoded = WrittenAndDecoded("announcement.bin");
+    EXPECT_EQ(window->playerPanel(), nullptr);
+    PrintFigures("output page, KOR", recording, decoded);
+    ExpectHeardExactly(recording, decoded);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(state.PathOf(CallerFile))));
+}
+
+// Through the telephone line's band: the decoded output band-passed.
+TEST_F(WindowSound, TelephoneBandIsTheDecodedOutputBandPassed)
+{
+    ToTrimmedSource("mohButton");
+    Click("forwardButton");
+    Find<QCheckBox>("asCallerBox")->click();
+    Find<QCheckBox>("telephoneBandBox")->click();
+    const auto recording = PlayAndRecord();
+    Click("forwardButton");
+    const auto decoded = WrittenAndDecoded("moh.wav");
+    const auto band = TelephoneBand(decoded);
+    PrintFigures("telephone band, MOH", recording, band);
+    ExpectHeardExactly(recording, band);
 }
 
 } // namespace

@@ -250,6 +250,23 @@ TEST_F(StartUpTest, PositionAndLunComeFromTheSettings)
     EXPECT_TRUE(state.windowRect.centre);
 }
 
+TEST_F(StartUpTest, PortableNameLengthComesFromTheSettings)
+{
+    EXPECT_EQ(state.portableNameLength, 31u);
+    StoreSettings("Language=2057\nNameLength=12\n");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.portableNameLength, 12u);
+}
+
+TEST_F(StartUpTest, PortableNameLengthOutsideOneTo255IsIgnored)
+{
+    for (const char* settings : {"Language=2057\nNameLength=0\n", "Language=2057\nNameLength=256\n"}) {
+        StoreSettings(settings);
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(state.portableNameLength, 31u) << settings;
+    }
+}
+
 TEST_F(StartUpTest, MissingTextLibraryEndsStartUp)
 {
     std::filesystem::remove(dir.path() / "app" / "TextGer.dll");
@@ -533,7 +550,7 @@ TEST(HelpPages, QuoteTheirLanguageAndHoldOnBothSystems)
         const std::string page = Folded(std::string(std::istreambuf_iterator<char>(in), {}));
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
         ASSERT_TRUE(library.has_value());
-        for (int number : {10005, 10006, 10007, 10008, 10012, 10103, 10112}) {
+        for (int number : {10005, 10006, 10007, 10008, 10012, 10103, 10112, 10470, 10472, 10503, 10504, 10505}) {
             const auto text = library->LoadText(number);
             ASSERT_TRUE(text.has_value()) << number;
             EXPECT_NE(page.find(Folded(*text)), std::string::npos) << number << ": " << *text;

@@ -95,6 +95,8 @@ public:
         }
         if (result_.ok() && options().action == Options::Action::Convert)
             Check();
+        if (result_.ok() && options().action == Options::Action::Check && options().sources.empty())
+            Refuse("--check needs the files to check");
         return std::move(result_);
     }
 
@@ -128,6 +130,7 @@ private:
                  if (!target)
                      return std::string(name) + ": '" + std::string(v) + "' is no target; use moh, kor, kor-hq or lun";
                  settings().target = target->type;
+                 options().targetGiven = true;
                  return std::string();
              }},
             {"b", "begin", true,
@@ -200,6 +203,19 @@ private:
                  if (v.empty())
                      return std::string(name) + " needs a folder";
                  options().workRoot = std::string(v);
+                 return std::string();
+             }},
+            {nullptr, "check", false,
+             [this](auto, auto) {
+                 options().action = Options::Action::Check;
+                 return std::string();
+             }},
+            {nullptr, "name-length", true,
+             [this](auto name, auto v) {
+                 const auto value = ParseInteger(v);
+                 if (!value || *value < 1 || *value > 255)
+                     return std::string(name) + ": '" + std::string(v) + "' is no name length; use 1 to 255";
+                 options().nameLength = static_cast<uint32_t>(*value);
                  return std::string();
              }},
             {"q", "quiet", false,
@@ -388,7 +404,20 @@ link is followed to the file it names; a character device or a FIFO (such as
 /dev/stdout) is written into. A recording that changes while it is converted
 gives no output.
 
+Checking written files:
+      --check FILE...    opens each announcement file again and checks what
+                         the telephone system needs: the format of its target
+                         (headers, 8000 Hz, A-law or the KOR codec, the version
+                         chunk of MOH, the KOR header's fields), the size
+                         against its headers, the duration within the
+                         target's limit and a portable name; with --target,
+                         against that target, otherwise the one each file
+                         looks like. A failed item is a WARNING line
+      --name-length N    the longest portable file name (default 31
+                         characters)
+
 Exit status: 0 all recordings converted, 1 some failed, 2 wrong usage.
+With --check: 0 every item of every file passed, 1 an item failed.
 
 Examples:
   sonaris-convert greeting.wav -o greeting-moh.wav

@@ -4,13 +4,15 @@
 
 #include "workflow/Job.h"
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
 namespace sonaris::convert {
 
 struct Options {
-    enum class Action { Convert, Help, Version };
+    enum class Action { Convert, Help, Version, Check };
     Action action = Action::Convert;
 
     // Target, channel settings (without sources), delay and reduction,
@@ -26,6 +28,11 @@ struct Options {
     bool quiet = false;
     // Where the private working folders go; empty for $TMPDIR or /tmp.
     std::string workRoot;
+    // --check: the files to check are the sources; the target is the one
+    // given with --target, or the one each file looks like.
+    bool targetGiven = false;
+    // The longest portable file name, in characters.
+    uint32_t nameLength = 31;
 };
 
 struct ParsedOptions {

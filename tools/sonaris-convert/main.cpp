@@ -2,6 +2,7 @@
 // one recording or a batch of them.
 
 #include "BatchRunner.h"
+#include "CheckFiles.h"
 #include "Cleanup.h"
 #include "CoderCheck.h"
 #include "Console.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv)
     }
     if (options.action == Options::Action::Version)
         return PrintVersion();
+    if (options.action == Options::Action::Check)
+        return CheckFiles(options, stdout);
 
     const JobPlan plan = PlanJobs(options);
     if (!plan.ok())

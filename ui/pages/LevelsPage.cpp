@@ -4,6 +4,7 @@
 #include "ui/app/DialogUnits.h"
 #include "workflow/LevelColour.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -22,6 +23,8 @@ constexpr TextId kMixing{10146};
 constexpr TextId kDelay{10147};
 constexpr TextId kReduction{10148};
 constexpr TextId kSourceLevel{10601};
+constexpr TextId kAsCaller{10503};
+constexpr TextId kTelephoneBand{10504};
 
 QString Decibels(int32_t position) { return QStringLiteral("- %1 dB").arg(LevelColour::For(position).decibels); }
 } // namespace
@@ -32,7 +35,9 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
       delayLabel_(new QLabel(this)),
       delayField_(new QSpinBox(this)),
       reductionLabel_(new QLabel(this)),
-      reductionList_(new QComboBox(this))
+      reductionList_(new QComboBox(this)),
+      asCallerBox_(new QCheckBox(this)),
+      telephoneBandBox_(new QCheckBox(this))
 {
     const DialogUnits units(this);
     auto* layout = new QGridLayout(this);
@@ -108,12 +113,27 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(delayField_, 7, 3);
     layout->addWidget(reductionLabel_, 8, 1, 1, 2);
     layout->addWidget(reductionList_, 8, 3);
+    asCallerBox_->setObjectName(QStringLiteral("asCallerBox"));
+    telephoneBandBox_->setObjectName(QStringLiteral("telephoneBandBox"));
+    layout->setRowMinimumHeight(9, units.y(4));
+    layout->addWidget(asCallerBox_, 10, 1, 1, 4);
+    layout->addWidget(telephoneBandBox_, 11, 1, 1, 4);
     layout->setColumnStretch(6, 1);
-    layout->setRowStretch(9, 1);
-    // Tab runs as the page reads: the levels from the top, then the mixing.
+    layout->setRowStretch(12, 1);
+    const auto chooseCaller = [this] {
+        if (Step4Page* page = pages_.step4(); page && !filling_)
+            page->ChooseCallerPreview({asCallerBox_->isChecked(), telephoneBandBox_->isChecked()});
+        telephoneBandBox_->setEnabled(asCallerBox_->isChecked());
+    };
+    connect(asCallerBox_, &QCheckBox::clicked, this, chooseCaller);
+    connect(telephoneBandBox_, &QCheckBox::clicked, this, chooseCaller);
+    // Tab runs as the page reads: the levels from the top, then the mixing,
+    // then how the preview is heard.
     setTabOrder(rows_[0].level, rows_[1].level);
     setTabOrder(rows_[1].level, delayField_);
     setTabOrder(delayField_, reductionList_);
+    setTabOrder(reductionList_, asCallerBox_);
+    setTabOrder(asCallerBox_, telephoneBandBox_);
     // Keystroke by keystroke, as the user types.
     connect(delayField_, &QSpinBox::valueChanged, this, &LevelsPage::DelayEdited);
     connect(reductionList_, &QComboBox::activated, this, [this](int index) {
@@ -161,6 +181,8 @@ void LevelsPage::ReloadTexts()
     }
     rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kSourceLevel));
     rows_[1].level->setAccessibleName(texts_.Get(kChannel2));
+    texts_.Apply(asCallerBox_, kAsCaller);
+    texts_.Apply(telephoneBandBox_, kTelephoneBand);
     if (const auto rule = texts_.Find(Texts::DelayRule)) {
         delayField_->setToolTip(*rule);
         delayField_->setAccessibleDescription(*rule);
@@ -185,7 +207,13 @@ void LevelsPage::Refresh()
         delayField_->setValue(page->delaySeconds);
         reductionList_->setCurrentIndex(wizard_.state.reduction1 / 10);
     }
+    asCallerBox_->setChecked(wizard_.state.callerPreview.asCaller);
+    telephoneBandBox_->setChecked(wizard_.state.callerPreview.telephoneBand);
+    telephoneBandBox_->setEnabled(wizard_.state.callerPreview.asCaller);
     filling_ = false;
+    // They belong to the preview, which needs a sound output.
+    asCallerBox_->setVisible(wizard_.state.playbackAvailable);
+    telephoneBandBox_->setVisible(wizard_.state.playbackAvailable);
     for (QWidget* widget : std::initializer_list<QWidget*>{rows_[1].heading, rows_[1].durationLabel, rows_[1].duration,
                                                            rows_[1].level, rows_[1].levelLabel, mixingHeading_,
                                                            delayLabel_, delayField_, reductionLabel_, reductionList_})

@@ -4,6 +4,7 @@
 
 #include <array>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSlider;
@@ -39,6 +40,9 @@ private:
     QSpinBox* delayField_;
     QLabel* reductionLabel_;
     QComboBox* reductionList_;
+    // Beside the preview: as the caller hears it, through a telephone line.
+    QCheckBox* asCallerBox_;
+    QCheckBox* telephoneBandBox_;
     // Notifications of the controls are ignored while the page fills them.
     bool filling_ = false;
 };

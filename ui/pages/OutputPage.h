@@ -2,7 +2,9 @@
 
 #include "PageWidget.h"
 
+class QCheckBox;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QSvgWidget;
 class QToolButton;
@@ -26,12 +28,19 @@ public:
 
 private:
     void Browse();
+    // The check of the written file, in the current language.
+    void ShowCheck();
 
     QLabel* outputLabel_;
     QToolButton* browse_;
     QLineEdit* path_;
     QSvgWidget* successMark_;
     QLabel* result_;
+    QPushButton* callerButton_;
+    QCheckBox* telephoneBandBox_;
+    // The check's heading, one row per item (a mark, the subject and what
+    // was found) and the summary, made anew in each language.
+    QWidget* checkList_;
 };
 
 } // namespace sonaris
