@@ -53,10 +53,14 @@ Loudness LoudnessMeter::Result() const
     Loudness loudness;
     if (!ok())
         return loudness;
-    double value = 0.0;
-    loudness.integratedLufs = Finite(ebur128_loudness_global(state_->get(), &value), value);
-    if (static_cast<double>(frames_) >= kShortTermSeconds * rate_)
-        loudness.rangeLu = Finite(ebur128_loudness_range(state_->get(), &value), value);
+    double integrated = 0.0;
+    const int integratedStatus = ebur128_loudness_global(state_->get(), &integrated);
+    loudness.integratedLufs = Finite(integratedStatus, integrated);
+    if (static_cast<double>(frames_) >= kShortTermSeconds * rate_) {
+        double range = 0.0;
+        const int rangeStatus = ebur128_loudness_range(state_->get(), &range);
+        loudness.rangeLu = Finite(rangeStatus, range);
+    }
     double peak = 0.0;
     for (unsigned channel = 0; channel < channels_; ++channel) {
         double channelPeak = 0.0;

@@ -67,13 +67,20 @@ public:
 
 private:
     // What one threshold has counted: its active samples, hangover
-    // included, and its first and last sample at or above it.
+    // included, up to the end of its last run of samples at or above it
+    // (counted when the run ends), its first such sample, and where its last
+    // run began and ended.
     struct Threshold {
         uint64_t active = 0;
         bool seen = false;
         uint64_t first = 0;
+        uint64_t runStart = 0;
         uint64_t last = 0;
     };
+
+    // The envelope has moved from `reached_` thresholds to `reached` at
+    // sample `at`: runs begin or end.
+    void Reach(int reached, uint64_t at);
 
     uint32_t rate_;
     double decay_;
@@ -81,16 +88,19 @@ private:
     double envelope1_ = 0.0;
     double envelope2_ = 0.0;
     uint64_t count_ = 0;
-    double power_ = 0.0;
+    // Sums of squares of 16-bit samples fit 64 bits for 2^33 samples.
+    uint64_t power_ = 0;
     int32_t peak_ = 0;
+    // How many thresholds the envelope stands at or above.
+    int reached_ = 0;
     std::array<Threshold, Thresholds> thresholds_{};
     // The noise floor's windows: five sums of a tenth of a second each.
     uint64_t tenthSamples_;
     uint64_t inTenth_ = 0;
-    double tenthPower_ = 0.0;
-    std::array<double, 5> tenths_{};
+    uint64_t tenthPower_ = 0;
+    std::array<uint64_t, 5> tenths_{};
     uint64_t tenthsDone_ = 0;
-    std::optional<double> quietest_;
+    std::optional<uint64_t> quietest_;
 };
 
 } // namespace sonaris

@@ -134,6 +134,22 @@ expect 0 out "-> $o/speech.bin (KOR, "
 no_leftovers "$o"
 work_folders 0
 
+# Measuring writes nothing: recordings and outputs, one row each, a file that
+# cannot be read on standard error with exit status 1.
+before=$(ls -A "$o" | sort)
+run --measure "$r/speech.flac" "$o/speech.bin" "$o/mix.wav" "$r/silent.wav"
+expect 0 out "speech.bin"
+lines out 6
+lines err 0
+run --measure --format json "$o/speech.bin" "$r/silent.wav"
+expect 0 out "\"speech_level_dbov\": null"
+grep -qF "{\"file\": \"$o/speech.bin\", \"duration_s\": " "$work/out" && pass || fail "no JSON row for KOR"
+run --measure --format csv "$r/speech.wav" "$r/missing.wav"
+expect 1 err "sonaris-convert: $r/missing.wav: cannot open the file"
+lines out 2
+[ "$(ls -A "$o" | sort)" = "$before" ] && pass || fail "--measure wrote into $o"
+work_folders 0
+
 # Refused jobs: one line naming the file and the reason, exit status 1, no
 # output, the working folder kept for inspection.
 run -b 60 "$r/speech.wav" -o "$o/outside.wav"

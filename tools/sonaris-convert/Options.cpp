@@ -95,6 +95,8 @@ public:
         }
         if (result_.ok() && options().action == Options::Action::Convert)
             Check();
+        if (result_.ok() && options().action == Options::Action::Measure)
+            CheckMeasure();
         return std::move(result_);
     }
 
@@ -207,6 +209,25 @@ private:
                  options().quiet = true;
                  return std::string();
              }},
+            {nullptr, "measure", false,
+             [this](auto, auto) {
+                 if (options().action == Options::Action::Convert)
+                     options().action = Options::Action::Measure;
+                 return std::string();
+             }},
+            {nullptr, "format", true,
+             [this](auto name, auto v) {
+                 formatDetail_ = name;
+                 if (v == "table")
+                     options().measureFormat = MeasureFormat::Table;
+                 else if (v == "csv")
+                     options().measureFormat = MeasureFormat::Csv;
+                 else if (v == "json")
+                     options().measureFormat = MeasureFormat::Json;
+                 else
+                     return std::string(name) + ": '" + std::string(v) + "' is no format; use table, csv or json";
+                 return std::string();
+             }},
             {"h", "help", false,
              [this](auto, auto) {
                  options().action = Options::Action::Help;
@@ -278,10 +299,21 @@ private:
             ParseShortOptions(args, i);
     }
 
+    // --measure reads files and writes nothing.
+    void CheckMeasure()
+    {
+        if (options().sources.empty())
+            return Refuse("--measure needs a file to measure");
+        if (!options().output.empty())
+            return Refuse("--measure writes nothing; it takes no output");
+    }
+
     // Rules that involve more than one option.
     void Check()
     {
         const Job& job = settings();
+        if (!formatDetail_.empty())
+            return Refuse(formatDetail_ + " goes with --measure");
         if (options().sources.empty())
             return Refuse("no recording given");
         if (options().output.empty())
@@ -300,6 +332,8 @@ private:
     ParsedOptions result_;
     // The first option seen that only makes sense with a second source.
     std::string mixDetail_;
+    // Set when --format was given, which only --measure takes.
+    std::string formatDetail_;
 };
 
 } // namespace
@@ -366,6 +400,24 @@ Channel 2 (a second recording mixed in):
 A TIME is in seconds, exact to the sample (1/8000 s) of the prepared 8 kHz
 audio: 12, 12.5, 0.000125; or minutes and seconds: 1:30, 1:02:03.5.
 
+Measuring (writes nothing):
+      --measure FILE...  one row of figures per file: duration, sample peak,
+                         true peak, speech level (ITU-T P.56, dBov) and the
+                         share of the file that is speech, loudness and
+                         loudness range (ITU-R BS.1770, EBU R128), the noise
+                         floor (the quietest half second), and the silence
+                         before the first and after the last speech. Files
+                         are recordings of any format above, or MOH, LUN,
+                         KOR and KOR_HQ files, which are decoded first. A
+                         figure without a value (the speech level of digital
+                         silence, the loudness of less than 0.4 s) is "-"
+      --format FORMAT    table (default), csv or json: JSON gives one object
+                         per file with the keys file, duration_s,
+                         sample_peak_dbfs, true_peak_dbtp, speech_level_dbov,
+                         activity (0 to 1), loudness_lufs, loudness_range_lu,
+                         noise_floor_dbfs, lead_silence_s and tail_silence_s,
+                         null where a figure has no value
+
 Running:
   -j, --jobs N           convert N recordings at the same time (default 1;
                          0: one per processor)
@@ -394,6 +446,7 @@ Examples:
   sonaris-convert -t kor -b 2 -e 14.5 speech.flac -o speech.bin
   sonaris-convert -t lun speech.wav --mix music.wav -d 1.5 -r 70 -o mix.wav
   sonaris-convert -t kor-hq -j 4 recordings/ -o announcements/
+  sonaris-convert --measure --format csv prompts/*.wav
 )";
 }
 

@@ -3,6 +3,7 @@
 // The command line of sonaris-convert, parsed into the settings of its jobs.
 
 #include "Job.h"
+#include "MeasureReport.h"
 
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace sonaris::convert {
 
 struct Options {
-    enum class Action { Convert, Help, Version };
+    enum class Action { Convert, Measure, Help, Version };
     Action action = Action::Convert;
 
     // Target, channel settings (without sources), delay and reduction,
@@ -26,6 +27,8 @@ struct Options {
     bool quiet = false;
     // Where the private working folders go; empty for $TMPDIR or /tmp.
     std::string workRoot;
+    // How --measure shows its figures.
+    MeasureFormat measureFormat = MeasureFormat::Table;
 };
 
 struct ParsedOptions {

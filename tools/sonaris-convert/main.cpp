@@ -6,6 +6,7 @@
 #include "CoderCheck.h"
 #include "Console.h"
 #include "JobPlan.h"
+#include "MeasureReport.h"
 #include "Options.h"
 #include "WorkFiles.h"
 
@@ -101,6 +102,28 @@ bool WritesToStandardOutput(const std::vector<Job>& jobs)
     return false;
 }
 
+// --measure: the figures of every file on standard output, the files that
+// cannot be read on standard error.
+int MeasureFiles(const Options& options)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<MeasuredFile> files;
+    bool failed = false;
+    for (const std::string& path : options.sources) {
+        MeasuredFile file{path, {}};
+        std::string error;
+        if (!MeasureFile(path, file.figures, error)) {
+            std::fprintf(stderr, "%s: %s: %s\n", ProgramName, path.c_str(), error.c_str());
+            failed = true;
+            continue;
+        }
+        files.push_back(std::move(file));
+    }
+    if (!files.empty() || options.measureFormat == MeasureFormat::Json)
+        std::fputs(FormatMeasurements(files, options.measureFormat).c_str(), stdout);
+    return failed ? kExitSomeFailed : kExitAllConverted;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +138,8 @@ int main(int argc, char** argv)
     }
     if (options.action == Options::Action::Version)
         return PrintVersion();
+    if (options.action == Options::Action::Measure)
+        return MeasureFiles(options);
 
     const JobPlan plan = PlanJobs(options);
     if (!plan.ok())
