@@ -130,10 +130,9 @@ private:
 };
 
 // A second recording for channel 2.
-inline convert::ChannelSettings SecondChannel(const std::string& source, convert::Selection selection = {},
-                                              int levelDb = convert::DefaultLevelDb)
+inline ChannelSettings SecondChannel(const std::string& source, Selection selection = {}, int levelDb = DefaultLevelDb)
 {
-    convert::ChannelSettings channel;
+    ChannelSettings channel;
     channel.source = source;
     channel.selection = selection;
     channel.levelDb = levelDb;

@@ -1,14 +1,15 @@
 #include "JobRunner.h"
 
 #include "CoderCheck.h"
-#include "MemoryConversion.h"
+#include "EnglishWording.h"
 #include "OutputFile.h"
 #include "RecordingIntake.h"
 #include "Targets.h"
-#include "WizardDriver.h"
 #include "WorkFiles.h"
 
 #include "decode/SourceDecoder.h"
+#include "workflow/MemoryConversion.h"
+#include "workflow/WizardDriver.h"
 
 #include <filesystem>
 #include <optional>
@@ -80,17 +81,17 @@ public:
         const StageProgress progress = [this](Stage stage, double within, std::string_view doing) {
             Report(stage, within, doing);
         };
-        std::optional<WizardOutcome> inMemory;
+        std::optional<ConversionOutcome> inMemory;
         if (!settings_.keepWork)
             inMemory = ConvertInMemory(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
-                                       settings_.environment, settings_.sectionMemory, progress);
-        const WizardOutcome outcome =
+                                       settings_.environment, English(), settings_.sectionMemory, progress);
+        const ConversionOutcome outcome =
             inMemory ? *inMemory
                      : DriveWizard(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
-                                   settings_.environment, progress);
+                                   settings_.environment, English(), progress);
         result_.notices.insert(result_.notices.end(), outcome.notices.begin(), outcome.notices.end());
         if (!outcome.ok)
-            return FailInWork(outcome.error);
+            return FailInWork(outcome.text);
         if (const std::string changed = ChangedRecording(); !changed.empty())
             return Fail(changed);
         if (!output_.Deliver(announcement, error))

@@ -4,10 +4,10 @@
 // folder, decoding where the chain needs it, the wizard's run, and the
 // output renamed into place when it is complete.
 
-#include "Job.h"
-#include "MemoryConversion.h"
 #include "Phases.h"
 
+#include "workflow/Job.h"
+#include "workflow/MemoryConversion.h"
 #include "workflow/OutputGeneration.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 
 // The command line of sonaris-convert, parsed into the settings of its jobs.
 
-#include "Job.h"
 #include "MeasureReport.h"
+#include "workflow/Job.h"
 
 #include <string>
 #include <vector>
