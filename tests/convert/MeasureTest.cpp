@@ -229,4 +229,27 @@ TEST(MeasureOptions, MeasureTakesFilesAndAFormat)
     EXPECT_THAT(parse({"a.wav", "-o", "x.wav", "--format", "csv"}).error, HasSubstr("--format goes with --measure"));
 }
 
+TEST(MeasureOptions, SpeechLevelAndItsRefusals)
+{
+    auto parse = [](std::vector<std::string> args) { return ParseOptions(args); };
+    const ParsedOptions level = parse({"in.wav", "-o", "out.wav", "--speech-level", "-26", "--mix", "m.wav"});
+    ASSERT_TRUE(level.ok()) << level.error;
+    EXPECT_EQ(level.options.settings.speechLevelDbov, -26.0);
+    EXPECT_EQ(parse({"in.wav", "-o", "o", "--speech-level=-23.5dBov"}).options.settings.speechLevelDbov, -23.5);
+    EXPECT_FALSE(parse({"in.wav", "-o", "o"}).options.settings.speechLevelDbov);
+    const ParsedOptions match = parse({"in.wav", "-o", "o", "--match-level", "ref.bin"});
+    ASSERT_TRUE(match.ok()) << match.error;
+    EXPECT_EQ(match.options.matchReference, "ref.bin");
+
+    const std::pair<std::vector<std::string>, const char*> refusals[] = {
+        {{"in.wav", "-o", "o", "--speech-level", "26"}, "as a negative number: -26"},
+        {{"in.wav", "-o", "o", "--speech-level", "-5"}, "'-5' is no speech level"},
+        {{"in.wav", "-o", "o", "--speech-level", "loud"}, "'loud' is no speech level"},
+        {{"in.wav", "-o", "o", "--speech-level", "-26", "--match-level", "r.wav"}, "give one"},
+        {{"in.wav", "-o", "o", "--match-level", "r.wav", "-k"}, "does not go with --keep-work"},
+    };
+    for (const auto& [args, says] : refusals)
+        EXPECT_THAT(parse(args).error, HasSubstr(says)) << says;
+}
+
 } // namespace

@@ -61,18 +61,14 @@ std::string CutOffText(const CutOff& cutOff)
 std::string EnglishWording::Failure(const ConversionOutcome& failed, const Job& job) const
 {
     switch (failed.kind) {
-    case FailureKind::Refused:
-        return failed.refusal ? RefusalText(*failed.refusal) : std::string();
-    case FailureKind::TargetRefused:
-        return "the target cannot be chosen";
-    case FailureKind::NoLog:
-        return "cannot create the log in " + failed.file;
+    case FailureKind::Refused: return failed.refusal ? RefusalText(*failed.refusal) : std::string();
+    case FailureKind::TargetRefused: return "the target cannot be chosen";
+    case FailureKind::NoLog: return "cannot create the log in " + failed.file;
     case FailureKind::OutputFailed:
         if (!failed.file.empty())
             return "Error while writing " + failed.file + ": " + failed.libraryMessage;
         break;
-    default:
-        break;
+    default: break;
     }
     // A recording's own failures name the second recording.
     std::string text;

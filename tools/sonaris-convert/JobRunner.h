@@ -10,6 +10,7 @@
 #include "workflow/MemoryConversion.h"
 #include "workflow/OutputGeneration.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct JobResult {
     std::string chainSource2;
     bool decoded1 = false;
     bool decoded2 = false;
+    // The speech levels reached, for recordings that were given one.
+    std::optional<ConversionOutcome::SpeechLevelReached> speech1;
+    std::optional<ConversionOutcome::SpeechLevelReached> speech2;
 };
 
 // Runs `job`. The output, the coder library and the recordings' rates are

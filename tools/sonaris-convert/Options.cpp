@@ -3,6 +3,8 @@
 #include "Targets.h"
 #include "TimeValue.h"
 
+#include "workflow/SpeechTarget.h"
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -67,6 +69,25 @@ std::string ParseTimeOption(std::string_view option, std::string_view text, uint
         return std::string(option) + ": '" + std::string(text) +
                "' is no time; use seconds such as 12, 12.5 or 0.000125, or minutes as 1:30";
     bytes = *reading.bytes;
+    return {};
+}
+
+// A speech level in dBov, "dBov" allowed after the number.
+std::string ParseSpeechLevel(std::string_view option, std::string_view text, std::optional<double>& level)
+{
+    std::string_view number = WithoutSuffix(text, "dBov");
+    if (!number.empty() && number.front() == '+')
+        number.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const bool read = !number.empty() && error == std::errc{} && end == number.data() + number.size();
+    if (read && value > 0.0 && -value >= QuietestSpeechLevel && -value <= LoudestSpeechLevel)
+        return std::string(option) + ": a speech level is given below full scale, as a negative number: -" +
+               std::string(number);
+    if (!read || !(value >= QuietestSpeechLevel && value <= LoudestSpeechLevel))
+        return std::string(option) + ": '" + std::string(text) +
+               "' is no speech level; use -50 to -10 (dBov), such as -26";
+    level = value;
     return {};
 }
 
@@ -143,6 +164,19 @@ private:
              }},
             {"l", "level", true,
              [this](auto name, auto v) { return ParseLevel(name, v, settings().channel1.levelDb); }},
+            {nullptr, "speech-level", true,
+             [this](auto name, auto v) {
+                 speechDetail_ = name;
+                 return ParseSpeechLevel(name, v, settings().speechLevelDbov);
+             }},
+            {nullptr, "match-level", true,
+             [this](auto name, auto v) {
+                 speechDetail_ = name;
+                 if (v.empty())
+                     return std::string(name) + " needs a file";
+                 options().matchReference = std::string(v);
+                 return std::string();
+             }},
             {"m", "mix", true,
              [this](auto name, auto v) {
                  if (v.empty())
@@ -314,6 +348,10 @@ private:
         const Job& job = settings();
         if (!formatDetail_.empty())
             return Refuse(formatDetail_ + " goes with --measure");
+        if (settings().speechLevelDbov && !options().matchReference.empty())
+            return Refuse("--speech-level and --match-level both set the speech level; give one");
+        if (!speechDetail_.empty() && options().keepWork)
+            return Refuse(speechDetail_ + " sets the level in memory; it does not go with --keep-work");
         if (options().sources.empty())
             return Refuse("no recording given");
         if (options().output.empty())
@@ -334,6 +372,8 @@ private:
     std::string mixDetail_;
     // Set when --format was given, which only --measure takes.
     std::string formatDetail_;
+    // Set when a speech level was asked for.
+    std::string speechDetail_;
 };
 
 } // namespace
@@ -378,6 +418,15 @@ Channel 1 (the recording):
                          1200 s for lun); an end past the recording stands
                          for its end
   -l, --level DB         peak level, -8 to -28 in steps of 2 (default -14)
+      --speech-level DBOV
+                         bring each recording's speech to this active speech
+                         level (ITU-T P.56, -50 to -10 dBov; -26 is usual for
+                         telephone prompts) with one gain, the peak level
+                         staying the ceiling: a recording that would pass it
+                         is held at the peak level, and its line says how far
+                         short it stayed. Without it the peak sets the level
+      --match-level FILE the same, to the speech level measured in FILE (a
+                         recording or an announcement file)
 
 Channel 2 (a second recording mixed in):
   -m, --mix FILE         the second recording

@@ -27,6 +27,9 @@ struct Options {
     bool quiet = false;
     // Where the private working folders go; empty for $TMPDIR or /tmp.
     std::string workRoot;
+    // --match-level: the file whose speech level every recording is
+    // brought to; empty without it.
+    std::string matchReference;
     // How --measure shows its figures.
     MeasureFormat measureFormat = MeasureFormat::Table;
 };

@@ -11,7 +11,9 @@
 #include "WorkFiles.h"
 
 #include "platform/ProgramVersion.h"
+#include "workflow/SpeechTarget.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -124,14 +126,36 @@ int MeasureFiles(const Options& options)
     return failed ? kExitSomeFailed : kExitAllConverted;
 }
 
+// --match-level: the speech level of the reference, given to every
+// recording of the run; false with the reason printed.
+bool MatchReference(Options& options)
+{
+    if (options.matchReference.empty())
+        return true;
+    FileMeasurement reference;
+    std::string error;
+    if (!MeasureFile(options.matchReference, reference, error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", ProgramName, options.matchReference.c_str(), error.c_str());
+        return false;
+    }
+    if (!reference.speech.activeDbov) {
+        std::fprintf(stderr, "%s: %s: no speech to match: the file is digital silence\n", ProgramName,
+                     options.matchReference.c_str());
+        return false;
+    }
+    const double level = std::clamp(*reference.speech.activeDbov, QuietestSpeechLevel, LoudestSpeechLevel);
+    options.settings.speechLevelDbov = level;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok())
         return UsageError(parsed.error);
-    const Options& options = parsed.options;
+    Options& options = parsed.options;
     if (options.action == Options::Action::Help) {
         std::fputs(HelpText().c_str(), stdout);
         return kExitAllConverted;
@@ -141,6 +165,8 @@ int main(int argc, char** argv)
     if (options.action == Options::Action::Measure)
         return MeasureFiles(options);
 
+    if (!MatchReference(options))
+        return kExitSomeFailed;
     const JobPlan plan = PlanJobs(options);
     if (!plan.ok())
         return UsageError(plan.error);
