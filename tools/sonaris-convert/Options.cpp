@@ -384,6 +384,7 @@ std::string HelpText()
 {
     return R"(usage: sonaris-convert [OPTIONS] RECORDING -o OUTPUT
        sonaris-convert [OPTIONS] RECORDING... -o FOLDER
+       sonaris-convert --measure [--format FORMAT] FILE...
 
 Turns recordings into announcement files for the telephone system, with the
 same preparation, cutting, levels, mixing and encoding as the Sonaris wizard:
