@@ -7,9 +7,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 namespace sonaris {
 
@@ -21,6 +25,23 @@ constexpr TextId kMixing{10146};
 constexpr TextId kDelay{10147};
 constexpr TextId kReduction{10148};
 constexpr TextId kDelayRule{10150};
+// The speech readout, by verdict: usual, quiet, loud.
+constexpr TextId kSpeechUsual{10520};
+constexpr TextId kSpeechQuiet{10521};
+constexpr TextId kSpeechLoud{10522};
+constexpr TextId kNoSpeech{10523};
+constexpr TextId kUsualButton{10524};
+constexpr TextId kLowered{10525};
+constexpr TextId kLoweredSilent{10526};
+// The warnings, in a short line each, explained in their tooltips.
+constexpr TextId kMuchBassWhy{10527};
+constexpr TextId kComfortNoiseWhy{10528};
+constexpr TextId kMuchBass{10530};
+constexpr TextId kComfortNoise{10531};
+
+// A level below full scale in whole dB, without its minus sign, which the
+// texts write before it as the slider's label does.
+QString Decibels(double value) { return QString::number(std::max(0L, std::lround(-value))); }
 } // namespace
 
 LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
@@ -29,7 +50,10 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
       delayLabel_(new QLabel(this)),
       delayField_(new QSpinBox(this)),
       reductionLabel_(new QLabel(this)),
-      reductionList_(new QComboBox(this))
+      reductionList_(new QComboBox(this)),
+      lowered_(new QLabel(this)),
+      bassWarning_(new QLabel(this)),
+      comfortWarning_(new QLabel(this))
 {
     const DialogUnits units(this);
     auto* layout = new QGridLayout(this);
@@ -59,6 +83,10 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.levelLabel->setAlignment(Qt::AlignCenter);
         row.levelLabel->setAutoFillBackground(true);
         row.levelLabel->setMinimumWidth(units.x(28));
+        row.speech = new QLabel(this);
+        row.speech->setObjectName(QStringLiteral("speechLevel") + n);
+        row.usual = new QPushButton(this);
+        row.usual->setObjectName(QStringLiteral("usualLevelButton") + n);
         // The channel's heading names its slider and takes Alt to it.
         row.heading->setBuddy(row.level);
         const int top = static_cast<int>(index) * 3;
@@ -67,13 +95,22 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         layout->addWidget(row.duration, top + 1, 2);
         layout->addWidget(row.level, top + 1, 4);
         layout->addWidget(row.levelLabel, top + 1, 5);
+        layout->addWidget(row.usual, top + 1, 6, Qt::AlignLeft);
+        layout->addWidget(row.speech, top + 2, 4, 1, 3, Qt::AlignTop);
         layout->setRowMinimumHeight(top + 2, units.y(6));
+        connect(row.usual, &QPushButton::clicked, this, [this, index] {
+            const ChannelRow& r = rows_[index];
+            if (r.section)
+                r.level->setValue(PositionForUsualLevel(*r.section, Step4Page::LowestLevel, Step4Page::HighestLevel,
+                                                        r.level->value()));
+        });
         connect(row.level, &QSlider::valueChanged, this, [this, index](int position) {
             if (filling_)
                 return;
             if (Step4Page* page = pages_.step4()) {
                 index == 0 ? page->MoveLevel1(position) : page->MoveLevel2(position);
                 ShowLevel(rows_[index], index == 0 ? page->levelPos1 : page->levelPos2);
+                ShowSpeech(index);
             }
         });
     }
@@ -101,14 +138,78 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(delayField_, 7, 3);
     layout->addWidget(reductionLabel_, 8, 1, 1, 2);
     layout->addWidget(reductionList_, 8, 3);
+    lowered_->setObjectName(QStringLiteral("loweredLevel"));
+    bassWarning_->setObjectName(QStringLiteral("bassWarning"));
+    comfortWarning_->setObjectName(QStringLiteral("comfortNoiseWarning"));
+    // The warnings wrap rather than run under the preview panel.
+    bassWarning_->setWordWrap(true);
+    comfortWarning_->setWordWrap(true);
+    layout->addWidget(lowered_, 8, 4);
+    layout->addWidget(bassWarning_, 9, 1, 1, 4);
+    layout->addWidget(comfortWarning_, 10, 1, 1, 4);
     layout->setColumnStretch(6, 1);
-    layout->setRowStretch(9, 1);
+    layout->setRowStretch(11, 1);
     // Keystroke by keystroke, as the user types.
     connect(delayField_, &QSpinBox::valueChanged, this, &LevelsPage::DelayEdited);
     connect(reductionList_, &QComboBox::activated, this, [this](int index) {
-        if (Step4Page* page = pages_.step4(); page && !filling_)
+        if (Step4Page* page = pages_.step4(); page && !filling_) {
             page->ChangeReduction(index);
+            ShowBed();
+        }
     });
+}
+
+void LevelsPage::MeasureSections(const Step4Page& page)
+{
+    if (measured_ == &page || !page.sectionsOpen)
+        return;
+    measured_ = &page;
+    rows_[0].section = MeasureSectionFile(wizard_.state.PathOf(TempFile::Cut1));
+    rows_[1].section.reset();
+    if (wizard_.state.sourceCount == 2)
+        rows_[1].section = MeasureSectionFile(wizard_.state.PathOf(TempFile::Cut2));
+}
+
+void LevelsPage::ShowSpeech(size_t index)
+{
+    ChannelRow& row = rows_[index];
+    row.usual->setEnabled(row.section && row.section->speech.activeDbov);
+    const LevelReadout readout = row.section ? ReadoutAt(*row.section, row.level->value()) : LevelReadout{};
+    if (!row.section) {
+        row.speech->clear();
+    } else if (readout.speechDbov) {
+        const SpeechVerdict verdict = VerdictFor(*readout.speechDbov);
+        const TextId text = verdict == SpeechVerdict::Usual   ? kSpeechUsual
+                            : verdict == SpeechVerdict::Quiet ? kSpeechQuiet
+                                                              : kSpeechLoud;
+        row.speech->setText(texts_.Get(text).arg(Decibels(*readout.speechDbov), Decibels(readout.peakDbfs)));
+    } else {
+        row.speech->setText(texts_.Get(kNoSpeech));
+    }
+    row.speech->setVisible(index == 0 || wizard_.state.sourceCount == 2);
+    if (index == 0)
+        ShowBed();
+}
+
+void LevelsPage::ShowBed()
+{
+    const ChannelRow& row = rows_[0];
+    const LevelReadout readout = row.section ? ReadoutAt(*row.section, row.level->value()) : LevelReadout{};
+    const bool two = wizard_.state.sourceCount == 2;
+    std::optional<double> lowered;
+    if (two && readout.speechDbov) {
+        lowered = LoweredLevel(*readout.speechDbov, static_cast<int>(wizard_.state.reduction1));
+        lowered_->setText(lowered ? texts_.Get(kLowered).arg(Decibels(*lowered)) : texts_.Get(kLoweredSilent));
+    }
+    lowered_->setVisible(two && readout.speechDbov);
+    const bool moh = wizard_.state.targetType == TargetType::Moh;
+    texts_.Apply(bassWarning_, kMuchBass);
+    texts_.Apply(comfortWarning_, kComfortNoise);
+    bassWarning_->setToolTip(texts_.Get(kMuchBassWhy));
+    comfortWarning_->setToolTip(texts_.Get(kComfortNoiseWhy));
+    bassWarning_->setVisible(moh && row.section && row.section->bassShare >= MuchBassShare);
+    // A bed silenced altogether is not music that could be taken for silence.
+    comfortWarning_->setVisible(moh && lowered && *lowered < ComfortNoiseLevel);
 }
 
 void LevelsPage::ShowLevel(ChannelRow& row, int32_t position)
@@ -148,6 +249,8 @@ void LevelsPage::ReloadTexts()
         texts_.Apply(mixingHeading_, kMixing);
         texts_.Apply(delayLabel_, kDelay);
     }
+    texts_.Apply(rows_[0].usual, kUsualButton);
+    texts_.Apply(rows_[1].usual, kUsualButton);
     rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kDuration));
     rows_[1].level->setAccessibleName(texts_.Get(kChannel2));
     if (const auto rule = texts_.Find(kDelayRule)) {
@@ -163,6 +266,7 @@ void LevelsPage::Refresh()
     if (!page)
         return;
     const bool two = wizard_.state.sourceCount == 2;
+    MeasureSections(*page);
     filling_ = true;
     rows_[0].duration->setText(QStringLiteral("%1 s").arg(page->duration1Seconds));
     rows_[0].level->setValue(page->levelPos1);
@@ -175,9 +279,12 @@ void LevelsPage::Refresh()
         reductionList_->setCurrentIndex(wizard_.state.reduction1 / 10);
     }
     filling_ = false;
-    for (QWidget* widget : std::initializer_list<QWidget*>{rows_[1].heading, rows_[1].durationLabel, rows_[1].duration,
-                                                           rows_[1].level, rows_[1].levelLabel, mixingHeading_,
-                                                           delayLabel_, delayField_, reductionLabel_, reductionList_})
+    ShowSpeech(0);
+    ShowSpeech(1);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{rows_[1].heading, rows_[1].durationLabel, rows_[1].duration, rows_[1].level,
+                                         rows_[1].levelLabel, rows_[1].speech, rows_[1].usual, mixingHeading_,
+                                         delayLabel_, delayField_, reductionLabel_, reductionList_})
         widget->setVisible(two);
     // A section that could not be opened leaves what was set up so far.
     rows_[0].levelLabel->setVisible(true);
