@@ -138,4 +138,17 @@ std::optional<double> LoweredLevel(double speechDbov, int reductionPercent)
     return speechDbov + 20.0 * std::log10(factor);
 }
 
+std::optional<SpeechSpan> SpeechSpanOf(const SpeechLevel& level, uint32_t lastSecond)
+{
+    if (!level.leadSamples || !level.tailSamples || level.rate == 0)
+        return std::nullopt;
+    const uint64_t first = *level.leadSamples;
+    // One past the last active sample.
+    const uint64_t last = level.samples - *level.tailSamples;
+    SpeechSpan span;
+    span.beginSeconds = static_cast<uint32_t>(std::min<uint64_t>(first / level.rate, lastSecond));
+    span.endSeconds = static_cast<uint32_t>(std::min<uint64_t>((last + level.rate - 1) / level.rate, lastSecond));
+    return span;
+}
+
 } // namespace sonaris

@@ -65,4 +65,14 @@ int32_t PositionForUsualLevel(const SectionSpeech& section, int32_t lowest, int3
 // `reductionPercent` as the mixing lowers it; none when it is silenced.
 std::optional<double> LoweredLevel(double speechDbov, int reductionPercent);
 
+// Where the speech of a prepared recording begins and ends, in the whole
+// seconds of the trimming sliders, rounded outwards so that no syllable is
+// cut: from the second the first speech falls in to the end of the second
+// the last speech falls in, at most `lastSecond`.
+struct SpeechSpan {
+    uint32_t beginSeconds = 0;
+    uint32_t endSeconds = 0;
+};
+std::optional<SpeechSpan> SpeechSpanOf(const SpeechLevel& level, uint32_t lastSecond);
+
 } // namespace sonaris

@@ -156,6 +156,29 @@ TEST_F(ThroughWindow, SpeechReadoutMovesWithTheSliderAndTheButtonTakesTheNearest
     EXPECT_NEAR(std::stod(field), *ReadoutAt(*section, nearest).speechDbov, 0.5);
 }
 
+// The trimming page's suggestion: begin and end move to the seconds around
+// the speech, rounded outwards, and the selection is what they show.
+TEST_F(ThroughWindow, FitToSpeechTakesTheSecondsAroundTheSpeech)
+{
+    const std::string source = state.programDir + "prompt.wav";
+    std::vector<int16_t> samples(static_cast<size_t>(2.4 * 16000), 0);
+    const std::vector<int16_t> speech = Tone(3.0, 16000, 1, 500.0, 20000.0);
+    samples.insert(samples.end(), speech.begin(), speech.end());
+    samples.insert(samples.end(), static_cast<size_t>(1.3 * 16000), 0);
+    WaveBuilder().Pcm(1, 16000).Data(samples).WriteTo(source);
+    OpenWithOneSource("korButton", source);
+    NextAndPrepare();
+    EXPECT_EQ(Find<QSlider>("beginSlider")->value(), 0);
+    Click("fitToSpeechButton");
+    // The speech runs from 2.4 s to 5.4 s and a little more, as the
+    // envelope falls.
+    EXPECT_EQ(Find<QSlider>("beginSlider")->value(), 2);
+    EXPECT_EQ(Find<QSlider>("endSlider")->value(), 6);
+    EXPECT_EQ(Find<QLabel>("selectedDuration")->text(), QStringLiteral("4 s"));
+    EXPECT_EQ(state.channels[0].selBegin, 2 * BytesPerSecond);
+    EXPECT_EQ(state.channels[0].selEnd, 6 * BytesPerSecond);
+}
+
 TEST_F(ThroughWindow, TwoSourcesWithBackAndALanguageSwitchEqualTheConverter)
 {
     const std::string music = state.programDir + "music.wav";

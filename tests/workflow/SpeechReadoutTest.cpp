@@ -123,6 +123,25 @@ TEST(SpeechReadout, ShareOfBass)
     EXPECT_LT(MeasureSection(voice.data(), voice.size()).bassShare, 0.05);
 }
 
+// The trimming suggestion: the seconds around the speech, rounded outwards.
+TEST(SpeechReadout, SpanOfTheSpeechInWholeSeconds)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(2.4 * 8000), 0);
+    const std::vector<int16_t> speech = SpeechLike(3.0, 6000.0);
+    samples.insert(samples.end(), speech.begin(), speech.end());
+    samples.insert(samples.end(), static_cast<size_t>(1.3 * 8000), 0);
+    const SectionSpeech section = MeasureSection(samples.data(), samples.size());
+    // The syllables of SpeechLike start at its first sample; the speech
+    // ends within 5.4 … 5.7 s, with the envelope's fall.
+    const auto span = SpeechSpanOf(section.speech, 6);
+    ASSERT_TRUE(span);
+    EXPECT_EQ(span->beginSeconds, 2u);
+    EXPECT_EQ(span->endSeconds, 6u);
+    EXPECT_EQ(SpeechSpanOf(section.speech, 5)->endSeconds, 5u);
+    const std::vector<int16_t> silence(16000, 0);
+    EXPECT_FALSE(SpeechSpanOf(MeasureSection(silence.data(), silence.size()).speech, 2));
+}
+
 TEST(SpeechReadout, SectionFileAsTheSamples)
 {
     const std::vector<int16_t> samples = SpeechLike(3.0, 4000.0);

@@ -2,11 +2,13 @@
 
 #include "WaveformOverview.h"
 #include "ui/app/DialogUnits.h"
+#include "workflow/SpeechReadout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
 
 namespace sonaris {
@@ -16,6 +18,7 @@ constexpr TextId kBegin{10122};
 constexpr TextId kEnd{10123};
 constexpr TextId kTotal{10124};
 constexpr TextId kSelected{10125};
+constexpr TextId kFitToSpeech{10529};
 
 QString Seconds(uint32_t seconds) { return QStringLiteral("%1 s").arg(seconds); }
 } // namespace
@@ -32,7 +35,8 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
       endLabel_(new QLabel(this)),
       beginSlider_(new QSlider(Qt::Horizontal, this)),
       endSlider_(new QSlider(Qt::Horizontal, this)),
-      overview_(new WaveformOverview(this, wizard.state))
+      overview_(new WaveformOverview(this, wizard.state)),
+      fitButton_(new QPushButton(this))
 {
     const DialogUnits units(this);
     phaseList_->setObjectName(QStringLiteral("phaseList"));
@@ -45,6 +49,8 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     endLabel_->setObjectName(QStringLiteral("endLabel"));
     beginSlider_->setObjectName(QStringLiteral("beginSlider"));
     endSlider_->setObjectName(QStringLiteral("endSlider"));
+    fitButton_->setObjectName(QStringLiteral("fitToSpeechButton"));
+    connect(fitButton_, &QPushButton::clicked, this, &TrimPage::FitToSpeech);
     beginSlider_->setTickPosition(QSlider::TicksAbove);
     endSlider_->setTickPosition(QSlider::TicksBelow);
     beginLabel_->setBuddy(beginSlider_);
@@ -83,13 +89,14 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(endLabel_, 4, 0);
     layout->addWidget(endSlider_, 4, 1, 1, 3);
     layout->addWidget(overview_, 5, 1, 1, 3);
+    layout->addWidget(fitButton_, 6, 1, Qt::AlignLeft);
     auto* lists = new QHBoxLayout;
     lists->setSpacing(0);
     lists->addWidget(phaseList_, 3);
     lists->addWidget(resultList_, 1);
     layout->addLayout(lists, 0, 0, 6, 4);
     layout->setColumnStretch(3, 1);
-    layout->setRowStretch(6, 1);
+    layout->setRowStretch(7, 1);
     ShowTrimmingView(false);
     phaseList_->hide();
     resultList_->hide();
@@ -97,8 +104,9 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
 
 void TrimPage::ShowTrimmingView(bool shown)
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{totalLabel_, totalValue_, selectedLabel_, selectedValue_,
-                                                           beginLabel_, endLabel_, beginSlider_, endSlider_, overview_})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{totalLabel_, totalValue_, selectedLabel_, selectedValue_, beginLabel_,
+                                         endLabel_, beginSlider_, endSlider_, overview_, fitButton_})
         widget->setVisible(shown);
 }
 
@@ -165,6 +173,23 @@ void TrimPage::EndMoved()
                                  static_cast<uint32_t>(endSlider_->value())));
 }
 
+void TrimPage::FitToSpeech()
+{
+    Step3Page* page = pages_.step3();
+    if (!page)
+        return;
+    const auto section = MeasureSectionFile(page->preparation.workFile);
+    const auto span =
+        section ? SpeechSpanOf(section->speech, static_cast<uint32_t>(beginSlider_->maximum())) : std::nullopt;
+    if (!span)
+        return;
+    // The end first when it moves towards the start, so that the rules of
+    // the sliders never see an end before the begin.
+    Show(page->MoveEndSlider(static_cast<uint32_t>(beginSlider_->value()), span->endSeconds));
+    Show(page->MoveBeginSlider(span->beginSeconds, static_cast<uint32_t>(endSlider_->value())));
+    Show(page->MoveEndSlider(static_cast<uint32_t>(beginSlider_->value()), span->endSeconds));
+}
+
 void TrimPage::Show(const SliderSelection& selection)
 {
     const QSignalBlocker blockBegin(beginSlider_);
@@ -183,6 +208,7 @@ void TrimPage::ReloadTexts()
     texts_.Apply(endLabel_, kEnd);
     texts_.Apply(totalLabel_, kTotal);
     texts_.Apply(selectedLabel_, kSelected);
+    texts_.Apply(fitButton_, kFitToSpeech);
     overview_->ReloadTexts();
     UpdateAccessKeys();
 }

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QSlider;
 
 namespace sonaris {
@@ -32,6 +33,9 @@ public:
 private:
     void BeginMoved();
     void EndMoved();
+    // Moves begin and end to the first and last speech of the prepared
+    // source, in whole seconds outwards.
+    void FitToSpeech();
     void Show(const SliderSelection& selection);
     void ShowTrimmingView(bool shown);
 
@@ -46,6 +50,7 @@ private:
     QSlider* beginSlider_;
     QSlider* endSlider_;
     WaveformOverview* overview_;
+    QPushButton* fitButton_;
     bool trimming_ = false;
 };
 
