@@ -56,7 +56,8 @@ Loudness LoudnessMeter::Result() const
     double integrated = 0.0;
     const int integratedStatus = ebur128_loudness_global(state_->get(), &integrated);
     loudness.integratedLufs = Finite(integratedStatus, integrated);
-    if (static_cast<double>(frames_) >= kShortTermSeconds * rate_) {
+    // A range needs a 3 s block, and loudness to range over.
+    if (loudness.integratedLufs && static_cast<double>(frames_) >= kShortTermSeconds * rate_) {
         double range = 0.0;
         const int rangeStatus = ebur128_loudness_range(state_->get(), &range);
         loudness.rangeLu = Finite(rangeStatus, range);

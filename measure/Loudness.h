@@ -15,7 +15,8 @@ struct Loudness {
     // None where the signal holds no gated block of 0.4 s (shorter, or
     // silent).
     std::optional<double> integratedLufs;
-    // None for a signal shorter than the 3 s of one short-term block.
+    // None for a signal shorter than the 3 s of one short-term block, or
+    // without an integrated loudness.
     std::optional<double> rangeLu;
     // The highest of the channels' true peaks; none for digital silence.
     std::optional<double> truePeakDbtp;

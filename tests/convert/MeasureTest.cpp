@@ -116,8 +116,9 @@ TEST_F(MeasureTest, ShortAndSilentSignals)
     EXPECT_TRUE(two.loudness.integratedLufs);
     EXPECT_FALSE(two.loudness.rangeLu);
 
-    const FileMeasurement silence = Figures(std::vector<int16_t>(16000, 0), 1, 8000);
+    const FileMeasurement silence = Figures(std::vector<int16_t>(40000, 0), 1, 8000);
     EXPECT_FALSE(silence.loudness.integratedLufs);
+    EXPECT_FALSE(silence.loudness.rangeLu);
     EXPECT_FALSE(silence.loudness.truePeakDbtp);
     EXPECT_FALSE(silence.speech.activeDbov);
     EXPECT_FALSE(silence.speech.peakDbfs);
