@@ -21,6 +21,7 @@ namespace sonaris {
 namespace {
 
 constexpr size_t kBlockFrames = 8192;
+constexpr uint64_t kLongestKorSamples = uint64_t{TesselSampleRate} * 3600;
 
 struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -55,21 +56,29 @@ bool MeasureKor(FileHandle& in, uint64_t length, const uint8_t* header, FileMeas
         error = "a KOR file with the unknown codec \"" + codec + "\"";
         return false;
     }
+    // The Tessel words are decoded in one piece: a payload of more than an
+    // hour, far more than any KOR announcement holds, is not read into
+    // memory.
+    const uint64_t payload = length - KorFileHeader::Size;
+    if (tessel && payload / 2 * TesselCodesPerWord(TesselDefaultBitRate) > kLongestKorSamples) {
+        error = "longer than an hour: no KOR announcement is";
+        return false;
+    }
     SignalMeasure measure(1, TesselSampleRate);
     std::vector<uint16_t> words;
     std::vector<int16_t> samples;
-    const bool read = in.Seek(KorFileHeader::Size) &&
-                      ReadBlocks(in, (length - KorFileHeader::Size) / 2 * 2, 2, [&](const uint8_t* bytes, size_t n) {
-                          if (tessel) {
-                              for (size_t i = 0; i + 1 < n; i += 2)
-                                  words.push_back(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
-                              return;
-                          }
-                          samples.resize(n / 2);
-                          for (size_t i = 0; i < samples.size(); ++i)
-                              samples[i] = LittleEndianSample(bytes + 2 * i);
-                          measure.Add(samples.data(), samples.size());
-                      });
+    const bool read =
+        in.Seek(KorFileHeader::Size) && ReadBlocks(in, payload / 2 * 2, 2, [&](const uint8_t* bytes, size_t n) {
+            if (tessel) {
+                for (size_t i = 0; i + 1 < n; i += 2)
+                    words.push_back(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
+                return;
+            }
+            samples.resize(n / 2);
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = LittleEndianSample(bytes + 2 * i);
+            measure.Add(samples.data(), samples.size());
+        });
     if (!read) {
         error = "cannot read the file";
         return false;

@@ -181,6 +181,15 @@ TEST_F(MeasureTest, UnreadableFilesSayWhy)
     WriteFile(dir_ / "text.wav", Bytes{'h', 'e', 'l', 'l', 'o'});
     EXPECT_FALSE(MeasureFile((dir_ / "text.wav").string(), result, error));
     EXPECT_THAT(error, HasSubstr("not a recording"));
+    // A KOR header before hours of payload (a sparse file): not read into
+    // memory to be decoded in one piece.
+    KorFileHeader header = KorFileHeader::At(LocalTime{});
+    header.SetCodec(KorCodecTessel);
+    const auto huge = dir_ / "huge.bin";
+    WriteFile(huge, Bytes(header.bytes.begin(), header.bytes.end()));
+    std::filesystem::resize_file(huge, uint64_t{1} << 32);
+    EXPECT_FALSE(MeasureFile(huge.string(), result, error));
+    EXPECT_THAT(error, HasSubstr("longer than an hour"));
 }
 
 // JSON and CSV carry exactly the named keys, null or empty where a figure
