@@ -73,6 +73,10 @@ public:
     void Stop();
     void Forward();
     void SetDelay();
+    // On the trimming step: plays the first and then the last `edgeBytes`
+    // of the selection, so that the user hears where it begins and where it
+    // ends; a selection shorter than both is played once, whole.
+    void PlayEdges(uint32_t edgeBytes);
     // The user ticked or cleared "Only channel 1".
     void OnlyChannel1Clicked(bool ticked);
     // A tick of timer 8.
@@ -84,7 +88,9 @@ public:
 
 private:
     void OnDeviceNotice(AudioDevice::Notice notice, uint32_t error);
-    void PlayFromIdle();
+    // Opens the plan's file and plays `range` of it (the plan's own when
+    // none); false after a failure, which has been stated.
+    bool PlayFromIdle(const std::optional<PlayRange>& range = std::nullopt);
     void Resume();
     // A device command failed: stop, then Failed with the command's line.
     void CommandFailed(const char* format, uint32_t error);
@@ -104,6 +110,8 @@ private:
     bool onlyChannel1_ = true;
     bool twoSourceMode_ = false;
     std::optional<TextId> labelText_;
+    // The end of the selection, played when its start has been heard.
+    std::optional<PlayRange> lastEdge_;
 };
 
 } // namespace sonaris

@@ -107,6 +107,31 @@ TEST_F(PlayerSound, TheTrimmedSelectionIsPlayedExactly)
                                                    "Player: Stopped ..."));
 }
 
+// The edges of a selection as heard: its first second, then its last, and
+// nothing of what lies between.
+TEST_F(PlayerSound, TheEdgesOfTheSelectionAreHeardOneAfterTheOther)
+{
+    const auto samples = PreparedNoise(6.0);
+    session.OnTrimStep(8000, 88000);
+    PlayerPanelWidget& p = OpenPanel();
+    StartRecording();
+    p.player().PlayEdges(16000);
+    ASSERT_EQ(p.panel().playState(), PlayerPanel::Playing);
+    const auto recording = RecordToTheEnd(10000);
+
+    const auto start = Slice(samples, 8000, 24000);
+    const auto end = Slice(samples, 72000, 88000);
+    const auto heardStart = Follow(recording, start);
+    ASSERT_TRUE(heardStart.has_value()) << "the start was not heard";
+    EXPECT_EQ(heardStart->samples, start.size());
+    const auto heardEnd = Follow(recording, end, heardStart->end);
+    ASSERT_TRUE(heardEnd.has_value()) << "the end was not heard after the start";
+    EXPECT_EQ(heardEnd->samples, end.size());
+    EXPECT_TRUE(AllZero(recording, 0, heardStart->start)) << "something was heard before the start";
+    EXPECT_TRUE(AllZero(recording, heardStart->end, heardEnd->start)) << "something was heard between the edges";
+    EXPECT_TRUE(AllZero(recording, heardEnd->end, recording.size())) << "something was heard after the end";
+}
+
 TEST_F(PlayerSound, APauseLeavesAGapButLosesNoSample)
 {
     const auto samples = PreparedNoise(4.0);

@@ -82,6 +82,48 @@ TEST_F(WindowSound, TrimmingPagePlaysTheSelectedSecondsOfThePreparedSource)
     ExpectHeardExactly(recording, std::vector<int16_t>(prepared.begin() + 8000, prepared.begin() + 4 * 8000));
 }
 
+// The trimming page's suggestion moves the sliders to the speech and plays
+// the first and last two seconds of the new selection.
+TEST_F(WindowSound, FitToSpeechPlaysBothEdgesOfTheSelection)
+{
+    const std::string source = state.programDir + "prompt.wav";
+    std::vector<int16_t> samples(12000, 0);
+    const auto noise = LoudNoise(6 * 8000, 5);
+    samples.insert(samples.end(), noise.begin(), noise.end());
+    samples.insert(samples.end(), 9600, 0);
+    WaveBuilder().Pcm(1, 8000).Data(samples).WriteTo(source);
+    Open();
+    Click("mohButton");
+    Click("forwardButton");
+    Click("oneSourceButton");
+    dialogs.nextFiles.push_back(QString::fromStdString(source));
+    Click("browseButton1");
+    Click("forwardButton");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Find<QSlider>("endSlider") && Find<QSlider>("endSlider")->isVisible(); }, 15000));
+    ASSERT_TRUE(recorder.Start()) << "parec does not record the null sink's monitor";
+    Click("fitToSpeechButton");
+    EXPECT_EQ(Find<QSlider>("beginSlider")->value(), 1);
+    EXPECT_EQ(Find<QSlider>("endSlider")->value(), 8);
+    EXPECT_EQ(window->playerPanel()->playState(), PlayerPanel::Playing);
+    EXPECT_TRUE(WaitFor([this] { return window->playerPanel()->playState() == PlayerPanel::Idle; }, 15000));
+    QTest::qWait(400);
+    const auto recording = recorder.Stop();
+
+    const auto prepared = DataSamples(state.PathOf(TempFile::Res1));
+    ASSERT_GE(prepared.size(), 8u * 8000);
+    const std::vector<int16_t> start(prepared.begin() + 8000, prepared.begin() + 3 * 8000);
+    const std::vector<int16_t> end(prepared.begin() + 6 * 8000, prepared.begin() + 8 * 8000);
+    const auto heardStart = Follow(recording, start);
+    ASSERT_TRUE(heardStart.has_value()) << "the start was not heard";
+    EXPECT_EQ(heardStart->samples, start.size());
+    const auto heardEnd = Follow(recording, end, heardStart->end);
+    ASSERT_TRUE(heardEnd.has_value()) << "the end was not heard after the start";
+    EXPECT_EQ(heardEnd->samples, end.size());
+    EXPECT_TRUE(AllZero(recording, heardStart->end, heardEnd->start)) << "something was heard between the edges";
+    EXPECT_TRUE(AllZero(recording, heardEnd->end, recording.size())) << "something was heard after the end";
+}
+
 TEST_F(WindowSound, LevelsPagePlaysTheMix)
 {
     ToTrimmedSource();

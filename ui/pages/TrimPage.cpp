@@ -2,6 +2,7 @@
 
 #include "WaveformOverview.h"
 #include "ui/app/DialogUnits.h"
+#include "ui/player/PlayerPanelWidget.h"
 #include "workflow/SpeechReadout.h"
 
 #include <QGridLayout>
@@ -19,6 +20,8 @@ constexpr TextId kEnd{10123};
 constexpr TextId kTotal{10124};
 constexpr TextId kSelected{10125};
 constexpr TextId kFitToSpeech{10529};
+// How much of each edge of the selection the suggestion plays.
+constexpr uint32_t EdgeSeconds = 2;
 
 QString Seconds(uint32_t seconds) { return QStringLiteral("%1 s").arg(seconds); }
 } // namespace
@@ -188,6 +191,11 @@ void TrimPage::FitToSpeech()
     Show(page->MoveEndSlider(static_cast<uint32_t>(beginSlider_->value()), span->endSeconds));
     Show(page->MoveBeginSlider(span->beginSeconds, static_cast<uint32_t>(endSlider_->value())));
     Show(page->MoveEndSlider(static_cast<uint32_t>(beginSlider_->value()), span->endSeconds));
+    // Both edges to hear, where the page has its preview. The panel's class
+    // has no meta-object of its own: it is found by its name.
+    auto* panel = dynamic_cast<PlayerPanelWidget*>(findChild<QWidget*>(QStringLiteral("playerPanel")));
+    if (panel && panel->livePanel())
+        panel->player().PlayEdges(EdgeSeconds * BytesPerSecond);
 }
 
 void TrimPage::Show(const SliderSelection& selection)

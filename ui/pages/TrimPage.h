@@ -34,7 +34,7 @@ private:
     void BeginMoved();
     void EndMoved();
     // Moves begin and end to the first and last speech of the prepared
-    // source, in whole seconds outwards.
+    // source, in whole seconds outwards, and plays both edges.
     void FitToSpeech();
     void Show(const SliderSelection& selection);
     void ShowTrimmingView(bool shown);
