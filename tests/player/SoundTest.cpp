@@ -119,17 +119,7 @@ TEST_F(PlayerSound, TheEdgesOfTheSelectionAreHeardOneAfterTheOther)
     ASSERT_EQ(p.panel().playState(), PlayerPanel::Playing);
     const auto recording = RecordToTheEnd(10000);
 
-    const auto start = Slice(samples, 8000, 24000);
-    const auto end = Slice(samples, 72000, 88000);
-    const auto heardStart = Follow(recording, start);
-    ASSERT_TRUE(heardStart.has_value()) << "the start was not heard";
-    EXPECT_EQ(heardStart->samples, start.size());
-    const auto heardEnd = Follow(recording, end, heardStart->end);
-    ASSERT_TRUE(heardEnd.has_value()) << "the end was not heard after the start";
-    EXPECT_EQ(heardEnd->samples, end.size());
-    EXPECT_TRUE(AllZero(recording, 0, heardStart->start)) << "something was heard before the start";
-    EXPECT_TRUE(AllZero(recording, heardStart->end, heardEnd->start)) << "something was heard between the edges";
-    EXPECT_TRUE(AllZero(recording, heardEnd->end, recording.size())) << "something was heard after the end";
+    ExpectEdgesHeard(recording, Slice(samples, 8000, 24000), Slice(samples, 72000, 88000));
 }
 
 TEST_F(PlayerSound, APauseLeavesAGapButLosesNoSample)

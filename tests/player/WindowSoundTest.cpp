@@ -34,8 +34,16 @@ protected:
     // prepared and trimmed to seconds 1 to 4.
     void ToTrimmedSource()
     {
+        ToTrimmingPage(LoudNoise(6 * 8000, 5));
+        Find<QSlider>("beginSlider")->setValue(1);
+        Find<QSlider>("endSlider")->setValue(4);
+    }
+
+    // `samples` as the 8 kHz source of music on hold, prepared.
+    void ToTrimmingPage(const std::vector<int16_t>& samples)
+    {
         const std::string source = state.programDir + "noise.wav";
-        WaveBuilder().Pcm(1, 8000).Data(LoudNoise(6 * 8000, 5)).WriteTo(source);
+        WaveBuilder().Pcm(1, 8000).Data(samples).WriteTo(source);
         Open();
         Click("mohButton");
         Click("forwardButton");
@@ -45,8 +53,6 @@ protected:
         Click("forwardButton");
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return Find<QSlider>("endSlider") && Find<QSlider>("endSlider")->isVisible(); }, 15000));
-        Find<QSlider>("beginSlider")->setValue(1);
-        Find<QSlider>("endSlider")->setValue(4);
     }
 
     // Plays the page's preview to its end and returns what was recorded.
@@ -86,21 +92,11 @@ TEST_F(WindowSound, TrimmingPagePlaysTheSelectedSecondsOfThePreparedSource)
 // the first and last two seconds of the new selection.
 TEST_F(WindowSound, FitToSpeechPlaysBothEdgesOfTheSelection)
 {
-    const std::string source = state.programDir + "prompt.wav";
     std::vector<int16_t> samples(12000, 0);
     const auto noise = LoudNoise(6 * 8000, 5);
     samples.insert(samples.end(), noise.begin(), noise.end());
     samples.insert(samples.end(), 9600, 0);
-    WaveBuilder().Pcm(1, 8000).Data(samples).WriteTo(source);
-    Open();
-    Click("mohButton");
-    Click("forwardButton");
-    Click("oneSourceButton");
-    dialogs.nextFiles.push_back(QString::fromStdString(source));
-    Click("browseButton1");
-    Click("forwardButton");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return Find<QSlider>("endSlider") && Find<QSlider>("endSlider")->isVisible(); }, 15000));
+    ToTrimmingPage(samples);
     ASSERT_TRUE(recorder.Start()) << "parec does not record the null sink's monitor";
     Click("fitToSpeechButton");
     EXPECT_EQ(Find<QSlider>("beginSlider")->value(), 1);
@@ -112,16 +108,8 @@ TEST_F(WindowSound, FitToSpeechPlaysBothEdgesOfTheSelection)
 
     const auto prepared = DataSamples(state.PathOf(TempFile::Res1));
     ASSERT_GE(prepared.size(), 8u * 8000);
-    const std::vector<int16_t> start(prepared.begin() + 8000, prepared.begin() + 3 * 8000);
-    const std::vector<int16_t> end(prepared.begin() + 6 * 8000, prepared.begin() + 8 * 8000);
-    const auto heardStart = Follow(recording, start);
-    ASSERT_TRUE(heardStart.has_value()) << "the start was not heard";
-    EXPECT_EQ(heardStart->samples, start.size());
-    const auto heardEnd = Follow(recording, end, heardStart->end);
-    ASSERT_TRUE(heardEnd.has_value()) << "the end was not heard after the start";
-    EXPECT_EQ(heardEnd->samples, end.size());
-    EXPECT_TRUE(AllZero(recording, heardStart->end, heardEnd->start)) << "something was heard between the edges";
-    EXPECT_TRUE(AllZero(recording, heardEnd->end, recording.size())) << "something was heard after the end";
+    ExpectEdgesHeard(recording, std::vector<int16_t>(prepared.begin() + 8000, prepared.begin() + 3 * 8000),
+                     std::vector<int16_t>(prepared.begin() + 6 * 8000, prepared.begin() + 8 * 8000));
 }
 
 TEST_F(WindowSound, LevelsPagePlaysTheMix)
