@@ -55,7 +55,7 @@ void PreviewPlayer::StopPlayback(bool quiet)
     (void)device_.Stop();
     (void)device_.Close();
     playState_ = Idle;
-    lastEdge_.reset();
+    endEdgeNext_ = false;
     if (!quiet) {
         timer_->Stop();
         ShowPictures();
@@ -73,67 +73,61 @@ void PreviewPlayer::Play()
     ShowPictures();
 }
 
-bool PreviewPlayer::PlayFromIdle(const std::optional<PlayRange>& range)
+void PreviewPlayer::PlayEdge(SelectionEdge edge)
+{
+    if (wizard_.state.step != Step::Trim || playState_ == Failed)
+        return;
+    PlayFromIdle(edge);
+    ShowPictures();
+}
+
+void PreviewPlayer::PlayBothEdges()
+{
+    if (wizard_.state.step != Step::Trim || playState_ == Failed)
+        return;
+    const PreviewPlan plan = PlanPreview(wizard_.state, onlyChannel1_);
+    const bool both = plan.end - plan.begin > 2 * EdgeSeconds * BytesPerSecond;
+    PlayFromIdle(both ? std::optional(SelectionEdge::Begin) : std::nullopt);
+    endEdgeNext_ = both && playState_ == Playing;
+    ShowPictures();
+}
+
+void PreviewPlayer::PlayFromIdle(std::optional<SelectionEdge> edge)
 {
     if (device_.IsOpen())
         StopPlayback(false);
 
     ConversionState& s = wizard_.state;
-    const PreviewPlan plan = PlanPreview(s, onlyChannel1_);
+    PreviewPlan plan = PlanPreview(s, onlyChannel1_);
+    if (edge)
+        plan = NarrowToEdge(std::move(plan), *edge);
     if (plan.kind == PreviewPlan::Kind::IllegalStep) {
         playState_ = Failed;
         wizard_.log().Error(kPrefix, Format("Illegal Step value detected (%d)", StepNumber(s.step)));
-        return false;
+        return;
     }
     // A failing job has written its own line; nothing is opened then.
     if (!RunPreviewJobs(wizard_, jobs_, plan)) {
         playState_ = Failed;
-        return false;
+        return;
     }
 
-    if (const uint32_t error = device_.Open(plan.file)) {
-        CommandFailed("Open", error);
-        return false;
-    }
-    if (const uint32_t error = device_.SetTimeFormatBytes()) {
-        CommandFailed("Set", error);
-        return false;
-    }
+    if (const uint32_t error = device_.Open(plan.file))
+        return CommandFailed("Open", error);
+    if (const uint32_t error = device_.SetTimeFormatBytes())
+        return CommandFailed("Set", error);
     view_.SetProgressRange(plan.progressSeconds());
-    if (const uint32_t error = device_.Play(range.value_or(plan.playRange()))) {
-        CommandFailed("Play", error);
-        return false;
-    }
+    if (const uint32_t error = device_.Play(plan.playRange()))
+        return CommandFailed("Play", error);
 
     playState_ = Playing;
     elapsedSeconds_ = 0;
     StartTimer();
-    if (plan.kind != PreviewPlan::Kind::Section)
-        wizard_.log().Write(kPrefix, "Playing ...");
-    else if (!range)
+    if (plan.kind == PreviewPlan::Kind::Section)
         wizard_.log().Write(
             kPrefix, Format("Playing from %d to %d ...", static_cast<int>(plan.begin), static_cast<int>(plan.end)));
     else
-        wizard_.log().Write(kPrefix, Format("Playing from %d to %d ...", static_cast<int>(range->from.value_or(0)),
-                                            static_cast<int>(range->to.value_or(0))));
-    return true;
-}
-
-void PreviewPlayer::PlayEdges(uint32_t edgeBytes)
-{
-    const PreviewPlan plan = PlanPreview(wizard_.state, onlyChannel1_);
-    if (plan.kind != PreviewPlan::Kind::Section || plan.end <= plan.begin)
-        return;
-    edgeBytes -= edgeBytes % 2;
-    std::optional<PlayRange> first;
-    std::optional<PlayRange> last;
-    if (plan.end - plan.begin > 2 * edgeBytes) {
-        first = PlayRange{plan.begin, plan.begin + edgeBytes};
-        last = PlayRange{plan.end - edgeBytes, plan.end};
-    }
-    if (PlayFromIdle(first))
-        lastEdge_ = last;
-    ShowPictures();
+        wizard_.log().Write(kPrefix, "Playing ...");
 }
 
 void PreviewPlayer::Resume()
@@ -249,17 +243,10 @@ void PreviewPlayer::OnDeviceNotice(AudioDevice::Notice notice, uint32_t error)
     // that arrives later belongs to a playback already stopped.
     if (playState_ != Playing && playState_ != Paused)
         return;
-    if (notice == AudioDevice::Notice::Ended && lastEdge_) {
-        // The start of the selection has been heard: now its end.
-        const PlayRange last = *lastEdge_;
-        lastEdge_.reset();
-        if (const uint32_t playError = device_.Play(last)) {
-            CommandFailed("Play", playError);
-            ShowPictures();
-            return;
-        }
-        wizard_.log().Write(kPrefix, Format("Playing from %d to %d ...", static_cast<int>(last.from.value_or(0)),
-                                            static_cast<int>(last.to.value_or(0))));
+    if (notice == AudioDevice::Notice::Ended && endEdgeNext_) {
+        // The begin edge has been heard: now the end edge.
+        PlayFromIdle(SelectionEdge::End);
+        ShowPictures();
     } else if (notice == AudioDevice::Notice::Ended) {
         StopPlayback(false);
     } else {

@@ -73,10 +73,12 @@ public:
     void Stop();
     void Forward();
     void SetDelay();
-    // On the trimming step: plays the first and then the last `edgeBytes`
-    // of the selection, so that the user hears where it begins and where it
-    // ends; a selection shorter than both is played once, whole.
-    void PlayEdges(uint32_t edgeBytes);
+    // On the trimming step: two seconds at an edge of the selection, from
+    // the player's rest or in place of what it plays.
+    void PlayEdge(SelectionEdge edge);
+    // The same at both edges, the end once the begin has been heard: a
+    // selection no longer than both edges is played once, whole.
+    void PlayBothEdges();
     // The user ticked or cleared "Only channel 1".
     void OnlyChannel1Clicked(bool ticked);
     // A tick of timer 8.
@@ -88,9 +90,7 @@ public:
 
 private:
     void OnDeviceNotice(AudioDevice::Notice notice, uint32_t error);
-    // Opens the plan's file and plays `range` of it (the plan's own when
-    // none); false after a failure, which has been stated.
-    bool PlayFromIdle(const std::optional<PlayRange>& range = std::nullopt);
+    void PlayFromIdle(std::optional<SelectionEdge> edge = std::nullopt);
     void Resume();
     // A device command failed: stop, then Failed with the command's line.
     void CommandFailed(const char* format, uint32_t error);
@@ -110,8 +110,8 @@ private:
     bool onlyChannel1_ = true;
     bool twoSourceMode_ = false;
     std::optional<TextId> labelText_;
-    // The end of the selection, played when its start has been heard.
-    std::optional<PlayRange> lastEdge_;
+    // The end edge is to be played when the begin edge has been heard.
+    bool endEdgeNext_ = false;
 };
 
 } // namespace sonaris

@@ -233,13 +233,13 @@ TEST_F(Player, PlayOnTheTrimStepPlaysTheSelectionOfThePreparedFile)
                 ElementsAre("Player: Dialog entered", "Player: Playing from 16000 to 176000 ..."));
 }
 
-// The edges of the selection: its first and last two seconds, the second
-// when the device says the first has ended; a short selection once, whole.
-TEST_F(Player, EdgesPlayTheStartThenTheEndOfTheSelection)
+// Both edges of the selection: its first two seconds, then its last two when
+// the device says the first have ended; a short selection once, whole.
+TEST_F(Player, BothEdgesPlayTheBeginThenTheEndOfTheSelection)
 {
     session.OnTrimStep(16000, 176000);
     PreviewPlayer& p = Open();
-    p.PlayEdges(32000);
+    p.PlayBothEdges();
     EXPECT_EQ(p.playState(), PlayerPanel::Playing);
     EXPECT_THAT(device.commands,
                 ElementsAre("Open " + session.Path("_temp_res1.wav"), "Set bytes", "Play 16000-48000"));
@@ -248,18 +248,19 @@ TEST_F(Player, EdgesPlayTheStartThenTheEndOfTheSelection)
     EXPECT_EQ(device.commands.back(), "Play 144000-176000");
     device.Notify(AudioDevice::Notice::Ended);
     EXPECT_EQ(p.playState(), PlayerPanel::Idle);
-    EXPECT_THAT(session.PlayerLines(), ElementsAre("Player: Dialog entered", "Player: Playing from 16000 to 48000 ...",
-                                                   "Player: Playing from 144000 to 176000 ...", "Player: Stopped ..."));
+    EXPECT_THAT(session.PlayerLines(),
+                ElementsAre("Player: Dialog entered", "Player: Playing from 16000 to 48000 ...", "Player: Stopped ...",
+                            "Player: Playing from 144000 to 176000 ...", "Player: Stopped ..."));
 
-    // Stopped during the first edge, the second does not follow.
-    p.PlayEdges(32000);
+    // Stopped during the begin edge, the end edge does not follow.
+    p.PlayBothEdges();
     p.Stop();
     device.Notify(AudioDevice::Notice::Ended);
     EXPECT_EQ(p.playState(), PlayerPanel::Idle);
     EXPECT_NE(device.commands.back(), "Play 144000-176000");
 
     session.OnTrimStep(16000, 64000);
-    p.PlayEdges(32000);
+    p.PlayBothEdges();
     EXPECT_EQ(device.commands.back(), "Play 16000-64000");
     device.Notify(AudioDevice::Notice::Ended);
     EXPECT_EQ(p.playState(), PlayerPanel::Idle);
@@ -272,6 +273,38 @@ TEST_F(Player, TheSecondPassPlaysTheSecondPreparedFile)
     EXPECT_THAT(device.commands,
                 ElementsAre("Open " + session.Path("_temp_res2.wav"), "Set bytes", "Play 32000-64000"));
     EXPECT_EQ(view.progressRange, 2u);
+}
+
+// Two seconds at an edge of the selection, or all of a shorter one; on the
+// levels step the edges are not the player's to play.
+TEST_F(Player, AnEdgeOfTheSelectionPlaysTwoSecondsThere)
+{
+    struct EdgeCase {
+        uint32_t begin;
+        uint32_t end;
+        SelectionEdge edge;
+        const char* play;
+    };
+    const EdgeCase cases[] = {
+        {16000, 176000, SelectionEdge::Begin, "Play 16000-48000"},
+        {16000, 176000, SelectionEdge::End, "Play 144000-176000"},
+        {16000, 32000, SelectionEdge::Begin, "Play 16000-32000"},
+        {16000, 32000, SelectionEdge::End, "Play 16000-32000"},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.play);
+        device.commands.clear();
+        session.OnTrimStep(c.begin, c.end);
+        PreviewPlayer& p = Open();
+        p.PlayEdge(c.edge);
+        EXPECT_EQ(p.playState(), PlayerPanel::Playing);
+        ASSERT_EQ(device.commands.size(), 3u);
+        EXPECT_EQ(device.commands[2], c.play);
+        // Played again while playing: the edge starts anew.
+        p.PlayEdge(c.edge);
+        EXPECT_EQ(device.commands.back(), c.play);
+        p.StopPlayback(true);
+    }
 }
 
 struct MixCase {

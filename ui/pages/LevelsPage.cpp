@@ -1,5 +1,6 @@
 #include "LevelsPage.h"
 
+#include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 #include "workflow/LevelColour.h"
 
@@ -25,6 +26,7 @@ constexpr TextId kMixing{10146};
 constexpr TextId kDelay{10147};
 constexpr TextId kReduction{10148};
 constexpr TextId kDelayRule{10150};
+constexpr TextId kSourceLevel{10601};
 // The speech readout, by verdict: usual, quiet, loud.
 constexpr TextId kSpeechUsual{10520};
 constexpr TextId kSpeechQuiet{10521};
@@ -39,9 +41,11 @@ constexpr TextId kComfortNoiseWhy{10528};
 constexpr TextId kMuchBass{10530};
 constexpr TextId kComfortNoise{10531};
 
+QString Decibels(int32_t position) { return QStringLiteral("- %1 dB").arg(LevelColour::For(position).decibels); }
+
 // A level below full scale in whole dB, without its minus sign, which the
 // texts write before it as the slider's label does.
-QString Decibels(double value) { return QString::number(std::max(0L, std::lround(-value))); }
+QString SpeechDecibels(double value) { return QString::number(std::max(0L, std::lround(-value))); }
 } // namespace
 
 LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
@@ -78,11 +82,15 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.level->setTickInterval(1);
         row.level->setPageStep(1);
         row.level->setMinimumSize(units.size(90, 20));
+        // A screen reader hears the level as the box beside it shows it.
+        SpeakSliderValue(row.level, Decibels, [](int position) { return -LevelColour::For(position).decibels; });
         row.levelLabel = new QLabel(this);
         row.levelLabel->setObjectName(QStringLiteral("levelLabel") + n);
         row.levelLabel->setAlignment(Qt::AlignCenter);
         row.levelLabel->setAutoFillBackground(true);
         row.levelLabel->setMinimumWidth(units.x(28));
+        // The number keeps clear of its coloured box's edges.
+        row.levelLabel->setMargin(units.x(2));
         row.speech = new QLabel(this);
         row.speech->setObjectName(QStringLiteral("speechLevel") + n);
         row.usual = new QPushButton(this);
@@ -149,6 +157,13 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(comfortWarning_, 10, 1, 1, 4);
     layout->setColumnStretch(6, 1);
     layout->setRowStretch(11, 1);
+    // Tab runs as the page reads: each level with its button from the top,
+    // then the mixing.
+    setTabOrder(rows_[0].level, rows_[0].usual);
+    setTabOrder(rows_[0].usual, rows_[1].level);
+    setTabOrder(rows_[1].level, rows_[1].usual);
+    setTabOrder(rows_[1].usual, delayField_);
+    setTabOrder(delayField_, reductionList_);
     // Keystroke by keystroke, as the user types.
     connect(delayField_, &QSpinBox::valueChanged, this, &LevelsPage::DelayEdited);
     connect(reductionList_, &QComboBox::activated, this, [this](int index) {
@@ -182,7 +197,8 @@ void LevelsPage::ShowSpeech(size_t index)
         const TextId text = verdict == SpeechVerdict::Usual   ? kSpeechUsual
                             : verdict == SpeechVerdict::Quiet ? kSpeechQuiet
                                                               : kSpeechLoud;
-        row.speech->setText(texts_.Get(text).arg(Decibels(*readout.speechDbov), Decibels(readout.peakDbfs)));
+        row.speech->setText(
+            texts_.Get(text).arg(SpeechDecibels(*readout.speechDbov), SpeechDecibels(readout.peakDbfs)));
     } else {
         row.speech->setText(texts_.Get(kNoSpeech));
     }
@@ -199,7 +215,7 @@ void LevelsPage::ShowBed()
     std::optional<double> lowered;
     if (two && readout.speechDbov) {
         lowered = LoweredLevel(*readout.speechDbov, static_cast<int>(wizard_.state.reduction1));
-        lowered_->setText(lowered ? texts_.Get(kLowered).arg(Decibels(*lowered)) : texts_.Get(kLoweredSilent));
+        lowered_->setText(lowered ? texts_.Get(kLowered).arg(SpeechDecibels(*lowered)) : texts_.Get(kLoweredSilent));
     }
     lowered_->setVisible(two && readout.speechDbov);
     const bool moh = wizard_.state.targetType == TargetType::Moh;
@@ -219,7 +235,7 @@ void LevelsPage::ShowLevel(ChannelRow& row, int32_t position)
     palette.setColor(QPalette::Window, QColor(colour.red, colour.green, colour.blue));
     palette.setColor(QPalette::WindowText, Qt::black);
     row.levelLabel->setPalette(palette);
-    row.levelLabel->setText(QStringLiteral("- %1 dB").arg(colour.decibels));
+    row.levelLabel->setText(Decibels(position));
     // The colour says how loud; a screen reader gets the number.
     row.level->setAccessibleDescription(row.levelLabel->text());
 }
@@ -251,7 +267,7 @@ void LevelsPage::ReloadTexts()
     }
     texts_.Apply(rows_[0].usual, kUsualButton);
     texts_.Apply(rows_[1].usual, kUsualButton);
-    rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kDuration));
+    rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kSourceLevel));
     rows_[1].level->setAccessibleName(texts_.Get(kChannel2));
     if (const auto rule = texts_.Find(kDelayRule)) {
         delayField_->setToolTip(*rule);

@@ -1,5 +1,6 @@
 #include "SourcesPage.h"
 
+#include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 #include "ui/app/Dialogs.h"
 
@@ -23,6 +24,7 @@ constexpr TextId kAudioFiles{10104};
 constexpr TextId kAllFiles{10105};
 constexpr TextId kAccepted{10106};
 constexpr TextId kRefused{10107};
+constexpr TextId kOpensChooser{10604};
 } // namespace
 
 QStringList SourcesPage::SourcePatterns()
@@ -55,6 +57,8 @@ SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     const DialogUnits units(this);
     oneSource_->setObjectName(QStringLiteral("oneSourceButton"));
     twoSources_->setObjectName(QStringLiteral("twoSourcesButton"));
+    ClickOnToggleAction(oneSource_);
+    ClickOnToggleAction(twoSources_);
     auto* group = new QButtonGroup(this);
     group->addButton(oneSource_);
     group->addButton(twoSources_);
@@ -132,6 +136,7 @@ void SourcesPage::ShowHeadings()
         const QString heading = texts_.Get(HeadingText(source));
         row.heading->setText(heading);
         row.browse->setAccessibleName(heading);
+        row.browse->setAccessibleDescription(texts_.Get(kOpensChooser));
         row.path->setAccessibleName(heading);
         for (QSvgWidget* mark : {row.accepted, row.refused})
             mark->setAccessibleDescription(heading);

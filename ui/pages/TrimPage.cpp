@@ -1,12 +1,14 @@
 #include "TrimPage.h"
 
 #include "WaveformOverview.h"
+#include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 #include "ui/player/PlayerPanelWidget.h"
 #include "workflow/SpeechReadout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,9 +21,11 @@ constexpr TextId kBegin{10122};
 constexpr TextId kEnd{10123};
 constexpr TextId kTotal{10124};
 constexpr TextId kSelected{10125};
+constexpr TextId kPhases{10605};
+constexpr TextId kResults{10606};
+constexpr TextId kBeginKey{10607};
+constexpr TextId kEndKey{10608};
 constexpr TextId kFitToSpeech{10529};
-// How much of each edge of the selection the suggestion plays.
-constexpr uint32_t EdgeSeconds = 2;
 
 QString Seconds(uint32_t seconds) { return QStringLiteral("%1 s").arg(seconds); }
 } // namespace
@@ -61,6 +65,11 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     for (QSlider* slider : {beginSlider_, endSlider_}) {
         slider->setMinimumSize(units.size(353, 20));
         slider->setSingleStep(1);
+        // A position is a second of the recording.
+        SpeakSliderValue(
+            slider, [](int position) { return Seconds(static_cast<uint32_t>(position)); },
+            [](int position) { return position; });
+        slider->installEventFilter(this);
     }
     // Every move of a slider applies the rules at once, also while dragging.
     connect(beginSlider_, &QSlider::valueChanged, this, &TrimPage::BeginMoved);
@@ -115,6 +124,8 @@ void TrimPage::ShowTrimmingView(bool shown)
 
 void TrimPage::CreatePhaseLists()
 {
+    phaseList_->setAccessibleName(texts_.Get(kPhases));
+    resultList_->setAccessibleName(texts_.Get(kResults));
     phaseList_->clear();
     resultList_->clear();
     phaseList_->show();
@@ -191,11 +202,9 @@ void TrimPage::FitToSpeech()
     Show(page->MoveEndSlider(static_cast<uint32_t>(beginSlider_->value()), span->endSeconds));
     Show(page->MoveBeginSlider(span->beginSeconds, static_cast<uint32_t>(endSlider_->value())));
     Show(page->MoveEndSlider(static_cast<uint32_t>(beginSlider_->value()), span->endSeconds));
-    // Both edges to hear, where the page has its preview. The panel's class
-    // has no meta-object of its own: it is found by its name.
-    auto* panel = dynamic_cast<PlayerPanelWidget*>(findChild<QWidget*>(QStringLiteral("playerPanel")));
-    if (panel && panel->livePanel())
-        panel->player().PlayEdges(EdgeSeconds * BytesPerSecond);
+    // Both edges to hear, where the page has its preview.
+    if (auto* panel = dynamic_cast<PlayerPanelWidget*>(panel_.data()); panel && panel->livePanel())
+        panel->player().PlayBothEdges();
 }
 
 void TrimPage::Show(const SliderSelection& selection)
@@ -217,6 +226,12 @@ void TrimPage::ReloadTexts()
     texts_.Apply(totalLabel_, kTotal);
     texts_.Apply(selectedLabel_, kSelected);
     texts_.Apply(fitButton_, kFitToSpeech);
+    beginSlider_->setAccessibleDescription(texts_.Get(kBeginKey));
+    endSlider_->setAccessibleDescription(texts_.Get(kEndKey));
+    beginSlider_->setToolTip(texts_.Get(kBeginKey));
+    endSlider_->setToolTip(texts_.Get(kEndKey));
+    phaseList_->setAccessibleName(texts_.Get(kPhases));
+    resultList_->setAccessibleName(texts_.Get(kResults));
     overview_->ReloadTexts();
     UpdateAccessKeys();
 }
@@ -228,6 +243,20 @@ void TrimPage::AttachPlayerPanel(QWidget* panel)
     auto* grid = static_cast<QGridLayout*>(layout());
     grid->addWidget(panel, 0, 2, 3, 2, Qt::AlignRight | Qt::AlignTop);
     panel->show();
+    panel_ = panel;
+}
+
+bool TrimPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == beginSlider_ || watched == endSlider_)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            if (auto* panel = dynamic_cast<PlayerPanelWidget*>(panel_.data()); panel && panel->livePanel())
+                panel->player().PlayEdge(watched == beginSlider_ ? SelectionEdge::Begin : SelectionEdge::End);
+            return true;
+        }
+    }
+    return PageWidget::eventFilter(watched, event);
 }
 
 // The sliders keep their own state; the preparation fills the rest.
