@@ -80,6 +80,10 @@ public:
     virtual std::string Notice(const CutOff& cutOff) const = 0;
 };
 
+// The two engines that convert a job: in memory (ConvertInMemory), or
+// through the wizard's chain of intermediate files (DriveWizard).
+enum class ConversionEngine { InMemory, FileChain };
+
 // The stages of a conversion, as the engines report their progress.
 enum class Stage { Decoding1, Decoding2, Preparing1, Preparing2, Cutting, Mixing, Writing };
 

@@ -1,10 +1,11 @@
 #include "MemoryConversion.h"
 
+#include "LevelRules.h"
 #include "SelectionRules.h"
 #include "SignalPreparation.h"
 #include "SourceCheck.h"
 #include "SpeechTarget.h"
-#include "Step4Page.h"
+#include "TargetFacts.h"
 #include "platform/ProgramVersion.h"
 #include "wave/ALaw.h"
 #include "wave/Mixing.h"
@@ -93,8 +94,8 @@ private:
                                          section1->length(), job_.delay2, why2);
         // Two sections too long to hold together: channel 1 is read again
         // from its recording when it is needed, a piece at a time.
-        streamFirst_ = section2 && job_.target != TargetType::Kor && job_.target != TargetType::KorHq &&
-                       size_t{section1->length()} + section2->length() > sectionMemory_;
+        streamFirst_ =
+            section2 && !FactsOf(job_.target).coder && size_t{section1->length()} + section2->length() > sectionMemory_;
         if (!Prepare(first, streamFirst_ ? std::optional<ByteRange>() : section1, Stage::Preparing1, 1))
             return false;
         if (!section1)
@@ -138,7 +139,8 @@ private:
                     return Refuse(*refusal);
             if (const auto cutOff = CutOffAt(delay, length1, length2)) {
                 outcome_.cutOff = cutOff;
-                outcome_.notices.push_back(wording_.Notice(*cutOff));
+                if (std::string notice = wording_.Notice(*cutOff); !notice.empty())
+                    outcome_.notices.push_back(std::move(notice));
             }
         }
         Report(Stage::Mixing, 0, two() ? "mixing" : "setting the level");
@@ -149,8 +151,7 @@ private:
         if (!SetLevel(channels_[1], *job_.channel2, 2))
             return false;
         // The reduction as the list of step 4 takes it.
-        const int entry = ReductionEntry(job_.reductionPercent);
-        const uint32_t reduction = entry >= 0 && entry <= 10 ? static_cast<uint32_t>(10 * entry) : 100;
+        const auto reduction = static_cast<uint32_t>(LevelRules::ReductionOf(ReductionEntry(job_.reductionPercent)));
         const std::vector<int16_t>& overlay = channels_[1].samples;
         mixing_.emplace(channels_[0].range.length(), reinterpret_cast<const uint8_t*>(overlay.data()),
                         static_cast<uint32_t>(2 * overlay.size()), reduction, job_.delay2);
@@ -187,8 +188,7 @@ private:
                 return Fail(FailureKind::LevelFailed, number, error);
         }
         std::optional<LevelSetting> setting =
-            LevelFor(measure.Finish(),
-                     -2 * std::clamp(LevelStep(settings.levelDb), Step4Page::LowestLevel, Step4Page::HighestLevel));
+            LevelFor(measure.Finish(), -2 * LevelRules::ClampLevel(LevelStep(settings.levelDb)));
         if (!setting)
             return Fail(FailureKind::LevelFailed, number,
                         Format("Unable to set volume (%d): %s", number, "AdjustLevel: Level too low (5)"));
@@ -212,20 +212,20 @@ private:
         Report(Stage::Writing, 0, "writing");
         const std::vector<int16_t>& mix = channels_[0].samples;
         const uint32_t bytes = channels_[0].range.length();
-        if (job_.target == TargetType::Kor || job_.target == TargetType::KorHq) {
+        const TargetFacts& target = FactsOf(job_.target);
+        if (target.coder) {
             const std::string input = workDir_ + TempFile::Mix;
             WaveFile wave;
             if (!wave.WritePcm16_8kHz_Mono(input, reinterpret_cast<const uint8_t*>(mix.data()), bytes))
                 return Fail(FailureKind::OutputFailed, 0, wave.lastError);
-            const std::string coderOutput =
-                workDir_ + (job_.target == TargetType::Kor ? TempFile::EncText : TempFile::EncWav);
+            const std::string coderOutput = workDir_ + target.coder->output;
             const std::string failure =
                 WriteKorFile(job_.target, input, coderOutput, outputFile,
                              environment_.coderDir.empty() ? workDir_ : environment_.coderDir, environment_, wave);
             return failure.empty() || Fail(FailureKind::OutputFailed, 0, failure);
         }
         std::optional<uint32_t> version;
-        if (job_.target == TargetType::Moh)
+        if (target.versionChunk)
             version = environment_.versionValue ? environment_.versionValue() : ProgramVersionValue();
         const std::vector<uint8_t> headers = ALawWaveHeaders(bytes / 2, version);
         FileHandle file = FileHandle::OpenForWriting(outputFile);

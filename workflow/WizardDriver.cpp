@@ -2,8 +2,8 @@
 
 #include "HeadlessWizard.h"
 #include "SelectionRules.h"
+#include "TargetFacts.h"
 
-#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -58,12 +58,12 @@ public:
         logPath_ = programDir + LogFileName;
         // No sound output: the pages open no player panel.
         state_.playbackAvailable = false;
-        state_.lunEnabled = job.target == TargetType::Lun;
+        state_.lunEnabled = FactsOf(job.target).needsLunSetting;
         // Error lines are kept as they are written, so a failed step names
         // its reason without reading the log again.
-        state_.logFile.SetListener([this](std::string_view line) {
-            if (const size_t at = line.find(": #"); at != std::string_view::npos)
-                errors_.emplace_back(lines_, std::string(line.substr(at + 3)));
+        state_.logFile.SetListener([this](std::string_view, std::string_view text, bool error) {
+            if (error)
+                errors_.emplace_back(lines_, std::string(text));
             ++lines_;
         });
     }
@@ -145,7 +145,7 @@ private:
     {
         const uint32_t delay = job_.delay2;
         if (delay == 0 || !InWholeSeconds(delay)) {
-            state_.delay2 = delay;
+            Step4Page::StoreDelay(wizard.wizard(), wizard.step4(), delay, {});
         } else {
             const auto seconds = static_cast<int32_t>(delay / BytesPerSecond);
             // The page refuses what its rule refuses; the rule says why.
@@ -157,7 +157,8 @@ private:
         }
         if (const auto cutOff = CutOffAt(delay, section1_.length(), section2_.length())) {
             outcome_.cutOff = cutOff;
-            outcome_.notices.push_back(wording_.Notice(*cutOff));
+            if (std::string notice = wording_.Notice(*cutOff); !notice.empty())
+                outcome_.notices.push_back(std::move(notice));
         }
         return true;
     }
@@ -282,28 +283,6 @@ private:
 };
 
 } // namespace
-
-std::string FirstLogError(const std::string& logPath, size_t first)
-{
-    std::ifstream log(logPath);
-    size_t index = 0;
-    for (std::string line; std::getline(log, line); ++index) {
-        if (index < first)
-            continue;
-        if (const size_t at = line.find(": #"); at != std::string::npos)
-            return line.substr(at + 3);
-    }
-    return {};
-}
-
-size_t LogLineCount(const std::string& logPath)
-{
-    std::ifstream log(logPath);
-    size_t count = 0;
-    for (std::string line; std::getline(log, line);)
-        ++count;
-    return count;
-}
 
 ConversionOutcome DriveWizard(const std::string& programDir, const Job& job, const std::string& source1,
                               const std::string& source2, const std::string& outputFile,

@@ -29,9 +29,4 @@ ConversionOutcome DriveWizard(const std::string& programDir, const Job& job, con
                               const OutputEnvironment& environment, const ConversionWording& wording,
                               const StageProgress& progress = {});
 
-// The text of the first error line ("Prefix: #text") of a log from line
-// `first` (counted from 0) on; empty when there is none.
-std::string FirstLogError(const std::string& logPath, size_t first);
-size_t LogLineCount(const std::string& logPath);
-
 } // namespace sonaris

@@ -151,6 +151,14 @@ inline convert::RunSettings TestSettings(const std::string& workRoot)
     return settings;
 }
 
+// What --keep-work asks of a run: the wizard's chain of files, and its
+// working folder kept.
+inline void KeepWork(convert::RunSettings& settings, bool keep)
+{
+    settings.engine = keep ? ConversionEngine::FileChain : ConversionEngine::InMemory;
+    settings.keepWork = keep;
+}
+
 // The version that the program file of sonaris-convert carries, as MOH
 // files store it.
 inline uint32_t ConverterVersionValue() { return VersionValue(ReadProductVersion(SONARIS_CONVERT_PATH)); }

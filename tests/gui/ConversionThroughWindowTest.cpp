@@ -113,7 +113,7 @@ TEST_F(ThroughWindow, SpeechReadoutMovesWithTheSliderAndTheButtonTakesTheNearest
     auto* slider = Find<QSlider>("levelSlider1");
     auto* readout = Find<QLabel>("speechLevel1");
     std::set<QString> seen;
-    for (int position = Step4Page::LowestLevel; position <= Step4Page::HighestLevel; ++position) {
+    for (int position = LevelRules::LowestLevel; position <= LevelRules::HighestLevel; ++position) {
         slider->setValue(position);
         const LevelReadout expected = ReadoutAt(*section, position);
         const SpeechVerdict verdict = VerdictFor(*expected.speechDbov);
@@ -126,13 +126,13 @@ TEST_F(ThroughWindow, SpeechReadoutMovesWithTheSliderAndTheButtonTakesTheNearest
     // Eleven steps of 2 dB: eleven readouts.
     EXPECT_EQ(seen.size(), 11u);
 
-    slider->setValue(Step4Page::LowestLevel);
+    slider->setValue(LevelRules::LowestLevel);
     Click("usualLevelButton1");
     const int32_t nearest =
-        PositionForUsualLevel(*section, Step4Page::LowestLevel, Step4Page::HighestLevel, Step4Page::LowestLevel);
+        PositionForUsualLevel(*section, LevelRules::LowestLevel, LevelRules::HighestLevel, LevelRules::LowestLevel);
     EXPECT_EQ(slider->value(), nearest);
     EXPECT_EQ(state.channels[0].level, nearest);
-    for (int position = Step4Page::LowestLevel; position <= Step4Page::HighestLevel; ++position)
+    for (int position = LevelRules::LowestLevel; position <= LevelRules::HighestLevel; ++position)
         EXPECT_LE(std::abs(*ReadoutAt(*section, nearest).speechDbov + 26.0),
                   std::abs(*ReadoutAt(*section, position).speechDbov + 26.0) + 1e-9)
             << position;

@@ -1,7 +1,7 @@
 #include "Console.h"
 
-#include "Targets.h"
 #include "TimeValue.h"
+#include "workflow/TargetFacts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +82,7 @@ std::string Console::SuccessLine(const Job& job, const JobResult& result)
     std::string line = "converted " + job.channel1.source;
     if (job.channel2)
         line += " with " + job.channel2->source;
-    line += " -> " + job.output + " (" + TargetByType(job.target).label + ", " + FormatTime(result.lengthBytes);
+    line += " -> " + job.output + " (" + FactsOf(job.target).label + ", " + FormatTime(result.lengthBytes);
     line += SpeechLevelText(job, job.channel1, result.speech1, job.channel2 ? "recording 1 " : "");
     if (job.channel2)
         line += SpeechLevelText(job, *job.channel2, result.speech2, "recording 2 ");

@@ -1,7 +1,7 @@
 #include "EnglishWording.h"
 
-#include "Targets.h"
 #include "TimeValue.h"
+#include "workflow/TargetFacts.h"
 
 #include <utility>
 
@@ -28,7 +28,7 @@ std::string RefusalText(const Refusal& r)
                FormatTime(r.begin) + ", but the prepared recording is only " + FormatTime(r.total) + " long";
     case Refusal::Kind::SectionTooLong:
         return "the section from " + FormatTime(r.begin) + " to " + FormatTime(r.end) + " is " +
-               FormatTime(r.end - r.begin) + " long, but a " + TargetByType(r.target).label + " file holds at most " +
+               FormatTime(r.end - r.begin) + " long, but a " + FactsOf(r.target).label + " file holds at most " +
                FormatTime(r.longest);
     case Refusal::Kind::SecondSectionLonger:
         return "the section of the second recording is " + FormatTime(r.length2) +

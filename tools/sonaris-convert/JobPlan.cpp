@@ -1,6 +1,6 @@
 #include "JobPlan.h"
 
-#include "Targets.h"
+#include "workflow/TargetFacts.h"
 
 #include <algorithm>
 #include <array>
@@ -113,7 +113,7 @@ JobPlan PlanJobs(const Options& options)
     if (plan.outputIsFolder && !fs::exists(output) && (LooksLikeRecording(output) || outputExtension == ".bin"))
         return refuse(output + ": the outputs of several recordings go into a folder, and this names a file");
 
-    const char* extension = TargetByType(options.settings.target).extension;
+    const char* extension = FactsOf(options.settings.target).extension;
     std::map<std::string, std::string> outputs; // output → recording
     for (const fs::path& recording : recordings) {
         Job job = options.settings;

@@ -4,8 +4,8 @@
 #include "EnglishWording.h"
 #include "OutputFile.h"
 #include "RecordingIntake.h"
-#include "Targets.h"
 #include "WorkFiles.h"
+#include "workflow/TargetFacts.h"
 
 #include "decode/SourceDecoder.h"
 #include "workflow/MemoryConversion.h"
@@ -75,19 +75,20 @@ public:
         }
 
         // The conversion writes into the working folder; the output gets the
-        // finished file only. It runs in memory unless the intermediate files
-        // are asked for or a recording needs the file chain.
-        const std::string announcement = folder_.path() + "announcement" + TargetByType(job_.target).extension;
+        // finished file only. It runs in the engine asked for, but in the
+        // file chain when a recording needs it.
+        const std::string announcement = folder_.path() + "announcement" + FactsOf(job_.target).extension;
         const StageProgress progress = [this](Stage stage, double within, std::string_view doing) {
             Report(stage, within, doing);
         };
         std::optional<ConversionOutcome> inMemory;
-        if (!settings_.keepWork)
+        if (settings_.engine == ConversionEngine::InMemory)
             inMemory = ConvertInMemory(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
                                        settings_.environment, English(), settings_.sectionMemory, progress);
         // Only the conversion in memory sets a speech level.
         if (!inMemory && job_.speechLevelDbov)
             return Fail("this recording is converted through the file chain, which sets no speech level");
+        chainRan_ = !inMemory;
         const ConversionOutcome outcome =
             inMemory ? *inMemory
                      : DriveWizard(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
@@ -105,7 +106,7 @@ public:
         result_.speech1 = outcome.speech1;
         result_.speech2 = outcome.speech2;
         if (settings_.keepWork)
-            KeepFolder(true);
+            KeepFolder(IntermediatesKept());
         else
             folder_.Remove();
         return result_;
@@ -166,6 +167,9 @@ private:
             progress_(plan_->ShareAt(stage, within), doing);
     }
 
+    // Whether a kept working folder holds the file chain's files.
+    bool IntermediatesKept() const { return chainRan_ || settings_.engine == ConversionEngine::FileChain; }
+
     void KeepFolder(bool intermediates)
     {
         folder_.Keep();
@@ -207,7 +211,7 @@ private:
             return result_;
         std::error_code ignored;
         if (settings_.keepWork) {
-            KeepFolder(true);
+            KeepFolder(IntermediatesKept());
         } else if (std::filesystem::exists(folder_.path() + LogFileName, ignored)) {
             folder_.KeepOnly(LogFileName);
             KeepFolder(false);
@@ -223,6 +227,8 @@ private:
     std::vector<Recording> recordings_;
     // Weights of the stages, once it is known which recordings need decoding.
     std::optional<StagePlan> plan_;
+    // The file chain converted (asked for, or needed by a recording).
+    bool chainRan_ = false;
     OutputFile output_;
     WorkFolder folder_;
     JobResult result_;

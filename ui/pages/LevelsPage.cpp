@@ -25,7 +25,6 @@ constexpr TextId kChannel2{10099};
 constexpr TextId kMixing{10146};
 constexpr TextId kDelay{10147};
 constexpr TextId kReduction{10148};
-constexpr TextId kDelayRule{10150};
 constexpr TextId kSourceLevel{10601};
 // The speech readout, by verdict: usual, quiet, loud.
 constexpr TextId kSpeechUsual{10520};
@@ -77,7 +76,7 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.duration->setMinimumWidth(units.x(30));
         row.level = new QSlider(Qt::Horizontal, this);
         row.level->setObjectName(QStringLiteral("levelSlider") + n);
-        row.level->setRange(Step4Page::LowestLevel, Step4Page::HighestLevel);
+        row.level->setRange(LevelRules::LowestLevel, LevelRules::HighestLevel);
         row.level->setTickPosition(QSlider::TicksBothSides);
         row.level->setTickInterval(1);
         row.level->setPageStep(1);
@@ -109,7 +108,7 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         connect(row.usual, &QPushButton::clicked, this, [this, index] {
             const ChannelRow& r = rows_[index];
             if (r.section)
-                r.level->setValue(PositionForUsualLevel(*r.section, Step4Page::LowestLevel, Step4Page::HighestLevel,
+                r.level->setValue(PositionForUsualLevel(*r.section, LevelRules::LowestLevel, LevelRules::HighestLevel,
                                                         r.level->value()));
         });
         connect(row.level, &QSlider::valueChanged, this, [this, index](int position) {
@@ -117,7 +116,7 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
                 return;
             if (Step4Page* page = pages_.step4()) {
                 index == 0 ? page->MoveLevel1(position) : page->MoveLevel2(position);
-                ShowLevel(rows_[index], index == 0 ? page->levelPos1 : page->levelPos2);
+                ShowLevel(rows_[index], page->channels[index].levelPos);
                 ShowSpeech(index);
             }
         });
@@ -125,7 +124,7 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     mixingHeading_->setObjectName(QStringLiteral("mixingHeading"));
     delayLabel_->setObjectName(QStringLiteral("delayLabel"));
     delayField_->setObjectName(QStringLiteral("delayField"));
-    delayField_->setRange(0, Step4Page::LongestDelaySeconds);
+    delayField_->setRange(0, LevelRules::LongestDelaySeconds);
     delayField_->setMinimumWidth(units.x(40));
     delayLabel_->setBuddy(delayField_);
     // Keys that cannot make a whole number from 0 to 1200 are refused as
@@ -269,7 +268,7 @@ void LevelsPage::ReloadTexts()
     texts_.Apply(rows_[1].usual, kUsualButton);
     rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kSourceLevel));
     rows_[1].level->setAccessibleName(texts_.Get(kChannel2));
-    if (const auto rule = texts_.Find(kDelayRule)) {
+    if (const auto rule = texts_.Find(Texts::DelayRule)) {
         delayField_->setToolTip(*rule);
         delayField_->setAccessibleDescription(*rule);
     }
@@ -284,13 +283,13 @@ void LevelsPage::Refresh()
     const bool two = wizard_.state.sourceCount == 2;
     MeasureSections(*page);
     filling_ = true;
-    rows_[0].duration->setText(QStringLiteral("%1 s").arg(page->duration1Seconds));
-    rows_[0].level->setValue(page->levelPos1);
-    ShowLevel(rows_[0], page->levelPos1);
+    rows_[0].duration->setText(QStringLiteral("%1 s").arg(page->channels[0].durationSeconds));
+    rows_[0].level->setValue(page->channels[0].levelPos);
+    ShowLevel(rows_[0], page->channels[0].levelPos);
     if (two) {
-        rows_[1].duration->setText(QStringLiteral("%1 s").arg(page->duration2Seconds));
-        rows_[1].level->setValue(page->levelPos2);
-        ShowLevel(rows_[1], page->levelPos2);
+        rows_[1].duration->setText(QStringLiteral("%1 s").arg(page->channels[1].durationSeconds));
+        rows_[1].level->setValue(page->channels[1].levelPos);
+        ShowLevel(rows_[1], page->channels[1].levelPos);
         delayField_->setValue(page->delaySeconds);
         reductionList_->setCurrentIndex(wizard_.state.reduction1 / 10);
     }
