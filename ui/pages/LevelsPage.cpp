@@ -37,8 +37,8 @@ constexpr TextId kLoweredSilent{10526};
 // The warnings, in a short line each, explained in their tooltips.
 constexpr TextId kMuchBassWhy{10527};
 constexpr TextId kComfortNoiseWhy{10528};
-constexpr TextId kMuchBass{10530};
-constexpr TextId kComfortNoise{10531};
+constexpr TextId kMuchBass{10550};
+constexpr TextId kComfortNoise{10551};
 
 QString Decibels(int32_t position) { return QStringLiteral("- %1 dB").arg(LevelColour::For(position).decibels); }
 
