@@ -50,6 +50,7 @@ case "$command" in
     setup
     compile -DSONARIS_BUILD_BENCHMARKS=ON
     "$build/bench/wave_bench" "$@"
+    "$build/bench/speech_bench"
     "$top/bench/convert-bench.sh" "$build"
     ;;
   *)

@@ -26,6 +26,7 @@ PACKAGES="
   clang-format
   libsndfile1-dev
   libsoxr-dev
+  libebur128-dev
   g++-mingw-w64-x86-64
   wine64
   espeak-ng

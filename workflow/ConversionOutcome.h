@@ -59,6 +59,14 @@ struct ConversionOutcome {
     // Lines for the user about choices the wizard took differently from
     // how they read, in the words of the front end.
     std::vector<std::string> notices;
+    // For a channel with a speech level to reach: the level it got (dBov)
+    // and how far it stayed short of it, held at its peak level.
+    struct SpeechLevelReached {
+        double levelDbov = 0.0;
+        double shortDb = 0.0;
+    };
+    std::optional<SpeechLevelReached> speech1;
+    std::optional<SpeechLevelReached> speech2;
 };
 
 // How a front end words what the engines report: the converter in English,

@@ -43,6 +43,10 @@ struct Job {
     uint32_t delay2 = 0;
     // How far channel 1 is lowered while channel 2 sounds, 0 … 100 in tens.
     int reductionPercent = DefaultReductionPercent;
+    // The active speech level (dBov) every section is brought to, with its
+    // levelDb as the ceiling of its peak; unset, the peak alone sets the
+    // level.
+    std::optional<double> speechLevelDbov;
     // The file to write.
     std::string output;
 };

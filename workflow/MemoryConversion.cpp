@@ -4,11 +4,13 @@
 #include "SelectionRules.h"
 #include "SignalPreparation.h"
 #include "SourceCheck.h"
+#include "SpeechTarget.h"
 #include "TargetFacts.h"
 #include "platform/ProgramVersion.h"
 #include "wave/ALaw.h"
 #include "wave/Mixing.h"
 #include "wave/SampleStream.h"
+#include "wave/SpeechLevel.h"
 
 #include <algorithm>
 #include <memory>
@@ -142,11 +144,11 @@ private:
             }
         }
         Report(Stage::Mixing, 0, two() ? "mixing" : "setting the level");
-        if (!SetLevel(channels_[0], job_.channel1.levelDb, 1))
+        if (!SetLevel(channels_[0], job_.channel1, 1))
             return false;
         if (!two())
             return true;
-        if (!SetLevel(channels_[1], job_.channel2->levelDb, 2))
+        if (!SetLevel(channels_[1], *job_.channel2, 2))
             return false;
         // The reduction as the list of step 4 takes it.
         const auto reduction = static_cast<uint32_t>(LevelRules::ReductionOf(ReductionEntry(job_.reductionPercent)));
@@ -162,27 +164,41 @@ private:
         return true;
     }
 
-    // The level of a section: its peak brought to the level asked. A
-    // section that is not held is measured as it is read again, and its
-    // level applied as it is written.
-    bool SetLevel(Source& channel, int levelDb, int number)
+    // The level of a section: its peak brought to the level asked, or its
+    // speech to the speech level asked under that peak. A section that is
+    // not held is measured as it is read again, and its level applied as it
+    // is written.
+    bool SetLevel(Source& channel, const ChannelSettings& settings, int number)
     {
         StreamLevelMeasure measure;
+        std::optional<SpeechLevelMeter> speech;
+        if (job_.speechLevelDbov)
+            speech.emplace(8000);
+        const auto add = [&](const int16_t* samples, size_t count) {
+            measure.Add(samples, count);
+            if (speech)
+                speech->Add(samples, count);
+        };
         const bool held = &channel != &channels_[0] || !streamFirst_;
         if (held) {
-            measure.Add(channel.samples.data(), channel.samples.size());
+            add(channel.samples.data(), channel.samples.size());
         } else {
             std::string error;
-            if (!channel.preparation->Stream(
-                    channel.range.begin, channel.range.end,
-                    [&](const int16_t* samples, size_t count) { measure.Add(samples, count); }, error))
+            if (!channel.preparation->Stream(channel.range.begin, channel.range.end, add, error))
                 return Fail(FailureKind::LevelFailed, number, error);
         }
-        const std::optional<LevelSetting> setting =
-            LevelFor(measure.Finish(), -2 * LevelRules::ClampLevel(LevelStep(levelDb)));
+        std::optional<LevelSetting> setting =
+            LevelFor(measure.Finish(), -2 * LevelRules::ClampLevel(LevelStep(settings.levelDb)));
         if (!setting)
             return Fail(FailureKind::LevelFailed, number,
                         Format("Unable to set volume (%d): %s", number, "AdjustLevel: Level too low (5)"));
+        // A section loud enough for a level has speech to measure.
+        if (const auto active = speech ? speech->Result().activeDbov : std::nullopt) {
+            const SpeechGain gain = GainForSpeechLevel(*setting, *active, *job_.speechLevelDbov);
+            setting = gain.setting;
+            (number == 1 ? outcome_.speech1 : outcome_.speech2) =
+                ConversionOutcome::SpeechLevelReached{gain.levelDbov, gain.shortDb};
+        }
         channel.level = *setting;
         if (held)
             ApplyLevel(channel.samples.data(), channel.samples.size(), setting->dc, setting->gain,

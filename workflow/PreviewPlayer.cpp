@@ -62,6 +62,7 @@ void PreviewPlayer::StopPlayback(bool quiet)
     (void)device_.Stop();
     (void)device_.Close();
     playState_ = Idle;
+    endEdgeNext_ = false;
     if (!quiet) {
         timer_->Stop();
         ShowPictures();
@@ -84,6 +85,17 @@ void PreviewPlayer::PlayEdge(SelectionEdge edge)
     if (wizard_.state.step != Step::Trim || playState_ == Failed)
         return;
     PlayFromIdle(edge);
+    ShowPictures();
+}
+
+void PreviewPlayer::PlayBothEdges()
+{
+    if (wizard_.state.step != Step::Trim || playState_ == Failed)
+        return;
+    const PreviewPlan plan = PlanPreview(wizard_.state, onlyChannel1_);
+    const bool both = plan.end - plan.begin > 2 * EdgeSeconds * BytesPerSecond;
+    PlayFromIdle(both ? std::optional(SelectionEdge::Begin) : std::nullopt);
+    endEdgeNext_ = both && playState_ == Playing;
     ShowPictures();
 }
 
@@ -237,7 +249,11 @@ void PreviewPlayer::OnDeviceNotice(AudioDevice::Notice notice, uint32_t error)
     // that arrives later belongs to a playback already stopped.
     if (playState_ != Playing && playState_ != Paused)
         return;
-    if (notice == AudioDevice::Notice::Ended) {
+    if (notice == AudioDevice::Notice::Ended && endEdgeNext_) {
+        // The begin edge has been heard: now the end edge.
+        PlayFromIdle(SelectionEdge::End);
+        ShowPictures();
+    } else if (notice == AudioDevice::Notice::Ended) {
         StopPlayback(false);
     } else {
         CommandFailed("Play", error);

@@ -79,6 +79,9 @@ public:
     // On the trimming step: two seconds at an edge of the selection, from
     // the player's rest or in place of what it plays.
     void PlayEdge(SelectionEdge edge);
+    // The same at both edges, the end once the begin has been heard: a
+    // selection no longer than both edges is played once, whole.
+    void PlayBothEdges();
     // The user ticked or cleared "Only channel 1".
     void OnlyChannel1Clicked(bool ticked);
     // A tick of timer 8.
@@ -113,6 +116,8 @@ private:
     bool onlyChannel1_ = true;
     bool twoSourceMode_ = false;
     std::optional<TextId> labelText_;
+    // The end edge is to be played when the begin edge has been heard.
+    bool endEdgeNext_ = false;
 };
 
 } // namespace sonaris

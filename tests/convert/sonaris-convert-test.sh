@@ -134,6 +134,38 @@ expect 0 out "-> $o/speech.bin (KOR, "
 no_leftovers "$o"
 work_folders 0
 
+# Measuring writes nothing: recordings and outputs, one row each, a file that
+# cannot be read on standard error with exit status 1.
+before=$(find "$o" -mindepth 1 | sort)
+run --measure "$r/speech.flac" "$o/speech.bin" "$o/mix.wav" "$r/silent.wav"
+expect 0 out "speech.bin"
+lines out 6
+lines err 0
+run --measure --format json "$o/speech.bin" "$r/silent.wav"
+expect 0 out "\"speech_level_dbov\": null"
+grep -qF "{\"file\": \"$o/speech.bin\", \"duration_s\": " "$work/out" && pass || fail "no JSON row for KOR"
+run --measure --format csv "$r/speech.wav" "$r/missing.wav"
+expect 1 err "sonaris-convert: $r/missing.wav: cannot open the file"
+lines out 2
+[ "$(find "$o" -mindepth 1 | sort)" = "$before" ] && pass || fail "--measure wrote into $o"
+work_folders 0
+
+# A speech level: one gain under the peak level, the line says what it got;
+# where the peak level holds it back, how far short it stayed.
+run -t kor -l -8 --speech-level -30 "$r/speech.wav" -o "$o/speech-30.bin"
+expect 0 out "(KOR, "
+expect 0 out "; speech at -30.0 dBov)"
+run --measure --format csv "$o/speech-30.bin"
+level=$(sed -n 2p "$work/out" | cut -d, -f5)
+awk -v l="$level" 'BEGIN { exit !(l > -30.4 && l < -29.6) }' && pass || fail "speech at $level dBov, not -30"
+run -t kor --speech-level -20 "$r/speech.wav" -o "$o/speech-20.bin"
+expect 0 out "dB short of -20.0: held at the peak level -14 dB)"
+run -t kor -l -8 --match-level "$o/speech-30.bin" "$r/speech.flac" -o "$o/matched.bin"
+expect 0 out "; speech at -30."
+run -t kor --match-level "$r/silent.wav" "$r/speech.wav" -o "$o/none.bin"
+expect 1 err "no speech to match"
+[ ! -e "$o/none.bin" ] && pass || fail "an output without the reference's level"
+
 # Refused jobs: one line naming the file and the reason, exit status 1, no
 # output, the working folder kept for inspection.
 run -b 60 "$r/speech.wav" -o "$o/outside.wav"

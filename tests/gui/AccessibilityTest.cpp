@@ -111,11 +111,13 @@ TEST_F(Accessibility, TabOnTheLevelsPageRunsFromTheLevelsToTheMixing)
     ASSERT_EQ(state.step, Step::Levels);
     QStringList order;
     Find<QWidget>("levelSlider1")->setFocus();
-    for (int tab = 0; tab < 4; ++tab) {
+    for (int tab = 0; tab < 6; ++tab) {
         order << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(order, (QStringList{"levelSlider1", "levelSlider2", "delayField", "reductionList"}));
+    // Each level with the button beside it that sets the usual speech level.
+    EXPECT_EQ(order, (QStringList{"levelSlider1", "usualLevelButton1", "levelSlider2", "usualLevelButton2",
+                                  "delayField", "reductionList"}));
 }
 
 TEST_F(Accessibility, TheWindowsButtonsKeepTheirKeysOnEveryPage)

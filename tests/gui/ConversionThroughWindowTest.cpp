@@ -4,6 +4,7 @@
 #include "GuiFixture.h"
 
 #include "ui/app/SoundFileDecoder.h"
+#include "workflow/SpeechReadout.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,11 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -90,6 +96,95 @@ TEST_F(ThroughWindow, OneSourceMusicOnHoldEqualsTheConverter)
     EXPECT_FALSE(Find<QLabel>("resultText")->text().isEmpty());
     EXPECT_EQ(Caption("closeButton"), TextOf(state, 10004));
     EXPECT_EQ(ReadAll(output), Converted("-t moh -b 1 -e 4 -l -10 " + source));
+}
+
+// The speech readout beside the slider follows it, step by step, with the
+// figures of the selection as each step's level leaves it; the button takes
+// the slider to the step nearest -26 dBov, and the file written there has
+// the speech level the readout said.
+TEST_F(ThroughWindow, SpeechReadoutMovesWithTheSliderAndTheButtonTakesTheNearestStep)
+{
+    const std::string source = state.programDir + "speech.wav";
+    // Loud syllables: at the default level the speech is far above -26 dBov.
+    std::vector<int16_t> samples = Tone(6.0, 16000, 1, 500.0, 30000.0);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(samples[i] * (i % 8000 < 5000 ? 1.0 : 0.0));
+    WaveBuilder().Pcm(1, 16000).Data(samples).WriteTo(source);
+    OpenWithOneSource("mohButton", source);
+    NextAndPrepare();
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Levels);
+    const auto section = MeasureSectionFile(state.PathOf(TempFile::Cut1));
+    ASSERT_TRUE(section && section->speech.activeDbov);
+
+    auto* slider = Find<QSlider>("levelSlider1");
+    auto* readout = Find<QLabel>("speechLevel1");
+    std::set<QString> seen;
+    for (int position = LevelRules::LowestLevel; position <= LevelRules::HighestLevel; ++position) {
+        slider->setValue(position);
+        const LevelReadout expected = ReadoutAt(*section, position);
+        const SpeechVerdict verdict = VerdictFor(*expected.speechDbov);
+        const int words = verdict == SpeechVerdict::Usual ? 10520 : verdict == SpeechVerdict::Quiet ? 10521 : 10522;
+        const QString text =
+            TextOf(state, words).arg(std::lround(-*expected.speechDbov)).arg(std::lround(-expected.peakDbfs));
+        EXPECT_EQ(readout->text(), text) << position;
+        seen.insert(readout->text());
+    }
+    // Eleven steps of 2 dB: eleven readouts.
+    EXPECT_EQ(seen.size(), 11u);
+
+    slider->setValue(LevelRules::LowestLevel);
+    Click("usualLevelButton1");
+    const int32_t nearest =
+        PositionForUsualLevel(*section, LevelRules::LowestLevel, LevelRules::HighestLevel, LevelRules::LowestLevel);
+    EXPECT_EQ(slider->value(), nearest);
+    EXPECT_EQ(state.channels[0].level, nearest);
+    for (int position = LevelRules::LowestLevel; position <= LevelRules::HighestLevel; ++position)
+        EXPECT_LE(std::abs(*ReadoutAt(*section, nearest).speechDbov + 26.0),
+                  std::abs(*ReadoutAt(*section, position).speechDbov + 26.0) + 1e-9)
+            << position;
+
+    Click("forwardButton");
+    const std::string output = state.programDir + "speech-moh.wav";
+    Write(output);
+    ASSERT_TRUE(state.outputWritten);
+    const std::string figures = state.programDir + "figures.csv";
+    const std::string command =
+        std::string(SONARIS_PROGRAM_DIR) + "/sonaris-convert --measure --format csv " + output + " > " + figures;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream csv(figures);
+    std::string header;
+    std::string row;
+    ASSERT_TRUE(std::getline(csv, header) && std::getline(csv, row));
+    // The fifth column: speech_level_dbov.
+    std::stringstream fields(row);
+    std::string field;
+    for (int column = 0; column < 5; ++column)
+        std::getline(fields, field, ',');
+    EXPECT_NEAR(std::stod(field), *ReadoutAt(*section, nearest).speechDbov, 0.5);
+}
+
+// The trimming page's suggestion: begin and end move to the seconds around
+// the speech, rounded outwards, and the selection is what they show.
+TEST_F(ThroughWindow, FitToSpeechTakesTheSecondsAroundTheSpeech)
+{
+    const std::string source = state.programDir + "prompt.wav";
+    std::vector<int16_t> samples(static_cast<size_t>(2.4 * 16000), 0);
+    const std::vector<int16_t> speech = Tone(3.0, 16000, 1, 500.0, 20000.0);
+    samples.insert(samples.end(), speech.begin(), speech.end());
+    samples.insert(samples.end(), static_cast<size_t>(1.3 * 16000), 0);
+    WaveBuilder().Pcm(1, 16000).Data(samples).WriteTo(source);
+    OpenWithOneSource("korButton", source);
+    NextAndPrepare();
+    EXPECT_EQ(Find<QSlider>("beginSlider")->value(), 0);
+    Click("fitToSpeechButton");
+    // The speech runs from 2.4 s to 5.4 s and a little more, as the
+    // envelope falls.
+    EXPECT_EQ(Find<QSlider>("beginSlider")->value(), 2);
+    EXPECT_EQ(Find<QSlider>("endSlider")->value(), 6);
+    EXPECT_EQ(Find<QLabel>("selectedDuration")->text(), QStringLiteral("4 s"));
+    EXPECT_EQ(state.channels[0].selBegin, 2 * BytesPerSecond);
+    EXPECT_EQ(state.channels[0].selEnd, 6 * BytesPerSecond);
 }
 
 TEST_F(ThroughWindow, TwoSourcesWithBackAndALanguageSwitchEqualTheConverter)

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTreeView>
 
@@ -359,6 +360,33 @@ TEST_P(TextFit, CheckOfTheWrittenFileWithAWarning)
     EXPECT_EQ(Find<QLabel>("checkSummary")->text(), TextOf(state, 10472));
     EXPECT_EQ(Find<QLabel>("checkSubject5")->text(), TextOf(state, 10479));
     Inspect(window.get(), "5-warning");
+// Music on hold under a voice: channel 1's level while lowered, and both
+// warnings (bass below 300 Hz, a bed lowered below -45 dBov).
+TEST_P(TextFit, LevelsOfMusicOnHoldWithItsWarnings)
+{
+    const std::string music = state.programDir + "bass-music.wav";
+    WaveBuilder().Pcm(1, 16000).Data(Tone(8.0, 16000, 1, 110.0)).WriteTo(music);
+    const std::string speech = WriteSource("speech.wav", 3.0);
+    Open();
+    Click("mohButton");
+    Click("forwardButton");
+    Click("twoSourcesButton");
+    dialogs.nextFiles.push_back(QString::fromStdString(music));
+    Click("browseButton1");
+    dialogs.nextFiles.push_back(QString::fromStdString(speech));
+    Click("browseButton2");
+    NextAndPrepare();
+    NextAndPrepare();
+    Click("forwardButton");
+    ASSERT_EQ(state.step, Step::Levels);
+    Find<QSlider>("levelSlider1")->setValue(-14);
+    auto* reduction = Find<QComboBox>("reductionList");
+    reduction->setCurrentIndex(8);
+    emit reduction->activated(8);
+    EXPECT_TRUE(Find<QLabel>("bassWarning")->isVisible());
+    EXPECT_TRUE(Find<QLabel>("comfortNoiseWarning")->isVisible());
+    EXPECT_TRUE(Find<QLabel>("loweredLevel")->isVisible());
+    Inspect(window.get(), "4-levels-moh-warnings");
 }
 
 // The About box and the language dialog; the About text in the three lines

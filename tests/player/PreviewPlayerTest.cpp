@@ -234,6 +234,39 @@ TEST_F(Player, PlayOnTheTrimStepPlaysTheSelectionOfThePreparedFile)
                 ElementsAre("Player: Dialog entered", "Player: Playing from 16000 to 176000 ..."));
 }
 
+// Both edges of the selection: its first two seconds, then its last two when
+// the device says the first have ended; a short selection once, whole.
+TEST_F(Player, BothEdgesPlayTheBeginThenTheEndOfTheSelection)
+{
+    session.OnTrimStep(16000, 176000);
+    PreviewPlayer& p = Open();
+    p.PlayBothEdges();
+    EXPECT_EQ(p.playState(), PlayerPanel::Playing);
+    EXPECT_THAT(device.commands,
+                ElementsAre("Open " + session.Path("_temp_res1.wav"), "Set bytes", "Play 16000-48000"));
+    device.Notify(AudioDevice::Notice::Ended);
+    EXPECT_EQ(p.playState(), PlayerPanel::Playing);
+    EXPECT_EQ(device.commands.back(), "Play 144000-176000");
+    device.Notify(AudioDevice::Notice::Ended);
+    EXPECT_EQ(p.playState(), PlayerPanel::Idle);
+    EXPECT_THAT(session.PlayerLines(),
+                ElementsAre("Player: Dialog entered", "Player: Playing from 16000 to 48000 ...", "Player: Stopped ...",
+                            "Player: Playing from 144000 to 176000 ...", "Player: Stopped ..."));
+
+    // Stopped during the begin edge, the end edge does not follow.
+    p.PlayBothEdges();
+    p.Stop();
+    device.Notify(AudioDevice::Notice::Ended);
+    EXPECT_EQ(p.playState(), PlayerPanel::Idle);
+    EXPECT_NE(device.commands.back(), "Play 144000-176000");
+
+    session.OnTrimStep(16000, 64000);
+    p.PlayBothEdges();
+    EXPECT_EQ(device.commands.back(), "Play 16000-64000");
+    device.Notify(AudioDevice::Notice::Ended);
+    EXPECT_EQ(p.playState(), PlayerPanel::Idle);
+}
+
 TEST_F(Player, TheSecondPassPlaysTheSecondPreparedFile)
 {
     session.OnTrimStep(32000, 64000, true);

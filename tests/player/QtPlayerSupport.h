@@ -192,4 +192,20 @@ inline std::optional<Heard> Follow(const std::vector<int16_t>& recording, const 
     return heard;
 }
 
+// `start`, then `end`, each heard whole and in order, with silence before,
+// between and after them.
+inline void ExpectEdgesHeard(const std::vector<int16_t>& recording, const std::vector<int16_t>& start,
+                             const std::vector<int16_t>& end)
+{
+    const auto heardStart = Follow(recording, start);
+    ASSERT_TRUE(heardStart.has_value()) << "the start was not heard";
+    EXPECT_EQ(heardStart->samples, start.size());
+    const auto heardEnd = Follow(recording, end, heardStart->end);
+    ASSERT_TRUE(heardEnd.has_value()) << "the end was not heard after the start";
+    EXPECT_EQ(heardEnd->samples, end.size());
+    EXPECT_TRUE(AllZero(recording, 0, heardStart->start)) << "something was heard before the start";
+    EXPECT_TRUE(AllZero(recording, heardStart->end, heardEnd->start)) << "something was heard between the edges";
+    EXPECT_TRUE(AllZero(recording, heardEnd->end, recording.size())) << "something was heard after the end";
+}
+
 } // namespace sonaris::test

@@ -107,6 +107,21 @@ TEST_F(PlayerSound, TheTrimmedSelectionIsPlayedExactly)
                                                    "Player: Stopped ..."));
 }
 
+// The edges of a selection as heard: its first two seconds, then its last
+// two, and nothing of what lies between.
+TEST_F(PlayerSound, TheEdgesOfTheSelectionAreHeardOneAfterTheOther)
+{
+    const auto samples = PreparedNoise(6.0);
+    session.OnTrimStep(8000, 88000);
+    PlayerPanelWidget& p = OpenPanel();
+    StartRecording();
+    p.player().PlayBothEdges();
+    ASSERT_EQ(p.panel().playState(), PlayerPanel::Playing);
+    const auto recording = RecordToTheEnd(10000);
+
+    ExpectEdgesHeard(recording, Slice(samples, 8000, 40000), Slice(samples, 56000, 88000));
+}
+
 TEST_F(PlayerSound, APauseLeavesAGapButLosesNoSample)
 {
     const auto samples = PreparedNoise(4.0);

@@ -39,8 +39,17 @@ protected:
     // the target of `targetButton`), prepared and trimmed to seconds 1 to 4.
     void ToTrimmedSource(const char* targetButton = "mohButton")
     {
+        ToTrimmingPage(LoudNoise(6 * 8000, 5), targetButton);
+        Find<QSlider>("beginSlider")->setValue(1);
+        Find<QSlider>("endSlider")->setValue(4);
+    }
+
+    // `samples` as the 8 kHz source of music on hold (or of the target of
+    // `targetButton`), prepared.
+    void ToTrimmingPage(const std::vector<int16_t>& samples, const char* targetButton = "mohButton")
+    {
         const std::string source = state.programDir + "noise.wav";
-        WaveBuilder().Pcm(1, 8000).Data(LoudNoise(6 * 8000, 5)).WriteTo(source);
+        WaveBuilder().Pcm(1, 8000).Data(samples).WriteTo(source);
         state.lunEnabled = true;
         Open();
         Click(targetButton);
@@ -51,8 +60,6 @@ protected:
         Click("forwardButton");
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return Find<QSlider>("endSlider") && Find<QSlider>("endSlider")->isVisible(); }, 15000));
-        Find<QSlider>("beginSlider")->setValue(1);
-        Find<QSlider>("endSlider")->setValue(4);
     }
 
     // Plays the page's preview to its end and returns what was recorded.
@@ -113,6 +120,30 @@ TEST_F(WindowSound, TrimmingPagePlaysTheSelectedSecondsOfThePreparedSource)
     const auto prepared = DataSamples(state.PathOf(TempFile::Res1));
     ASSERT_GE(prepared.size(), 4u * 8000);
     ExpectHeardExactly(recording, std::vector<int16_t>(prepared.begin() + 8000, prepared.begin() + 4 * 8000));
+}
+
+// The trimming page's suggestion moves the sliders to the speech and plays
+// the first and last two seconds of the new selection.
+TEST_F(WindowSound, FitToSpeechPlaysBothEdgesOfTheSelection)
+{
+    std::vector<int16_t> samples(12000, 0);
+    const auto noise = LoudNoise(6 * 8000, 5);
+    samples.insert(samples.end(), noise.begin(), noise.end());
+    samples.insert(samples.end(), 9600, 0);
+    ToTrimmingPage(samples);
+    ASSERT_TRUE(recorder.Start()) << "parec does not record the null sink's monitor";
+    Click("fitToSpeechButton");
+    EXPECT_EQ(Find<QSlider>("beginSlider")->value(), 1);
+    EXPECT_EQ(Find<QSlider>("endSlider")->value(), 8);
+    EXPECT_EQ(window->playerPanel()->playState(), PlayerPanel::Playing);
+    EXPECT_TRUE(WaitFor([this] { return window->playerPanel()->playState() == PlayerPanel::Idle; }, 15000));
+    QTest::qWait(400);
+    const auto recording = recorder.Stop();
+
+    const auto prepared = DataSamples(state.PathOf(TempFile::Res1));
+    ASSERT_GE(prepared.size(), 8u * 8000);
+    ExpectEdgesHeard(recording, std::vector<int16_t>(prepared.begin() + 8000, prepared.begin() + 3 * 8000),
+                     std::vector<int16_t>(prepared.begin() + 6 * 8000, prepared.begin() + 8 * 8000));
 }
 
 // Space on the begin slider plays the selection's first two seconds, on the

@@ -3,6 +3,7 @@
 #include "TimeValue.h"
 #include "workflow/TargetFacts.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/ioctl.h>
@@ -54,12 +55,38 @@ std::string Console::NoticeLine(const Job& job, const std::string& notice)
     return std::string(ProgramName) + ": " + job.channel1.source + ": " + notice;
 }
 
+namespace {
+
+// "; speech at -26.0 dBov", or how far short of its target a recording
+// stayed at its peak level; nothing for a recording without a target.
+std::string SpeechLevelText(const Job& job, const ChannelSettings& channel,
+                            const std::optional<ConversionOutcome::SpeechLevelReached>& reached, const char* which)
+{
+    if (!job.speechLevelDbov)
+        return {};
+    if (!reached)
+        return std::string("; ") + which + "without speech to measure";
+    char text[160];
+    if (reached->shortDb >= 0.05)
+        std::snprintf(text, sizeof text, "; %sspeech at %.1f dBov, %.1f dB short of %.1f: held at the peak level %d dB",
+                      which, reached->levelDbov, reached->shortDb, *job.speechLevelDbov, channel.levelDb);
+    else
+        std::snprintf(text, sizeof text, "; %sspeech at %.1f dBov", which, reached->levelDbov);
+    return text;
+}
+
+} // namespace
+
 std::string Console::SuccessLine(const Job& job, const JobResult& result)
 {
     std::string line = "converted " + job.channel1.source;
     if (job.channel2)
         line += " with " + job.channel2->source;
-    line += " -> " + job.output + " (" + FactsOf(job.target).label + ", " + FormatTime(result.lengthBytes) + ")";
+    line += " -> " + job.output + " (" + FactsOf(job.target).label + ", " + FormatTime(result.lengthBytes);
+    line += SpeechLevelText(job, job.channel1, result.speech1, job.channel2 ? "recording 1 " : "");
+    if (job.channel2)
+        line += SpeechLevelText(job, *job.channel2, result.speech2, "recording 2 ");
+    line += ")";
     if (!result.workFolder.empty())
         line += "; working folder " + result.workFolder;
     return line;

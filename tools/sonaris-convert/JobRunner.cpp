@@ -90,6 +90,9 @@ public:
         if (settings_.engine == ConversionEngine::InMemory)
             inMemory = ConvertInMemory(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
                                        settings_.environment, English(), settings_.sectionMemory, progress);
+        // Only the conversion in memory sets a speech level.
+        if (!inMemory && job_.speechLevelDbov)
+            return Fail("this recording is converted through the file chain, which sets no speech level");
         chainRan_ = !inMemory;
         const ConversionOutcome outcome =
             inMemory ? *inMemory
@@ -112,6 +115,8 @@ public:
 
         result_.ok = true;
         result_.lengthBytes = outcome.lengthBytes;
+        result_.speech1 = outcome.speech1;
+        result_.speech2 = outcome.speech2;
         if (settings_.keepWork)
             KeepFolder(IntermediatesKept());
         else

@@ -11,6 +11,7 @@
 #include "workflow/OutputGeneration.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct JobResult {
     // With deferCommit: the written output, which CommitOutput puts on disk
     // and in place. Until then the job is not finished.
     std::shared_ptr<OutputFile> pendingOutput;
+    // The speech levels reached, for recordings that were given one.
+    std::optional<ConversionOutcome::SpeechLevelReached> speech1;
+    std::optional<ConversionOutcome::SpeechLevelReached> speech2;
 };
 
 // Runs `job`. The output, the coder library and the recordings' rates are

@@ -3,6 +3,8 @@
 #include "Targets.h"
 #include "TimeValue.h"
 
+#include "workflow/SpeechTarget.h"
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -70,6 +72,25 @@ std::string ParseTimeOption(std::string_view option, std::string_view text, uint
     return {};
 }
 
+// A speech level in dBov, "dBov" allowed after the number.
+std::string ParseSpeechLevel(std::string_view option, std::string_view text, std::optional<double>& level)
+{
+    std::string_view number = WithoutSuffix(text, "dBov");
+    if (!number.empty() && number.front() == '+')
+        number.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const bool read = !number.empty() && error == std::errc{} && end == number.data() + number.size();
+    if (read && value > 0.0 && -value >= QuietestSpeechLevel && -value <= LoudestSpeechLevel)
+        return std::string(option) + ": a speech level is given below full scale, as a negative number: -" +
+               std::string(number);
+    if (!read || !(value >= QuietestSpeechLevel && value <= LoudestSpeechLevel))
+        return std::string(option) + ": '" + std::string(text) +
+               "' is no speech level; use -50 to -10 (dBov), such as -26";
+    level = value;
+    return {};
+}
+
 struct OptionSpec {
     const char* shortName; // without '-', or nullptr
     const char* longName;  // without "--"
@@ -97,6 +118,8 @@ public:
             Check();
         if (result_.ok() && options().action == Options::Action::Check && options().sources.empty())
             Refuse("--check needs the files to check");
+        if (result_.ok() && options().action == Options::Action::Measure)
+            CheckMeasure();
         return std::move(result_);
     }
 
@@ -144,6 +167,19 @@ private:
              }},
             {"l", "level", true,
              [this](auto name, auto v) { return ParseLevel(name, v, settings().channel1.levelDb); }},
+            {nullptr, "speech-level", true,
+             [this](auto name, auto v) {
+                 speechDetail_ = name;
+                 return ParseSpeechLevel(name, v, settings().speechLevelDbov);
+             }},
+            {nullptr, "match-level", true,
+             [this](auto name, auto v) {
+                 speechDetail_ = name;
+                 if (v.empty())
+                     return std::string(name) + " needs a file";
+                 options().matchReference = std::string(v);
+                 return std::string();
+             }},
             {"m", "mix", true,
              [this](auto name, auto v) {
                  if (v.empty())
@@ -223,6 +259,25 @@ private:
                  options().quiet = true;
                  return std::string();
              }},
+            {nullptr, "measure", false,
+             [this](auto, auto) {
+                 if (options().action == Options::Action::Convert)
+                     options().action = Options::Action::Measure;
+                 return std::string();
+             }},
+            {nullptr, "format", true,
+             [this](auto name, auto v) {
+                 formatDetail_ = name;
+                 if (v == "table")
+                     options().measureFormat = MeasureFormat::Table;
+                 else if (v == "csv")
+                     options().measureFormat = MeasureFormat::Csv;
+                 else if (v == "json")
+                     options().measureFormat = MeasureFormat::Json;
+                 else
+                     return std::string(name) + ": '" + std::string(v) + "' is no format; use table, csv or json";
+                 return std::string();
+             }},
             {"h", "help", false,
              [this](auto, auto) {
                  options().action = Options::Action::Help;
@@ -294,10 +349,25 @@ private:
             ParseShortOptions(args, i);
     }
 
+    // --measure reads files and writes nothing.
+    void CheckMeasure()
+    {
+        if (options().sources.empty())
+            return Refuse("--measure needs a file to measure");
+        if (!options().output.empty())
+            return Refuse("--measure writes nothing; it takes no output");
+    }
+
     // Rules that involve more than one option.
     void Check()
     {
         const Job& job = settings();
+        if (!formatDetail_.empty())
+            return Refuse(formatDetail_ + " goes with --measure");
+        if (settings().speechLevelDbov && !options().matchReference.empty())
+            return Refuse("--speech-level and --match-level both set the speech level; give one");
+        if (!speechDetail_.empty() && options().keepWork)
+            return Refuse(speechDetail_ + " sets the level in memory; it does not go with --keep-work");
         if (options().sources.empty())
             return Refuse("no recording given");
         if (options().output.empty())
@@ -316,6 +386,10 @@ private:
     ParsedOptions result_;
     // The first option seen that only makes sense with a second source.
     std::string mixDetail_;
+    // Set when --format was given, which only --measure takes.
+    std::string formatDetail_;
+    // Set when a speech level was asked for.
+    std::string speechDetail_;
 };
 
 } // namespace
@@ -326,6 +400,7 @@ std::string HelpText()
 {
     return R"(usage: sonaris-convert [OPTIONS] RECORDING -o OUTPUT
        sonaris-convert [OPTIONS] RECORDING... -o FOLDER
+       sonaris-convert --measure [--format FORMAT] FILE...
 
 Turns recordings into announcement files for the telephone system, with the
 same preparation, cutting, levels, mixing and encoding as the Sonaris wizard:
@@ -360,6 +435,15 @@ Channel 1 (the recording):
                          1200 s for lun); an end past the recording stands
                          for its end
   -l, --level DB         peak level, -8 to -28 in steps of 2 (default -14)
+      --speech-level DBOV
+                         bring each recording's speech to this active speech
+                         level (ITU-T P.56, -50 to -10 dBov; -26 is usual for
+                         telephone prompts) with one gain, the peak level
+                         staying the ceiling: a recording that would pass it
+                         is held at the peak level, and its line says how far
+                         short it stayed. Without it the peak sets the level
+      --match-level FILE the same, to the speech level measured in FILE (a
+                         recording or an announcement file)
 
 Channel 2 (a second recording mixed in):
   -m, --mix FILE         the second recording
@@ -381,6 +465,24 @@ Channel 2 (a second recording mixed in):
 
 A TIME is in seconds, exact to the sample (1/8000 s) of the prepared 8 kHz
 audio: 12, 12.5, 0.000125; or minutes and seconds: 1:30, 1:02:03.5.
+
+Measuring (writes nothing):
+      --measure FILE...  one row of figures per file: duration, sample peak,
+                         true peak, speech level (ITU-T P.56, dBov) and the
+                         share of the file that is speech, loudness and
+                         loudness range (ITU-R BS.1770, EBU R128), the noise
+                         floor (the quietest half second), and the silence
+                         before the first and after the last speech. Files
+                         are recordings of any format above, or MOH, LUN,
+                         KOR and KOR_HQ files, which are decoded first. A
+                         figure without a value (the speech level of digital
+                         silence, the loudness of less than 0.4 s) is "-"
+      --format FORMAT    table (default), csv or json: JSON gives one object
+                         per file with the keys file, duration_s,
+                         sample_peak_dbfs, true_peak_dbtp, speech_level_dbov,
+                         activity (0 to 1), loudness_lufs, loudness_range_lu,
+                         noise_floor_dbfs, lead_silence_s and tail_silence_s,
+                         null where a figure has no value
 
 Running:
   -j, --jobs N           use N processors: convert N recordings at the same
@@ -424,6 +526,7 @@ Examples:
   sonaris-convert -t kor -b 2 -e 14.5 speech.flac -o speech.bin
   sonaris-convert -t lun speech.wav --mix music.wav -d 1.5 -r 70 -o mix.wav
   sonaris-convert -t kor-hq -j 4 recordings/ -o announcements/
+  sonaris-convert --measure --format csv prompts/*.wav
 )";
 }
 

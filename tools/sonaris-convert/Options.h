@@ -2,6 +2,7 @@
 
 // The command line of sonaris-convert, parsed into the settings of its jobs.
 
+#include "MeasureReport.h"
 #include "workflow/Job.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace sonaris::convert {
 
 struct Options {
-    enum class Action { Convert, Help, Version, Check };
+    enum class Action { Convert, Measure, Help, Version, Check };
     Action action = Action::Convert;
 
     // Target, channel settings (without sources), delay and reduction,
@@ -33,6 +34,11 @@ struct Options {
     bool targetGiven = false;
     // The longest portable file name, in characters.
     uint32_t nameLength = 31;
+    // --match-level: the file whose speech level every recording is
+    // brought to; empty without it.
+    std::string matchReference;
+    // How --measure shows its figures.
+    MeasureFormat measureFormat = MeasureFormat::Table;
 };
 
 struct ParsedOptions {

@@ -7,11 +7,14 @@
 #include "CoderCheck.h"
 #include "Console.h"
 #include "JobPlan.h"
+#include "MeasureReport.h"
 #include "Options.h"
 #include "WorkFiles.h"
 
 #include "platform/ProgramVersion.h"
+#include "workflow/SpeechTarget.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -103,14 +106,58 @@ bool WritesToStandardOutput(const std::vector<Job>& jobs)
     return false;
 }
 
+// --measure: the figures of every file on standard output, the files that
+// cannot be read on standard error.
+int MeasureFiles(const Options& options)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<MeasuredFile> files;
+    bool failed = false;
+    for (const std::string& path : options.sources) {
+        MeasuredFile file{path, {}};
+        std::string error;
+        if (!MeasureFile(path, file.figures, error)) {
+            std::fprintf(stderr, "%s: %s: %s\n", ProgramName, path.c_str(), error.c_str());
+            failed = true;
+            continue;
+        }
+        files.push_back(std::move(file));
+    }
+    if (!files.empty() || options.measureFormat == MeasureFormat::Json)
+        std::fputs(FormatMeasurements(files, options.measureFormat).c_str(), stdout);
+    return failed ? kExitSomeFailed : kExitAllConverted;
+}
+
+// --match-level: the speech level of the reference, given to every
+// recording of the run; false with the reason printed.
+bool MatchReference(Options& options)
+{
+    if (options.matchReference.empty())
+        return true;
+    FileMeasurement reference;
+    std::string error;
+    if (!MeasureFile(options.matchReference, reference, error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", ProgramName, options.matchReference.c_str(), error.c_str());
+        return false;
+    }
+    if (!reference.speech.activeDbov) {
+        std::fprintf(stderr, "%s: %s: no speech to match: the file is digital silence\n", ProgramName,
+                     options.matchReference.c_str());
+        return false;
+    }
+    const double level = std::clamp(*reference.speech.activeDbov, QuietestSpeechLevel, LoudestSpeechLevel);
+    options.settings.speechLevelDbov = level;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok())
         return UsageError(parsed.error);
-    const Options& options = parsed.options;
+    Options& options = parsed.options;
     if (options.action == Options::Action::Help) {
         std::fputs(HelpText().c_str(), stdout);
         return kExitAllConverted;
@@ -119,7 +166,11 @@ int main(int argc, char** argv)
         return PrintVersion();
     if (options.action == Options::Action::Check)
         return CheckFiles(options, stdout);
+    if (options.action == Options::Action::Measure)
+        return MeasureFiles(options);
 
+    if (!MatchReference(options))
+        return kExitSomeFailed;
     const JobPlan plan = PlanJobs(options);
     if (!plan.ok())
         return UsageError(plan.error);

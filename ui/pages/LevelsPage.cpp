@@ -9,9 +9,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 namespace sonaris {
 
@@ -25,8 +29,25 @@ constexpr TextId kReduction{10148};
 constexpr TextId kSourceLevel{10601};
 constexpr TextId kAsCaller{10503};
 constexpr TextId kTelephoneBand{10504};
+// The speech readout, by verdict: usual, quiet, loud.
+constexpr TextId kSpeechUsual{10520};
+constexpr TextId kSpeechQuiet{10521};
+constexpr TextId kSpeechLoud{10522};
+constexpr TextId kNoSpeech{10523};
+constexpr TextId kUsualButton{10524};
+constexpr TextId kLowered{10525};
+constexpr TextId kLoweredSilent{10526};
+// The warnings, in a short line each, explained in their tooltips.
+constexpr TextId kMuchBassWhy{10527};
+constexpr TextId kComfortNoiseWhy{10528};
+constexpr TextId kMuchBass{10550};
+constexpr TextId kComfortNoise{10551};
 
 QString Decibels(int32_t position) { return QStringLiteral("- %1 dB").arg(LevelColour::For(position).decibels); }
+
+// A level below full scale in whole dB, without its minus sign, which the
+// texts write before it as the slider's label does.
+QString SpeechDecibels(double value) { return QString::number(std::max(0L, std::lround(-value))); }
 } // namespace
 
 LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
@@ -37,7 +58,10 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
       reductionLabel_(new QLabel(this)),
       reductionList_(new QComboBox(this)),
       asCallerBox_(new QCheckBox(this)),
-      telephoneBandBox_(new QCheckBox(this))
+      telephoneBandBox_(new QCheckBox(this)),
+      lowered_(new QLabel(this)),
+      bassWarning_(new QLabel(this)),
+      comfortWarning_(new QLabel(this))
 {
     const DialogUnits units(this);
     auto* layout = new QGridLayout(this);
@@ -71,6 +95,10 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.levelLabel->setMinimumWidth(units.x(28));
         // The number keeps clear of its coloured box's edges.
         row.levelLabel->setMargin(units.x(2));
+        row.speech = new QLabel(this);
+        row.speech->setObjectName(QStringLiteral("speechLevel") + n);
+        row.usual = new QPushButton(this);
+        row.usual->setObjectName(QStringLiteral("usualLevelButton") + n);
         // The channel's heading names its slider and takes Alt to it.
         row.heading->setBuddy(row.level);
         const int top = static_cast<int>(index) * 3;
@@ -79,13 +107,22 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         layout->addWidget(row.duration, top + 1, 2);
         layout->addWidget(row.level, top + 1, 4);
         layout->addWidget(row.levelLabel, top + 1, 5);
+        layout->addWidget(row.usual, top + 1, 6, Qt::AlignLeft);
+        layout->addWidget(row.speech, top + 2, 4, 1, 3, Qt::AlignTop);
         layout->setRowMinimumHeight(top + 2, units.y(6));
+        connect(row.usual, &QPushButton::clicked, this, [this, index] {
+            const ChannelRow& r = rows_[index];
+            if (r.section)
+                r.level->setValue(PositionForUsualLevel(*r.section, LevelRules::LowestLevel, LevelRules::HighestLevel,
+                                                        r.level->value()));
+        });
         connect(row.level, &QSlider::valueChanged, this, [this, index](int position) {
             if (filling_)
                 return;
             if (Step4Page* page = pages_.step4()) {
                 index == 0 ? page->MoveLevel1(position) : page->MoveLevel2(position);
                 ShowLevel(rows_[index], page->channels[index].levelPos);
+                ShowSpeech(index);
             }
         });
     }
@@ -113,13 +150,22 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(delayField_, 7, 3);
     layout->addWidget(reductionLabel_, 8, 1, 1, 2);
     layout->addWidget(reductionList_, 8, 3);
+    lowered_->setObjectName(QStringLiteral("loweredLevel"));
+    bassWarning_->setObjectName(QStringLiteral("bassWarning"));
+    comfortWarning_->setObjectName(QStringLiteral("comfortNoiseWarning"));
+    // The warnings wrap rather than run under the preview panel.
+    bassWarning_->setWordWrap(true);
+    comfortWarning_->setWordWrap(true);
+    layout->addWidget(lowered_, 8, 4);
+    layout->addWidget(bassWarning_, 9, 1, 1, 4);
+    layout->addWidget(comfortWarning_, 10, 1, 1, 4);
     asCallerBox_->setObjectName(QStringLiteral("asCallerBox"));
     telephoneBandBox_->setObjectName(QStringLiteral("telephoneBandBox"));
-    layout->setRowMinimumHeight(9, units.y(4));
-    layout->addWidget(asCallerBox_, 10, 1, 1, 4);
-    layout->addWidget(telephoneBandBox_, 11, 1, 1, 4);
+    layout->setRowMinimumHeight(11, units.y(4));
+    layout->addWidget(asCallerBox_, 12, 1, 1, 4);
+    layout->addWidget(telephoneBandBox_, 13, 1, 1, 4);
     layout->setColumnStretch(6, 1);
-    layout->setRowStretch(12, 1);
+    layout->setRowStretch(14, 1);
     const auto chooseCaller = [this] {
         if (Step4Page* page = pages_.step4(); page && !filling_)
             page->ChooseCallerPreview({asCallerBox_->isChecked(), telephoneBandBox_->isChecked()});
@@ -127,19 +173,77 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     };
     connect(asCallerBox_, &QCheckBox::clicked, this, chooseCaller);
     connect(telephoneBandBox_, &QCheckBox::clicked, this, chooseCaller);
-    // Tab runs as the page reads: the levels from the top, then the mixing,
-    // then how the preview is heard.
-    setTabOrder(rows_[0].level, rows_[1].level);
-    setTabOrder(rows_[1].level, delayField_);
+    // Tab runs as the page reads: each level with its button from the top,
+    // then the mixing, then how the preview is heard.
+    setTabOrder(rows_[0].level, rows_[0].usual);
+    setTabOrder(rows_[0].usual, rows_[1].level);
+    setTabOrder(rows_[1].level, rows_[1].usual);
+    setTabOrder(rows_[1].usual, delayField_);
     setTabOrder(delayField_, reductionList_);
     setTabOrder(reductionList_, asCallerBox_);
     setTabOrder(asCallerBox_, telephoneBandBox_);
     // Keystroke by keystroke, as the user types.
     connect(delayField_, &QSpinBox::valueChanged, this, &LevelsPage::DelayEdited);
     connect(reductionList_, &QComboBox::activated, this, [this](int index) {
-        if (Step4Page* page = pages_.step4(); page && !filling_)
+        if (Step4Page* page = pages_.step4(); page && !filling_) {
             page->ChangeReduction(index);
+            ShowBed();
+        }
     });
+}
+
+void LevelsPage::MeasureSections(const Step4Page& page)
+{
+    if (measured_ == &page || !page.sectionsOpen)
+        return;
+    measured_ = &page;
+    rows_[0].section = MeasureSectionFile(wizard_.state.PathOf(TempFile::Cut1));
+    rows_[1].section.reset();
+    if (wizard_.state.sourceCount == 2)
+        rows_[1].section = MeasureSectionFile(wizard_.state.PathOf(TempFile::Cut2));
+}
+
+void LevelsPage::ShowSpeech(size_t index)
+{
+    ChannelRow& row = rows_[index];
+    row.usual->setEnabled(row.section && row.section->speech.activeDbov);
+    const LevelReadout readout = row.section ? ReadoutAt(*row.section, row.level->value()) : LevelReadout{};
+    if (!row.section) {
+        row.speech->clear();
+    } else if (readout.speechDbov) {
+        const SpeechVerdict verdict = VerdictFor(*readout.speechDbov);
+        const TextId text = verdict == SpeechVerdict::Usual   ? kSpeechUsual
+                            : verdict == SpeechVerdict::Quiet ? kSpeechQuiet
+                                                              : kSpeechLoud;
+        row.speech->setText(
+            texts_.Get(text).arg(SpeechDecibels(*readout.speechDbov), SpeechDecibels(readout.peakDbfs)));
+    } else {
+        row.speech->setText(texts_.Get(kNoSpeech));
+    }
+    row.speech->setVisible(index == 0 || wizard_.state.sourceCount == 2);
+    if (index == 0)
+        ShowBed();
+}
+
+void LevelsPage::ShowBed()
+{
+    const ChannelRow& row = rows_[0];
+    const LevelReadout readout = row.section ? ReadoutAt(*row.section, row.level->value()) : LevelReadout{};
+    const bool two = wizard_.state.sourceCount == 2;
+    std::optional<double> lowered;
+    if (two && readout.speechDbov) {
+        lowered = LoweredLevel(*readout.speechDbov, static_cast<int>(wizard_.state.reduction1));
+        lowered_->setText(lowered ? texts_.Get(kLowered).arg(SpeechDecibels(*lowered)) : texts_.Get(kLoweredSilent));
+    }
+    lowered_->setVisible(two && readout.speechDbov);
+    const bool moh = wizard_.state.targetType == TargetType::Moh;
+    texts_.Apply(bassWarning_, kMuchBass);
+    texts_.Apply(comfortWarning_, kComfortNoise);
+    bassWarning_->setToolTip(texts_.Get(kMuchBassWhy));
+    comfortWarning_->setToolTip(texts_.Get(kComfortNoiseWhy));
+    bassWarning_->setVisible(moh && row.section && row.section->bassShare >= MuchBassShare);
+    // A bed silenced altogether is not music that could be taken for silence.
+    comfortWarning_->setVisible(moh && lowered && *lowered < ComfortNoiseLevel);
 }
 
 void LevelsPage::ShowLevel(ChannelRow& row, int32_t position)
@@ -179,6 +283,8 @@ void LevelsPage::ReloadTexts()
         texts_.Apply(mixingHeading_, kMixing);
         texts_.Apply(delayLabel_, kDelay);
     }
+    texts_.Apply(rows_[0].usual, kUsualButton);
+    texts_.Apply(rows_[1].usual, kUsualButton);
     rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kSourceLevel));
     rows_[1].level->setAccessibleName(texts_.Get(kChannel2));
     texts_.Apply(asCallerBox_, kAsCaller);
@@ -196,6 +302,7 @@ void LevelsPage::Refresh()
     if (!page)
         return;
     const bool two = wizard_.state.sourceCount == 2;
+    MeasureSections(*page);
     filling_ = true;
     rows_[0].duration->setText(QStringLiteral("%1 s").arg(page->channels[0].durationSeconds));
     rows_[0].level->setValue(page->channels[0].levelPos);
@@ -214,9 +321,12 @@ void LevelsPage::Refresh()
     // They belong to the preview, which needs a sound output.
     asCallerBox_->setVisible(wizard_.state.playbackAvailable);
     telephoneBandBox_->setVisible(wizard_.state.playbackAvailable);
-    for (QWidget* widget : std::initializer_list<QWidget*>{rows_[1].heading, rows_[1].durationLabel, rows_[1].duration,
-                                                           rows_[1].level, rows_[1].levelLabel, mixingHeading_,
-                                                           delayLabel_, delayField_, reductionLabel_, reductionList_})
+    ShowSpeech(0);
+    ShowSpeech(1);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{rows_[1].heading, rows_[1].durationLabel, rows_[1].duration, rows_[1].level,
+                                         rows_[1].levelLabel, rows_[1].speech, rows_[1].usual, mixingHeading_,
+                                         delayLabel_, delayField_, reductionLabel_, reductionList_})
         widget->setVisible(two);
     // A section that could not be opened leaves what was set up so far.
     rows_[0].levelLabel->setVisible(true);

@@ -4,12 +4,14 @@
 #include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 #include "ui/player/PlayerPanelWidget.h"
+#include "workflow/SpeechReadout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
 
 namespace sonaris {
@@ -23,6 +25,7 @@ constexpr TextId kPhases{10605};
 constexpr TextId kResults{10606};
 constexpr TextId kBeginKey{10607};
 constexpr TextId kEndKey{10608};
+constexpr TextId kFitToSpeech{10529};
 
 QString Seconds(uint32_t seconds) { return QStringLiteral("%1 s").arg(seconds); }
 } // namespace
@@ -39,7 +42,8 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
       endLabel_(new QLabel(this)),
       beginSlider_(new QSlider(Qt::Horizontal, this)),
       endSlider_(new QSlider(Qt::Horizontal, this)),
-      overview_(new WaveformOverview(this, wizard.state))
+      overview_(new WaveformOverview(this, wizard.state)),
+      fitButton_(new QPushButton(this))
 {
     const DialogUnits units(this);
     phaseList_->setObjectName(QStringLiteral("phaseList"));
@@ -52,6 +56,8 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     endLabel_->setObjectName(QStringLiteral("endLabel"));
     beginSlider_->setObjectName(QStringLiteral("beginSlider"));
     endSlider_->setObjectName(QStringLiteral("endSlider"));
+    fitButton_->setObjectName(QStringLiteral("fitToSpeechButton"));
+    connect(fitButton_, &QPushButton::clicked, this, &TrimPage::FitToSpeech);
     beginSlider_->setTickPosition(QSlider::TicksAbove);
     endSlider_->setTickPosition(QSlider::TicksBelow);
     beginLabel_->setBuddy(beginSlider_);
@@ -95,13 +101,14 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(endLabel_, 4, 0);
     layout->addWidget(endSlider_, 4, 1, 1, 3);
     layout->addWidget(overview_, 5, 1, 1, 3);
+    layout->addWidget(fitButton_, 6, 1, Qt::AlignLeft);
     auto* lists = new QHBoxLayout;
     lists->setSpacing(0);
     lists->addWidget(phaseList_, 3);
     lists->addWidget(resultList_, 1);
     layout->addLayout(lists, 0, 0, 6, 4);
     layout->setColumnStretch(3, 1);
-    layout->setRowStretch(6, 1);
+    layout->setRowStretch(7, 1);
     ShowTrimmingView(false);
     phaseList_->hide();
     resultList_->hide();
@@ -109,8 +116,9 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
 
 void TrimPage::ShowTrimmingView(bool shown)
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{totalLabel_, totalValue_, selectedLabel_, selectedValue_,
-                                                           beginLabel_, endLabel_, beginSlider_, endSlider_, overview_})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{totalLabel_, totalValue_, selectedLabel_, selectedValue_, beginLabel_,
+                                         endLabel_, beginSlider_, endSlider_, overview_, fitButton_})
         widget->setVisible(shown);
 }
 
@@ -179,6 +187,26 @@ void TrimPage::EndMoved()
                                  static_cast<uint32_t>(endSlider_->value())));
 }
 
+void TrimPage::FitToSpeech()
+{
+    Step3Page* page = pages_.step3();
+    if (!page)
+        return;
+    const auto section = MeasureSectionFile(page->preparation.workFile);
+    const auto span =
+        section ? SpeechSpanOf(section->speech, static_cast<uint32_t>(beginSlider_->maximum())) : std::nullopt;
+    if (!span)
+        return;
+    // The end first when it moves towards the start, so that the rules of
+    // the sliders never see an end before the begin.
+    Show(page->MoveEndSlider(static_cast<uint32_t>(beginSlider_->value()), span->endSeconds));
+    Show(page->MoveBeginSlider(span->beginSeconds, static_cast<uint32_t>(endSlider_->value())));
+    Show(page->MoveEndSlider(static_cast<uint32_t>(beginSlider_->value()), span->endSeconds));
+    // Both edges to hear, where the page has its preview.
+    if (auto* panel = dynamic_cast<PlayerPanelWidget*>(panel_.data()); panel && panel->livePanel())
+        panel->player().PlayBothEdges();
+}
+
 void TrimPage::Show(const SliderSelection& selection)
 {
     const QSignalBlocker blockBegin(beginSlider_);
@@ -197,6 +225,7 @@ void TrimPage::ReloadTexts()
     texts_.Apply(endLabel_, kEnd);
     texts_.Apply(totalLabel_, kTotal);
     texts_.Apply(selectedLabel_, kSelected);
+    texts_.Apply(fitButton_, kFitToSpeech);
     beginSlider_->setAccessibleDescription(texts_.Get(kBeginKey));
     endSlider_->setAccessibleDescription(texts_.Get(kEndKey));
     beginSlider_->setToolTip(texts_.Get(kBeginKey));

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QSlider;
 
 namespace sonaris {
@@ -38,6 +39,9 @@ protected:
 private:
     void BeginMoved();
     void EndMoved();
+    // Moves begin and end to the first and last speech of the prepared
+    // source, in whole seconds outwards, and plays both edges.
+    void FitToSpeech();
     void Show(const SliderSelection& selection);
     void ShowTrimmingView(bool shown);
 
@@ -52,6 +56,7 @@ private:
     QSlider* beginSlider_;
     QSlider* endSlider_;
     WaveformOverview* overview_;
+    QPushButton* fitButton_;
     bool trimming_ = false;
     QPointer<QWidget> panel_;
 };
