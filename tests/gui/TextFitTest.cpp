@@ -360,6 +360,8 @@ TEST_P(TextFit, CheckOfTheWrittenFileWithAWarning)
     EXPECT_EQ(Find<QLabel>("checkSummary")->text(), TextOf(state, 10472));
     EXPECT_EQ(Find<QLabel>("checkSubject5")->text(), TextOf(state, 10479));
     Inspect(window.get(), "5-warning");
+}
+
 // Music on hold under a voice: channel 1's level while lowered, and both
 // warnings (bass below 300 Hz, a bed lowered below -45 dBov).
 TEST_P(TextFit, LevelsOfMusicOnHoldWithItsWarnings)

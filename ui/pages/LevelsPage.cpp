@@ -67,7 +67,8 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(units.x(1), units.y(12), units.x(7), units.y(3));
     layout->setHorizontalSpacing(units.x(4));
-    layout->setVerticalSpacing(units.y(2));
+    // Tighter than the other pages: this one holds the most rows.
+    layout->setVerticalSpacing(units.y(1));
     layout->setColumnMinimumWidth(0, units.x(14));
     for (size_t index = 0; index < rows_.size(); ++index) {
         ChannelRow& row = rows_[index];
@@ -161,11 +162,11 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(comfortWarning_, 10, 1, 1, 4);
     asCallerBox_->setObjectName(QStringLiteral("asCallerBox"));
     telephoneBandBox_->setObjectName(QStringLiteral("telephoneBandBox"));
-    layout->setRowMinimumHeight(11, units.y(4));
-    layout->addWidget(asCallerBox_, 12, 1, 1, 4);
-    layout->addWidget(telephoneBandBox_, 13, 1, 1, 4);
+    // How the preview is heard, below the mixing and its warnings.
+    layout->addWidget(asCallerBox_, 11, 1, 1, 4);
+    layout->addWidget(telephoneBandBox_, 12, 1, 1, 4);
     layout->setColumnStretch(6, 1);
-    layout->setRowStretch(14, 1);
+    layout->setRowStretch(13, 1);
     const auto chooseCaller = [this] {
         if (Step4Page* page = pages_.step4(); page && !filling_)
             page->ChooseCallerPreview({asCallerBox_->isChecked(), telephoneBandBox_->isChecked()});
