@@ -1,6 +1,7 @@
 #include "Targets.h"
 
 #include "workflow/ConversionState.h"
+#include "workflow/OutputNaming.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,10 +12,13 @@ namespace sonaris::convert {
 namespace {
 
 constexpr TargetInfo kTargets[] = {
-    {TargetType::Moh, "moh", "MOH", ".wav", "music on hold: 8 kHz A-law WAVE with the program version"},
-    {TargetType::Kor, "kor", "KOR", ".bin", "voice-mail announcement, normal quality (Tessel codec)"},
-    {TargetType::KorHq, "kor-hq", "KOR_HQ", ".bin", "voice-mail announcement, high quality (16-bit PCM)"},
-    {TargetType::Lun, "lun", "LUN", ".wav", "voice-mail system LUN: 8 kHz A-law WAVE"},
+    {TargetType::Moh, "moh", "MOH", OutputExtension(TargetType::Moh),
+     "music on hold: 8 kHz A-law WAVE with the program version"},
+    {TargetType::Kor, "kor", "KOR", OutputExtension(TargetType::Kor),
+     "voice-mail announcement, normal quality (Tessel codec)"},
+    {TargetType::KorHq, "kor-hq", "KOR_HQ", OutputExtension(TargetType::KorHq),
+     "voice-mail announcement, high quality (16-bit PCM)"},
+    {TargetType::Lun, "lun", "LUN", OutputExtension(TargetType::Lun), "voice-mail system LUN: 8 kHz A-law WAVE"},
 };
 
 bool SameLetters(std::string_view a, std::string_view b)
