@@ -109,6 +109,13 @@ void BatchList::SetOutputFolder(const std::string& folder)
     NameOutputs();
 }
 
+std::string BatchList::CreateOutputFolder() const
+{
+    std::error_code error;
+    std::filesystem::create_directories(PathFromUtf8(outputFolder_), error);
+    return error ? outputFolder_ + ": cannot create the output folder: " + error.message() : std::string();
+}
+
 size_t BatchList::AcceptedCount() const
 {
     return static_cast<size_t>(std::count_if(rows_.begin(), rows_.end(), [](const auto& row) { return row.accepted; }));
@@ -131,6 +138,7 @@ void BatchList::NameOutputs()
     }
     if (std::optional<OutputClash> clash = FindOutputClash(outputs)) {
         clash->index = rowOf[clash->index];
+        clash->other = rowOf[clash->other];
         clash_ = std::move(clash);
     }
 }

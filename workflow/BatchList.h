@@ -47,6 +47,9 @@ public:
 
     void SetOutputFolder(const std::string& folder);
     const std::string& outputFolder() const { return outputFolder_; }
+    // Makes the output folder where it is missing, as the converter does;
+    // the converter's message when that fails, else empty.
+    std::string CreateOutputFolder() const;
 
     const std::vector<BatchRecording>& rows() const { return rows_; }
     size_t AcceptedCount() const;

@@ -72,16 +72,18 @@ std::string OutputPathIn(const std::string& folder, const std::string& recording
 
 std::optional<OutputClash> FindOutputClash(const std::vector<NamedOutput>& outputs)
 {
-    std::map<std::string, std::string> written; // output → recording
+    std::map<std::string, size_t> written; // output → index of its recording
     for (size_t index = 0; index < outputs.size(); ++index) {
         const NamedOutput& named = outputs[index];
         const fs::path output = PathFromUtf8(named.output);
-        if (const auto [it, added] = written.emplace(Utf8FromPath(output.lexically_normal()), named.recording); !added)
-            return OutputClash{index,
-                               it->second + " and " + named.recording + " would both be written to " + named.output};
+        if (const auto [it, added] = written.emplace(Utf8FromPath(output.lexically_normal()), index); !added)
+            return OutputClash{index, OutputClash::Kind::SameOutput, it->second,
+                               outputs[it->second].recording + " and " + named.recording +
+                                   " would both be written to " + named.output};
         if (SameFile(output, PathFromUtf8(named.recording)) ||
             (!named.partner.empty() && SameFile(output, PathFromUtf8(named.partner))))
-            return OutputClash{index, named.output + ": the output would replace the recording it is made from"};
+            return OutputClash{index, OutputClash::Kind::ReplacesRecording, index,
+                               named.output + ": the output would replace the recording it is made from"};
     }
     return std::nullopt;
 }

@@ -44,7 +44,11 @@ struct NamedOutput {
 // Why a set cannot be written as named: the index of the first output that
 // clashes and the converter's message for it.
 struct OutputClash {
+    enum class Kind { SameOutput, ReplacesRecording };
     size_t index = 0;
+    Kind kind = Kind::SameOutput;
+    // With SameOutput: the earlier recording with that output.
+    size_t other = 0;
     std::string message;
 };
 

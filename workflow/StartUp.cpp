@@ -153,6 +153,7 @@ private:
         state_.windowRect.top = static_cast<int32_t>(settings_.Read("Top").value_or(0));
         state_.windowRect.left = static_cast<int32_t>(settings_.Read("Left").value_or(0));
         state_.lunEnabled = settings_.Read("Lun").value_or(0) != 0;
+        state_.lastFolder = settings_.ReadText("Folder").value_or("");
     }
 
     void StoreSettings()
@@ -164,6 +165,9 @@ private:
             log_.Write(kPrefix, Format("Position Top %08X could not be stored in registry", top));
         else if (!settings_.Write("Left", left))
             log_.Write(kPrefix, Format("Position Left %08X could not be stored in registry", left));
+        // Only a folder that was chosen from is kept.
+        if (!state_.lastFolder.empty() && !settings_.WriteText("Folder", state_.lastFolder))
+            log_.Write(kPrefix, "Folder " + state_.lastFolder + " could not be stored in registry");
     }
 
     ConversionState& state_;

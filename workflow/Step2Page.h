@@ -1,9 +1,12 @@
 #pragma once
 
+#include "BatchList.h"
 #include "Wizard.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sonaris {
 
@@ -18,6 +21,19 @@ public:
 
     void SelectOneSource();
     void SelectTwoSources();
+    // Several recordings converted at once from a list, each taken whole;
+    // the wizard's later steps are not used.
+    void SelectSeveralRecordings();
+    bool severalRecordings() const { return batch_ != nullptr; }
+    // The list, while several recordings are chosen.
+    BatchList* batch() { return batch_.get(); }
+    // Adds recordings or folders of recordings to the list; the number of
+    // rows added.
+    size_t AddRecordings(const std::vector<std::string>& paths);
+    // The list's conversion starts, or has ended: the buttons are locked
+    // while it runs.
+    void BatchStarted();
+    void BatchEnded();
 
     // The file dialog of source 1 or 2 is about to open.
     void BeginChooseFile(int source);
@@ -42,6 +58,7 @@ private:
     std::string ReadableForm(int source, const std::string& path);
 
     Wizard& wizard_;
+    std::unique_ptr<BatchList> batch_;
 };
 
 } // namespace sonaris

@@ -131,3 +131,22 @@ TEST(Settings, WriteKeepsTheValuesOfOthersAndDropsComments)
     EXPECT_EQ(ReadText(file), "# Sonaris settings\nLanguage=1031\nLun=1\nTheme=dark\n");
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".new"));
 }
+
+TEST(Settings, TextValuesBesideTheNumbersSurviveTheNextOpen)
+{
+    TempDir dir;
+    Settings settings(dir / "config");
+    ASSERT_EQ(settings.Open(), -1);
+    const std::string folder = "/home/anna/Ansagen für Zürich";
+    ASSERT_TRUE(settings.Write("Language", 1031));
+    ASSERT_TRUE(settings.WriteText("Folder", folder));
+    // A line break would split the value.
+    EXPECT_FALSE(settings.WriteText("Folder", "/tmp/one\nTop=5"));
+    Settings again(dir / "config");
+    ASSERT_EQ(again.Open(), -1);
+    EXPECT_EQ(again.ReadText("Folder"), folder);
+    EXPECT_EQ(again.Read("Language"), 1031u);
+    EXPECT_EQ(again.Read("Folder"), std::nullopt) << "a path is no number";
+    EXPECT_EQ(again.Read("Top"), std::nullopt);
+    EXPECT_EQ(again.ReadText("Missing"), std::nullopt);
+}

@@ -243,6 +243,25 @@ TEST_F(StartUpTest, PositionAndLunComeFromTheSettings)
     EXPECT_EQ(state.lunEnabled, 0);
 }
 
+// The folder the choosers last opened in, for the next start: stored only
+// once one was chosen from.
+TEST_F(StartUpTest, TheChoosersFolderIsKeptForTheNextStart)
+{
+    StoreSettings("Language=2057\n");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.lastFolder, "");
+    Settings untouched((dir.path() / "config").string());
+    ASSERT_EQ(untouched.Open(), -1);
+    EXPECT_EQ(untouched.ReadText("Folder"), std::nullopt);
+
+    system.whileMainWindowRuns = [&] { state.lastFolder = "/srv/prompts/menu"; };
+    ASSERT_TRUE(Run());
+    state.lastFolder.clear();
+    system.whileMainWindowRuns = nullptr;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.lastFolder, "/srv/prompts/menu");
+}
+
 TEST_F(StartUpTest, MissingTextLibraryEndsStartUp)
 {
     std::filesystem::remove(dir.path() / "app" / "TextGer.dll");
@@ -364,6 +383,8 @@ TEST(Texts, EveryNumberTheProgramUsesIsInEveryLanguage)
         numbers.push_back(n);
     for (int n = 10190; n <= 10195; ++n)
         numbers.push_back(n);
+    for (int n = 10400; n <= 10428; ++n)
+        numbers.push_back(n);
     for (const Language& language : Languages) {
         SCOPED_TRACE(language.library);
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
@@ -388,7 +409,7 @@ TEST(Texts, NoAccessKeysOneEllipsisAndEveryPlaceForANumber)
         SCOPED_TRACE(language.library);
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
         ASSERT_TRUE(library.has_value());
-        for (int number = 10000; number < 10200; ++number) {
+        for (int number = 10000; number < 10500; ++number) {
             const auto text = library->LoadText(number, 300);
             if (!text)
                 continue;

@@ -104,6 +104,8 @@ TEST_F(BatchListTest, OutputsAreNamedAsTheConverterNamesThemAndClashesAreRefused
     list.SetOutputFolder(Path("out"));
     ASSERT_TRUE(list.clash());
     EXPECT_EQ(list.clash()->index, 2u) << "the refused recording has no output to clash with";
+    EXPECT_EQ(list.clash()->other, 0u);
+    EXPECT_EQ(list.clash()->kind, OutputClash::Kind::SameOutput);
     EXPECT_EQ(list.clash()->message, first + " and " + second + " would both be written to " + Path("out/menu.bin"));
     EXPECT_FALSE(list.CanConvert());
     list.Remove(2);
@@ -115,6 +117,7 @@ TEST_F(BatchListTest, OutputsAreNamedAsTheConverterNamesThemAndClashesAreRefused
     same.Add({first});
     same.SetOutputFolder(Path("a"));
     ASSERT_TRUE(same.clash());
+    EXPECT_EQ(same.clash()->kind, OutputClash::Kind::ReplacesRecording);
     EXPECT_EQ(same.clash()->message, Path("a/menu.wav") + ": the output would replace the recording it is made from");
 }
 
