@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 
 // std::fopen for a UTF-8 path, with fopen's modes.
 std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// A stream of the C library that closes itself when it goes. Close it with
+// CloseFile where a late write error matters.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// OpenFile's stream, self-closing.
+inline OpenedFile OpenStream(const std::string& path, const char* mode) { return OpenedFile(OpenFile(path, mode)); }
+
+// Closes `file`; true when the system took the last of its bytes.
+inline bool CloseFile(OpenedFile& file) { return file && std::fclose(file.release()) == 0; }
 
 // Removes a file; true when there is none under `path` afterwards.
 bool RemoveFile(const std::string& path);

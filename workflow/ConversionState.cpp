@@ -1,20 +1,12 @@
 #include "ConversionState.h"
 
+#include "TargetFacts.h"
+
 #include "platform/Files.h"
 
 namespace sonaris {
 
-uint32_t MaxSelectionLength(TargetType targetType)
-{
-    switch (targetType) {
-    case TargetType::Moh: return 1360000;
-    case TargetType::Kor:
-    case TargetType::KorHq: return 2880000;
-    case TargetType::Lun: return 19200000;
-    case TargetType::None: return 0;
-    }
-    return 0;
-}
+uint32_t MaxSelectionLength(TargetType targetType) { return FactsOf(targetType).longestSection; }
 
 void ConversionState::DeleteTemporaryFiles() const
 {

@@ -1,6 +1,6 @@
 #include "OutputGeneration.h"
 
-#include "Step5Page.h"
+#include "TargetFacts.h"
 #include "coders/CoderRecord.h"
 #include "platform/Files.h"
 #include "platform/ProgramVersion.h"
@@ -17,27 +17,9 @@ namespace {
 
 constexpr const char* kPrefix = "Step5";
 
-constexpr int kResultMoh = 10161;
-constexpr int kResultKor = 10162;
-constexpr int kResultKorHq = 10163;
-constexpr int kResultLun = 10164;
-
-// What tells the two coder routes apart.
-struct CoderRoute {
-    const char* library;
-    const char* entry;
-    const char* codec;
-    const char* name; // in the log lines
-    const char* output;
-    int result;
-};
-
-constexpr CoderRoute kTessel{"coder_1.dll", "Coder_1", KorCodecTessel, "Tessel", TempFile::EncText, kResultKor};
-constexpr CoderRoute kPpcm16{"coder_2.dll", "Coder_2", KorCodecPpcm16, "PPCM16", TempFile::EncWav, kResultKorHq};
-
-bool WriteAll(std::FILE* file, const void* bytes, size_t size)
+bool WriteAll(OpenedFile& file, const void* bytes, size_t size)
 {
-    return size == 0 || std::fwrite(bytes, 1, size, file) == size;
+    return size == 0 || std::fwrite(bytes, 1, size, file.get()) == size;
 }
 
 // The coder route of a KOR target: the coder library encodes the mix into its
@@ -62,13 +44,14 @@ public:
 
         CoderRecord information{};
         if (const int32_t rc = entry(CODER_COMMAND_INFORMATION, &information)) {
-            if (&route_ == &kTessel)
-                return "Unable to get Tessel Coder info (rc)";
+            // Coder 1's failure is logged without its code.
+            if (route_.textOutput)
+                return Format("Unable to get %s Coder info (rc)", route_.name);
             return Format("Unable to get %s Coder info (%d)", route_.name, static_cast<int>(rc));
         }
         CoderRecord parameters{};
         const CoderInformation& info = information.information;
-        if (&route_ == &kTessel)
+        if (route_.textOutput)
             parameters.coder1 = {info.field44, input.c_str(), output.c_str(), info.field72, info.field48};
         else
             parameters.coder2 = {info.field44, info.field48, input.c_str(), output.c_str(), info.field60};
@@ -79,30 +62,25 @@ public:
             return Format("%s outfile access violation", route_.name);
         if (const int32_t rc = entry(CODER_COMMAND_ENCODE, &parameters))
             return Format("%s generation failed (%d)", route_.name, static_cast<int>(rc));
-        return &route_ == &kTessel ? WriteTessel(header, output) : WritePpcm16(header, output);
+        return route_.textOutput ? WriteTessel(header, output) : WritePpcm16(header, output);
     }
 
 private:
     std::string WriteTessel(const KorFileHeader& header, const std::string& encoded)
     {
-        std::FILE* text = OpenFile(encoded, "r");
-        std::FILE* out = OpenFile(outputFile_, "wb");
-        if (!text || !out) {
-            if (text)
-                std::fclose(text);
-            if (out)
-                std::fclose(out);
+        OpenedFile text = OpenStream(encoded, "r");
+        OpenedFile out = OpenStream(outputFile_, "wb");
+        if (!text || !out)
             return "Failed to open files for TESSEL encoding";
-        }
         bool written = WriteAll(out, header.bytes.data(), header.bytes.size());
-        CoderTextReader reader(text);
+        CoderTextReader reader(text.get());
         uint16_t word = 0;
         while (written && reader.Next(word)) {
             const uint8_t bytes[2] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
             written = WriteAll(out, bytes, 2);
         }
-        std::fclose(text);
-        written = std::fclose(out) == 0 && written;
+        text.reset();
+        written = CloseFile(out) && written;
         return written ? std::string() : Format("Error while writing %s", outputFile_.c_str());
     }
 
@@ -117,12 +95,12 @@ private:
             wave_.Close();
             return failure;
         }
-        std::FILE* out = OpenFile(outputFile_, "wb");
+        OpenedFile out = OpenStream(outputFile_, "wb");
         if (!out)
             return "Failed to open files for encoding";
         bool written =
             WriteAll(out, header.bytes.data(), header.bytes.size()) && WriteAll(out, samples.data(), samples.size);
-        written = std::fclose(out) == 0 && written;
+        written = CloseFile(out) && written;
         if (!written)
             return Format("Error while writing %s", outputFile_.c_str());
         wave_.Close();
@@ -136,20 +114,22 @@ private:
 
 class Generation {
 public:
-    Generation(Wizard& wizard, Step5Page& page, const OutputEnvironment& environment)
-        : wizard_(wizard), state_(wizard.state), page_(page), environment_(environment)
+    Generation(Wizard& wizard, const std::string& outputFile, const OutputEnvironment& environment)
+        : wizard_(wizard), state_(wizard.state), outputFile_(outputFile), environment_(environment)
     {
     }
 
-    void Run()
+    OutputResult Run()
     {
         wizard_.SetNavigation(Nav::Locked);
-        if (state_.targetType == TargetType::Moh || state_.targetType == TargetType::Lun)
-            ALawRoute();
-        else if (state_.targetType == TargetType::Kor)
-            CoderRouteFor(kTessel);
-        else if (state_.targetType == TargetType::KorHq)
-            CoderRouteFor(kPpcm16);
+        const TargetFacts& target = FactsOf(state_.targetType);
+        if (target.type == TargetType::None)
+            return result_;
+        if (target.coder)
+            CoderRouteFor(target);
+        else
+            ALawRoute(target);
+        return result_;
     }
 
 private:
@@ -159,22 +139,21 @@ private:
         wizard_.ShowStatus(Status::Failure);
     }
 
-    void ALawRoute()
+    void ALawRoute(const TargetFacts& target)
     {
         WaveFile& wave = state_.wave;
         int formatRead = 0;
-        const bool moh = state_.targetType == TargetType::Moh;
+        const bool moh = target.versionChunk;
         const bool written = wave.Open(state_.PathOf(TempFile::Mix)) &&
                              (static_cast<void>(wave.Analyse(formatRead)), formatRead == 1) &&
-                             (moh ? WriteMoh() : wave.ConvertToALaw(page_.outputFile));
+                             (moh ? WriteMoh() : wave.ConvertToALaw(outputFile_));
         if (!written) {
             Fail(wave.lastError);
             wave.Close();
             return;
         }
-        page_.resultText = moh ? kResultMoh : kResultLun;
         wave.Close();
-        Succeed();
+        Succeed(target);
     }
 
     // A-law with the chunk that carries the program version.
@@ -187,34 +166,35 @@ private:
             return false;
         // An A-law file is not analysed (it would be refused): the bit is set by hand.
         wave.allowedOps |= CanAddSpecChunk;
-        return wave.AddSpecChunk(page_.outputFile, version);
+        return wave.AddSpecChunk(outputFile_, version);
     }
 
-    void CoderRouteFor(const CoderRoute& route)
+    void CoderRouteFor(const TargetFacts& target)
     {
         state_.wave.Close();
         const std::string failure = WriteKorFile(
-            state_.targetType, state_.PathOf(TempFile::Mix), state_.PathOf(route.output), page_.outputFile,
+            target.type, state_.PathOf(TempFile::Mix), state_.PathOf(target.coder->output), outputFile_,
             environment_.coderDir.empty() ? state_.programDir : environment_.coderDir, environment_, state_.wave);
         if (!failure.empty())
             return Fail(failure);
-        page_.resultText = route.result;
-        Succeed();
+        Succeed(target);
     }
 
-    void Succeed()
+    void Succeed(const TargetFacts& target)
     {
+        result_.written = true;
+        result_.resultText = target.written;
         state_.outputWritten = true;
         wizard_.window.ShowCloseButton(Texts::CloseButtonAfterSuccess);
-        page_.successShown = true;
         wizard_.log().Write(kPrefix, "Success");
         state_.DeleteTemporaryFiles();
     }
 
     Wizard& wizard_;
     ConversionState& state_;
-    Step5Page& page_;
+    const std::string& outputFile_;
     const OutputEnvironment& environment_;
+    OutputResult result_;
 };
 
 } // namespace
@@ -223,8 +203,10 @@ std::string WriteKorFile(TargetType target, const std::string& input, const std:
                          const std::string& outputFile, const std::string& coderDir,
                          const OutputEnvironment& environment, WaveFile& wave)
 {
-    const CoderRoute& route = target == TargetType::Kor ? kTessel : kPpcm16;
-    return KorWriter(route, outputFile, wave).Write(input, coderOutput, coderDir, environment);
+    const CoderRoute* route = FactsOf(target).coder;
+    if (!route)
+        return Format("%s is not encoded by a coder", FactsOf(target).label);
+    return KorWriter(*route, outputFile, wave).Write(input, coderOutput, coderDir, environment);
 }
 
 bool CoderTextReader::Next(uint16_t& word)
@@ -252,9 +234,9 @@ bool CoderTextReader::Next(uint16_t& word)
     return true;
 }
 
-void GenerateOutput(Wizard& wizard, Step5Page& page, const OutputEnvironment& environment)
+OutputResult GenerateOutput(Wizard& wizard, const std::string& outputFile, const OutputEnvironment& environment)
 {
-    Generation(wizard, page, environment).Run();
+    return Generation(wizard, outputFile, environment).Run();
 }
 
 } // namespace sonaris

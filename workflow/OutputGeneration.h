@@ -10,8 +10,6 @@
 
 namespace sonaris {
 
-class Step5Page;
-
 // Where the output generation takes the time, the program version and the
 // coder libraries from; tests and the command-line converter replace them.
 struct OutputEnvironment {
@@ -23,10 +21,18 @@ struct OutputEnvironment {
     std::string coderDir;
 };
 
-// Turns _temp_mix.wav into the output file that the page of step 5 names, in
-// the form of the target type: A-law WAVE (MOH with the version chunk, LUN
-// without) or a KOR file through a coder library. Runs once, on Ready.
-void GenerateOutput(Wizard& wizard, Step5Page& page, const OutputEnvironment& environment);
+// What the output generation gives the page of step 5 to show.
+struct OutputResult {
+    bool written = false;
+    // The text that reports the file written; none after a failure.
+    TextId resultText{0};
+};
+
+// Turns _temp_mix.wav into `outputFile`, the file that the page of step 5
+// names, in the form of the target type: A-law WAVE (MOH with the version
+// chunk, LUN without) or a KOR file through a coder library. Runs once, on
+// Ready.
+OutputResult GenerateOutput(Wizard& wizard, const std::string& outputFile, const OutputEnvironment& environment);
 
 // The output of a KOR or KOR_HQ target: the coder library of the target,
 // loaded from `coderDir`, encodes the 8 kHz 16-bit mono WAVE file `input`

@@ -1,5 +1,6 @@
 #include "OutputNaming.h"
 
+#include "TargetFacts.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ std::vector<fs::path> RecordingsIn(const fs::path& folder, std::string& error)
 
 std::string OutputPathIn(const std::string& folder, const std::string& recording, TargetType target)
 {
-    return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(recording).stem()) + OutputExtension(target);
+    return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(recording).stem()) + FactsOf(target).extension;
 }
 
 std::optional<OutputClash> FindOutputClash(const std::vector<NamedOutput>& outputs)

@@ -15,13 +15,6 @@
 
 namespace sonaris {
 
-// The extension of a target's output file: WAVE for MOH and LUN, the coder's
-// binary form for the KOR targets.
-constexpr const char* OutputExtension(TargetType target)
-{
-    return target == TargetType::Kor || target == TargetType::KorHq ? ".bin" : ".wav";
-}
-
 // Whether a file in a folder is taken as a recording: by its extension.
 bool LooksLikeRecording(const std::filesystem::path& file);
 

@@ -1,6 +1,7 @@
 #include "Preparation.h"
 
 #include "PreparationChain.h"
+#include "TargetFacts.h"
 #include "platform/Files.h"
 
 #include <filesystem>
@@ -189,7 +190,7 @@ Preparation::Outcome Preparation::RunPhase()
         return RunOperation("Post Filtering", TempFile::PostFilter,
                             [](WaveFile& w, const std::string& out) { return Apply(w, out, PostFilterSetting); });
     case 7:
-        if (s.targetType != TargetType::Kor) {
+        if (!FactsOf(s.targetType).extraFilter) {
             // Only KOR gets the extra filter; the others take the file as it is.
             // A failed copy shows as a failed Open on the next tick: a part
             // of a copy must not pass for the whole, so it is removed.

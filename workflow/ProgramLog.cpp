@@ -32,28 +32,29 @@ bool ProgramLog::Create(const std::string& path)
     // Emptied, then written only at its end: when a second wizard of the user
     // empties the same log while this one still writes to it, the lines of
     // both follow each other instead of overwriting each other.
-    file_.reset(OpenFile(path, "w"));
+    file_ = OpenStream(path, "w");
     if (file_)
-        file_.reset(OpenFile(path, "a"));
+        file_ = OpenStream(path, "a");
     return file_ != nullptr;
 }
 
 void ProgramLog::Close() { file_.reset(); }
 
-void ProgramLog::Write(std::string_view prefix, std::string_view text)
+void ProgramLog::Write(std::string_view prefix, std::string_view text) { WriteLine(prefix, {}, text, false); }
+
+void ProgramLog::Error(std::string_view prefix, std::string_view text) { WriteLine(prefix, "#", text, true); }
+
+void ProgramLog::WriteLine(std::string_view prefix, std::string_view mark, std::string_view text, bool error)
 {
     if (!file_)
         return;
-    std::string line;
-    line.reserve(prefix.size() + text.size() + 3);
-    line.append(prefix).append(": ").append(text);
     if (listener_)
-        listener_(line);
-    line.push_back('\n');
+        listener_(prefix, text, error);
+    std::string line;
+    line.reserve(prefix.size() + mark.size() + text.size() + 3);
+    line.append(prefix).append(": ").append(mark).append(text).push_back('\n');
     std::fwrite(line.data(), 1, line.size(), file_.get());
     std::fflush(file_.get());
 }
-
-void ProgramLog::Error(std::string_view prefix, std::string_view text) { Write(prefix, std::string("#").append(text)); }
 
 } // namespace sonaris

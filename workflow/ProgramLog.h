@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.h"
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -30,16 +32,16 @@ public:
     void Write(std::string_view prefix, std::string_view text);
     void Error(std::string_view prefix, std::string_view text);
 
-    // Hears every line as it is written (without its line break), so that a
-    // caller learns why a job failed without reading the file again.
-    using Listener = std::function<void(std::string_view line)>;
+    // Hears every entry as it is written: its prefix, its text (an error's
+    // without the "#" that marks it in the file) and whether it is an error,
+    // so that a caller learns why a job failed without reading the file.
+    using Listener = std::function<void(std::string_view prefix, std::string_view text, bool error)>;
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
 private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    void WriteLine(std::string_view prefix, std::string_view mark, std::string_view text, bool error);
+
+    OpenedFile file_;
     Listener listener_;
 };
 

@@ -2,8 +2,6 @@
 
 #include "platform/Files.h"
 
-#include <algorithm>
-
 namespace sonaris {
 
 void RememberRecording(ConversionState& state, const std::string& path)
@@ -11,11 +9,11 @@ void RememberRecording(ConversionState& state, const std::string& path)
     const std::filesystem::path file = PathFromUtf8(path);
     if (file.has_parent_path())
         state.lastFolder = Utf8FromPath(file.parent_path());
-    std::vector<std::string>& recent = state.recentRecordings;
-    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
-    recent.insert(recent.begin(), path);
-    if (recent.size() > RecentRecordingCount)
-        recent.resize(RecentRecordingCount);
+    std::vector<std::string> recent{path};
+    for (const std::string& earlier : state.recentRecordings)
+        if (earlier != path && recent.size() < RecentRecordingCount)
+            recent.push_back(earlier);
+    state.recentRecordings = std::move(recent);
 }
 
 void RememberFolder(ConversionState& state, const std::string& folder)

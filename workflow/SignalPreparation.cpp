@@ -1,6 +1,7 @@
 #include "SignalPreparation.h"
 
 #include "PreparationChain.h"
+#include "TargetFacts.h"
 #include "wave/Level.h"
 #include "wave/SampleStream.h"
 
@@ -160,7 +161,7 @@ bool SignalPreparation::Filtering(size_t first, size_t last, OnSection&& onSecti
         postFilter.emplace(PostFilterSetting.f1, PostFilterSetting.f2, 8000, PostFilterSetting.order);
     }
     std::optional<FilterStream> extraFilter;
-    if (target_ == TargetType::Kor)
+    if (FactsOf(target_).extraFilter)
         extraFilter.emplace(ExtraFilterSetting.f1, ExtraFilterSetting.f2, 8000, ExtraFilterSetting.order);
 
     std::vector<int16_t> levelled(kPieceBytes / 2);

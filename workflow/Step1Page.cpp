@@ -1,5 +1,7 @@
 #include "Step1Page.h"
 
+#include "TargetFacts.h"
+
 namespace sonaris {
 
 namespace {
@@ -25,17 +27,10 @@ Step1Page::~Step1Page() { wizard_.log().Write(kPrefix, "Dialog closed"); }
 
 bool Step1Page::ChooseTarget(TargetType target)
 {
-    const char* line = nullptr;
-    switch (target) {
-    case TargetType::Moh: line = "MOH selected"; break;
-    case TargetType::Kor: line = "KOR selected"; break;
-    case TargetType::KorHq: line = "KOR_HQ selected"; break;
-    case TargetType::Lun: line = wizard_.state.lunEnabled ? "LUN selected" : nullptr; break;
-    case TargetType::None: break;
-    }
-    if (!line)
+    const TargetFacts& facts = FactsOf(target);
+    if (facts.type == TargetType::None || (facts.needsLunSetting && !wizard_.state.lunEnabled))
         return false;
-    wizard_.log().Write(kPrefix, line);
+    wizard_.log().Write(kPrefix, std::string(facts.label) + " selected");
     wizard_.state.targetType = target;
     wizard_.SetNavigation(Nav::NextOnly);
     return true;

@@ -37,4 +37,12 @@ void Step5Page::EndChooseOutputFile(const std::optional<std::string>& path)
     wizard_.ShowStatus(Status::Idle);
 }
 
+void Step5Page::ShowResult(const OutputResult& result)
+{
+    if (!result.written)
+        return;
+    resultText = result.resultText;
+    successShown = true;
+}
+
 } // namespace sonaris

@@ -19,9 +19,12 @@ public:
     // It has closed with a path, or without one when cancelled.
     void EndChooseOutputFile(const std::optional<std::string>& path);
 
+    // What the output generation gave: the result and its mark are shown.
+    void ShowResult(const OutputResult& result);
+
     std::string outputFile;
-    // Text number of the result shown after a success; 0 before.
-    int resultText = 0;
+    // Text of the result shown after a success; none before.
+    TextId resultText{0};
     bool successShown = false;
     OutputEnvironment environment;
 

@@ -23,7 +23,7 @@ bool StepJobs::MixChannels(Wizard& wizard, const std::string& dest) { return son
 void StepJobs::GenerateOutput(Wizard& wizard, Step5Page* page)
 {
     if (page)
-        sonaris::GenerateOutput(wizard, *page, page->environment);
+        page->ShowResult(sonaris::GenerateOutput(wizard, page->outputFile, page->environment));
 }
 
 namespace {

@@ -133,7 +133,7 @@ TEST_F(BatchTest, EveryRunHasAPrivateWorkingFolder)
         JobOf(TargetType::Moh, r.SpeechAs("speech.flac"), out / "c.wav"),
     };
     RunSettings settings = TestSettings(work.path().string());
-    settings.keepWork = true;
+    KeepWork(settings, true);
     const BatchOutcome outcome = RunBatch(jobs, 3, settings);
     ASSERT_EQ(outcome.converted, 3u);
 

@@ -22,7 +22,7 @@ protected:
         if (job.output.empty())
             job.output = out / "result.out";
         RunSettings settings = TestSettings(work.path().string());
-        settings.keepWork = keepWork;
+        KeepWork(settings, keepWork);
         return RunJob(job, settings);
     }
     static Job JobOf(TargetType target, const std::string& source)

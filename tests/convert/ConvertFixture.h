@@ -130,10 +130,9 @@ private:
 };
 
 // A second recording for channel 2.
-inline convert::ChannelSettings SecondChannel(const std::string& source, convert::Selection selection = {},
-                                              int levelDb = convert::DefaultLevelDb)
+inline ChannelSettings SecondChannel(const std::string& source, Selection selection = {}, int levelDb = DefaultLevelDb)
 {
-    convert::ChannelSettings channel;
+    ChannelSettings channel;
     channel.source = source;
     channel.selection = selection;
     channel.levelDb = levelDb;
@@ -150,6 +149,14 @@ inline convert::RunSettings TestSettings(const std::string& workRoot)
     settings.environment.clock = [] { return kFixedClock; };
     settings.environment.versionValue = [] { return kFixedVersion; };
     return settings;
+}
+
+// What --keep-work asks of a run: the wizard's chain of files, and its
+// working folder kept.
+inline void KeepWork(convert::RunSettings& settings, bool keep)
+{
+    settings.engine = keep ? ConversionEngine::FileChain : ConversionEngine::InMemory;
+    settings.keepWork = keep;
 }
 
 // The version that the program file of sonaris-convert carries, as MOH

@@ -563,7 +563,7 @@ TEST_F(HostileJobTest, AFailureKeepsTheWorkingFolderOnlyWhenTheWorkIsKept)
             Job job;
             job.channel1.source = c.source;
             job.output = c.output;
-            settings.keepWork = keepWork;
+            KeepWork(settings, keepWork);
             const JobResult result = RunJob(job, settings);
             EXPECT_THAT(result.error, StartsWith(c.says));
             // In memory there is no log and nothing else to keep.

@@ -68,7 +68,7 @@ protected:
         settings.sectionMemory = sectionMemory;
         job.output = out / "memory.out";
         const JobResult memory = RunJob(job, settings);
-        settings.keepWork = true;
+        KeepWork(settings, true);
         job.output = out / "chain.out";
         const JobResult chain = RunJob(job, settings);
         ASSERT_TRUE(chain.ok) << chain.error;

@@ -153,7 +153,7 @@ TEST(JobProgress, TheRealPhasesOfAConversionInOrder)
         job.channel1.source = Recordings::Get().music();
         job.output = out / "music.bin";
         RunSettings settings = TestSettings(work.path().string());
-        settings.keepWork = c.keepWork;
+        KeepWork(settings, c.keepWork);
         std::vector<std::string> doing;
         std::vector<double> shares;
         const JobResult result = RunJob(job, settings, [&](double share, std::string_view what) {

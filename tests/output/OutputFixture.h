@@ -72,7 +72,7 @@ protected:
         EXPECT_THAT(log, ::testing::ElementsAre("StepInfo: Step 6 requested", "Dialog: Ready 0, Back 0", line));
         EXPECT_EQ(wizard.status, Status::Failure);
         EXPECT_EQ(state.outputWritten, 0);
-        EXPECT_EQ(wizard.step5()->resultText, 0);
+        EXPECT_EQ(TextNumber(wizard.step5()->resultText), 0);
         EXPECT_FALSE(wizard.step5()->successShown);
         EXPECT_EQ(wizard.closeButtonText, 10005);
         EXPECT_EQ(wizard.navigationCode(), Nav::Locked);
@@ -85,7 +85,7 @@ protected:
         EXPECT_THAT(log,
                     ::testing::ElementsAre("StepInfo: Step 6 requested", "Dialog: Ready 0, Back 0", "Step5: Success"));
         EXPECT_EQ(state.outputWritten, 1);
-        EXPECT_EQ(wizard.step5()->resultText, resultText);
+        EXPECT_EQ(TextNumber(wizard.step5()->resultText), resultText);
         EXPECT_TRUE(wizard.step5()->successShown);
         EXPECT_EQ(wizard.closeButtonText, 10004);
         EXPECT_EQ(wizard.navigationCode(), Nav::Locked);

@@ -53,7 +53,7 @@ TEST_F(OutputTest, MohIsLunWithTheVersionChunk)
     wizard.Next();
     const Bytes moh = ReadFile(Path("moh.wav"));
     EXPECT_EQ(state.outputWritten, 1);
-    EXPECT_EQ(wizard.step5()->resultText, 10161);
+    EXPECT_EQ(TextNumber(wizard.step5()->resultText), 10161);
     EXPECT_TRUE(wizard.step5()->successShown);
     EXPECT_EQ(wizard.closeButtonText, 10004);
     EXPECT_EQ(LogLines().back(), "Step5: Success");
@@ -73,7 +73,7 @@ TEST_F(OutputTest, MohIsLunWithTheVersionChunk)
     lun.pages().OpenPage(Step::Output);
     lun.ChooseOutputFile(Path("lun.wav"));
     lun.Next();
-    EXPECT_EQ(lun.step5()->resultText, 10164);
+    EXPECT_EQ(TextNumber(lun.step5()->resultText), 10164);
     EXPECT_EQ(ReadFile(Path("lun.wav")).size() + 12, moh.size());
 }
 
@@ -91,7 +91,7 @@ TEST_F(OutputTest, KorCarriesHeaderAndTesselWords)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(kor.data() + 36)), "TESS_52");
     EXPECT_EQ(std::string(kor.begin() + 190, kor.begin() + 200), "KOR!?\xA7$%&=");
     EXPECT_EQ(kor.size(), 200u + 2 * ((samples.size() + 3) / 4));
-    EXPECT_EQ(wizard.step5()->resultText, 10162);
+    EXPECT_EQ(TextNumber(wizard.step5()->resultText), 10162);
     EXPECT_FALSE(Exists(TempFile::EncText));
 }
 
@@ -105,7 +105,7 @@ TEST_F(OutputTest, KorHqCarriesTheSamplesUnchanged)
     const Bytes kor = ReadFile(Path("korhq.bin"));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(kor.data() + 36)), "PPCM_16");
     EXPECT_EQ(SamplesOf(kor, 200), samples);
-    EXPECT_EQ(wizard.step5()->resultText, 10163);
+    EXPECT_EQ(TextNumber(wizard.step5()->resultText), 10163);
 }
 
 TEST(Tessel, SpeechRoundTripReachesEighteenDecibels)

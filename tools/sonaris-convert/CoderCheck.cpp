@@ -1,29 +1,18 @@
 #include "CoderCheck.h"
 
 #include "coders/CoderRecord.h"
+#include "workflow/TargetFacts.h"
 
 #include <dlfcn.h>
 
 namespace sonaris::convert {
 
-namespace {
-
-struct Coder {
-    const char* library;
-    const char* entry;
-    const char* name; // as the wizard's log names it
-};
-
-constexpr Coder kTessel{"coder_1.dll", "Coder_1", "Tessel"};
-constexpr Coder kPpcm16{"coder_2.dll", "Coder_2", "PPCM16"};
-
-} // namespace
-
 bool CoderAvailable(TargetType target, const std::string& coderDir, std::string& error)
 {
-    if (target != TargetType::Kor && target != TargetType::KorHq)
+    const CoderRoute* route = FactsOf(target).coder;
+    if (!route)
         return true;
-    const Coder& coder = target == TargetType::Kor ? kTessel : kPpcm16;
+    const CoderRoute& coder = *route;
     const std::string path = coderDir + coder.library;
     // Loaded the way the output generation loads it, and let go again.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,7 +1,7 @@
 #include "Console.h"
 
-#include "Targets.h"
 #include "TimeValue.h"
+#include "workflow/TargetFacts.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +59,7 @@ std::string Console::SuccessLine(const Job& job, const JobResult& result)
     std::string line = "converted " + job.channel1.source;
     if (job.channel2)
         line += " with " + job.channel2->source;
-    line += " -> " + job.output + " (" + TargetByType(job.target).label + ", " + FormatTime(result.lengthBytes) + ")";
+    line += " -> " + job.output + " (" + FactsOf(job.target).label + ", " + FormatTime(result.lengthBytes) + ")";
     if (!result.workFolder.empty())
         line += "; working folder " + result.workFolder;
     return line;

@@ -3,9 +3,9 @@
 // From the command line to the list of jobs: folders of recordings are
 // expanded, and every recording gets its output file.
 
-#include "Job.h"
 #include "Options.h"
 
+#include "workflow/Job.h"
 #include "workflow/OutputNaming.h"
 
 #include <filesystem>

@@ -1,14 +1,15 @@
 #include "JobRunner.h"
 
 #include "CoderCheck.h"
-#include "MemoryConversion.h"
+#include "EnglishWording.h"
 #include "OutputFile.h"
 #include "RecordingIntake.h"
-#include "Targets.h"
-#include "WizardDriver.h"
 #include "WorkFiles.h"
+#include "workflow/TargetFacts.h"
 
 #include "decode/SourceDecoder.h"
+#include "workflow/MemoryConversion.h"
+#include "workflow/WizardDriver.h"
 
 #include <filesystem>
 #include <optional>
@@ -74,23 +75,24 @@ public:
         }
 
         // The conversion writes into the working folder; the output gets the
-        // finished file only. It runs in memory unless the intermediate files
-        // are asked for or a recording needs the file chain.
-        const std::string announcement = folder_.path() + "announcement" + TargetByType(job_.target).extension;
+        // finished file only. It runs in the engine asked for, but in the
+        // file chain when a recording needs it.
+        const std::string announcement = folder_.path() + "announcement" + FactsOf(job_.target).extension;
         const StageProgress progress = [this](Stage stage, double within, std::string_view doing) {
             Report(stage, within, doing);
         };
-        std::optional<WizardOutcome> inMemory;
-        if (!settings_.keepWork)
+        std::optional<ConversionOutcome> inMemory;
+        if (settings_.engine == ConversionEngine::InMemory)
             inMemory = ConvertInMemory(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
-                                       settings_.environment, settings_.sectionMemory, progress);
-        const WizardOutcome outcome =
+                                       settings_.environment, English(), settings_.sectionMemory, progress);
+        chainRan_ = !inMemory;
+        const ConversionOutcome outcome =
             inMemory ? *inMemory
                      : DriveWizard(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
-                                   settings_.environment, progress);
+                                   settings_.environment, English(), progress);
         result_.notices.insert(result_.notices.end(), outcome.notices.begin(), outcome.notices.end());
         if (!outcome.ok)
-            return FailInWork(outcome.error);
+            return FailInWork(outcome.text);
         if (const std::string changed = ChangedRecording(); !changed.empty())
             return Fail(changed);
         if (!output_.Deliver(announcement, error))
@@ -99,7 +101,7 @@ public:
         result_.ok = true;
         result_.lengthBytes = outcome.lengthBytes;
         if (settings_.keepWork)
-            KeepFolder(true);
+            KeepFolder(IntermediatesKept());
         else
             folder_.Remove();
         return result_;
@@ -160,6 +162,9 @@ private:
             progress_(plan_->ShareAt(stage, within), doing);
     }
 
+    // Whether a kept working folder holds the file chain's files.
+    bool IntermediatesKept() const { return chainRan_ || settings_.engine == ConversionEngine::FileChain; }
+
     void KeepFolder(bool intermediates)
     {
         folder_.Keep();
@@ -201,7 +206,7 @@ private:
             return result_;
         std::error_code ignored;
         if (settings_.keepWork) {
-            KeepFolder(true);
+            KeepFolder(IntermediatesKept());
         } else if (std::filesystem::exists(folder_.path() + LogFileName, ignored)) {
             folder_.KeepOnly(LogFileName);
             KeepFolder(false);
@@ -217,6 +222,8 @@ private:
     std::vector<Recording> recordings_;
     // Weights of the stages, once it is known which recordings need decoding.
     std::optional<StagePlan> plan_;
+    // The file chain converted (asked for, or needed by a recording).
+    bool chainRan_ = false;
     OutputFile output_;
     WorkFolder folder_;
     JobResult result_;

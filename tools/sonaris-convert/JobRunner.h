@@ -4,10 +4,10 @@
 // folder, decoding where the chain needs it, the wizard's run, and the
 // output renamed into place when it is complete.
 
-#include "Job.h"
-#include "MemoryConversion.h"
 #include "Phases.h"
 
+#include "workflow/Job.h"
+#include "workflow/MemoryConversion.h"
 #include "workflow/OutputGeneration.h"
 
 #include <string>
@@ -18,9 +18,12 @@ namespace sonaris::convert {
 struct RunSettings {
     // The folder that the working folders go into (see WorkRoot).
     std::string workRoot;
-    // Convert through the wizard's chain of intermediate files and keep the
-    // working folder after a success too; otherwise the conversion runs in
-    // memory.
+    // The engine that converts. A recording that only the file chain
+    // converts with the same bytes (one near 4 GiB) takes the file chain
+    // whichever is chosen.
+    ConversionEngine engine = ConversionEngine::InMemory;
+    // Keep the working folder after a success too, and whole after a
+    // failure.
     bool keepWork = false;
     // What the sections of the recordings may take in memory together (see
     // ConvertInMemory).
@@ -55,10 +58,9 @@ struct JobResult {
 // Runs `job`. The output, the coder library and the recordings' rates are
 // looked at before any work. Never leaves a partial file under the output's
 // name, and writes none when a recording changed while it ran. The
-// conversion runs in memory; with keepWork (or for a recording near 4 GiB)
-// it runs through the wizard's chain of files, whose working folder stays
-// after a failure with the log alone (when the wizard got to write one),
-// with keepWork whole, as after a success.
+// conversion runs in the engine of the settings; the working folder stays
+// after a failure with the log alone (when the wizard's chain got to write
+// one), with keepWork whole, as after a success.
 JobResult RunJob(const Job& job, const RunSettings& settings, const JobProgress& progress = {});
 
 } // namespace sonaris::convert

@@ -2,7 +2,7 @@
 
 // The command line of sonaris-convert, parsed into the settings of its jobs.
 
-#include "Job.h"
+#include "workflow/Job.h"
 
 #include <string>
 #include <vector>

@@ -1,27 +1,8 @@
 #include "Phases.h"
 
-#include "workflow/Wizard.h"
-
 #include <algorithm>
 
 namespace sonaris::convert {
-
-std::string_view PhaseName(int statusText)
-{
-    static constexpr std::string_view kPhases[] = {
-        "removing extra chunks", // 10113
-        "mixing down to mono",   "DC correction and level",  "pre-filtering",
-        "rate conversion 12/11", "rate conversion to 8 kHz", "post-filtering",
-        "extra filtering",
-        "normalising", // 10121
-    };
-    const int first = TextNumber(Status::FirstPhase);
-    if (statusText >= first && statusText < first + 9)
-        return kPhases[statusText - first];
-    if (statusText == TextNumber(Status::Cutting))
-        return "cutting";
-    return {};
-}
 
 StagePlan::StagePlan(bool decode1, bool twoSources, bool decode2)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
-// The stages of one job and how far along it is, for the progress display.
+// How far along one job is, for the progress display.
+
+#include "workflow/ConversionOutcome.h"
 
 #include <functional>
 #include <string>
@@ -8,13 +10,6 @@
 #include <vector>
 
 namespace sonaris::convert {
-
-// The name of a preparation phase, from the status text the wizard shows
-// while it runs (10113 + phase number, 10126 for the cut); empty for other
-// status texts.
-std::string_view PhaseName(int statusText);
-
-enum class Stage { Decoding1, Decoding2, Preparing1, Preparing2, Cutting, Mixing, Writing };
 
 // A job's stages with their weights, which turn "this stage, that far" into
 // the share of the whole job done.

@@ -1,8 +1,5 @@
 #include "Targets.h"
 
-#include "workflow/ConversionState.h"
-#include "workflow/OutputNaming.h"
-
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -12,13 +9,10 @@ namespace sonaris::convert {
 namespace {
 
 constexpr TargetInfo kTargets[] = {
-    {TargetType::Moh, "moh", "MOH", OutputExtension(TargetType::Moh),
-     "music on hold: 8 kHz A-law WAVE with the program version"},
-    {TargetType::Kor, "kor", "KOR", OutputExtension(TargetType::Kor),
-     "voice-mail announcement, normal quality (Tessel codec)"},
-    {TargetType::KorHq, "kor-hq", "KOR_HQ", OutputExtension(TargetType::KorHq),
-     "voice-mail announcement, high quality (16-bit PCM)"},
-    {TargetType::Lun, "lun", "LUN", OutputExtension(TargetType::Lun), "voice-mail system LUN: 8 kHz A-law WAVE"},
+    {TargetType::Moh, "moh", "music on hold: 8 kHz A-law WAVE with the program version"},
+    {TargetType::Kor, "kor", "voice-mail announcement, normal quality (Tessel codec)"},
+    {TargetType::KorHq, "kor-hq", "voice-mail announcement, high quality (16-bit PCM)"},
+    {TargetType::Lun, "lun", "voice-mail system LUN: 8 kHz A-law WAVE"},
 };
 
 bool SameLetters(std::string_view a, std::string_view b)
@@ -33,7 +27,7 @@ bool SameLetters(std::string_view a, std::string_view b)
 std::optional<TargetInfo> TargetByName(std::string_view name)
 {
     for (const TargetInfo& target : kTargets)
-        if (SameLetters(name, target.name) || SameLetters(name, target.label))
+        if (SameLetters(name, target.name) || SameLetters(name, FactsOf(target.type).label))
             return target;
     return std::nullopt;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The four kinds of announcement file, as the command line names them.
+// The four kinds of announcement file, as the command line names them. What
+// else there is to know of a target is in the workflow's table (FactsOf).
 
-#include "workflow/ConversionState.h"
+#include "workflow/TargetFacts.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,14 +12,12 @@
 namespace sonaris::convert {
 
 struct TargetInfo {
-    TargetType type;       // the workflow's target type
-    const char* name;      // on the command line: moh, kor, kor-hq, lun
-    const char* label;     // for people: MOH, KOR, KOR_HQ, LUN
-    const char* extension; // what the wizard proposes for its output file
+    TargetType type;  // the workflow's target type
+    const char* name; // on the command line: moh, kor, kor-hq, lun
     const char* description;
 };
 
-// The target of a command-line name (any case), or nothing.
+// The target of a command-line name or of its label (any case), or nothing.
 std::optional<TargetInfo> TargetByName(std::string_view name);
 // The target of a workflow type other than None.
 const TargetInfo& TargetByType(TargetType type);

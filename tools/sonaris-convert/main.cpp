@@ -127,6 +127,8 @@ int main(int argc, char** argv)
     SetMessageStream(errors);
     RunSettings settings;
     settings.workRoot = WorkRoot(options.workRoot);
+    // --keep-work converts through the wizard's chain of files and keeps them.
+    settings.engine = options.keepWork ? ConversionEngine::FileChain : ConversionEngine::InMemory;
     settings.keepWork = options.keepWork;
     settings.environment.coderDir = ProgramFolder();
     // Every job would need the coder: without it none starts.

@@ -12,7 +12,7 @@ ListConverter::ListConverter(TargetType target, int levelDb, std::string workRoo
 
 BatchItemResult ListConverter::Convert(const BatchItem& item, const std::function<void(double)>& progress)
 {
-    convert::Job job;
+    Job job;
     job.target = target_;
     job.channel1.source = item.recording;
     job.channel1.levelDb = levelDb_;

@@ -1,10 +1,10 @@
 #include "ListPanel.h"
 
 #include "SourcesPage.h"
-#include "tools/sonaris-convert/Job.h"
 #include "ui/app/DialogUnits.h"
 #include "ui/app/Dialogs.h"
 #include "ui/app/ListConverter.h"
+#include "workflow/Job.h"
 #include "workflow/RecentRecordings.h"
 
 #include <QComboBox>
@@ -97,9 +97,9 @@ ListPanel::ListPanel(QWidget* parent, Wizard& wizard, WizardPages& pages)
     levelLabel_->setObjectName(QStringLiteral("listLevelLabel"));
     levelList_->setObjectName(QStringLiteral("listLevel"));
     // The levels of the levels step: −8 … −28 dB in steps of 2.
-    for (int db = convert::LoudestLevelDb; db >= convert::QuietestLevelDb; db -= 2)
+    for (int db = LoudestLevelDb; db >= QuietestLevelDb; db -= 2)
         levelList_->addItem(QStringLiteral("- %1 dB").arg(-db), db);
-    levelList_->setCurrentIndex(levelList_->findData(convert::DefaultLevelDb));
+    levelList_->setCurrentIndex(levelList_->findData(DefaultLevelDb));
     levelLabel_->setBuddy(levelList_);
     folderLabel_->setObjectName(QStringLiteral("folderLabel"));
     folderField_->setObjectName(QStringLiteral("folderField"));

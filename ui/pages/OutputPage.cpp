@@ -2,6 +2,7 @@
 
 #include "ui/app/DialogUnits.h"
 #include "ui/app/Dialogs.h"
+#include "workflow/TargetFacts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,7 +23,8 @@ constexpr size_t kResultRoom = 200;
 
 QString OutputPage::SuffixFor(TargetType target)
 {
-    return target == TargetType::Kor || target == TargetType::KorHq ? QStringLiteral("bin") : QStringLiteral("wav");
+    // The table's extension without its dot.
+    return QString::fromLatin1(FactsOf(target).extension).mid(1);
 }
 
 QString OutputPage::FilterFor(TargetType target, const UiTexts& texts)
@@ -106,8 +108,8 @@ void OutputPage::Refresh()
         return;
     path_->setText(QString::fromStdString(page->outputFile));
     // The result keeps the language it was written in.
-    if (page->resultText != 0 && result_->text().isEmpty())
-        result_->setText(texts_.Find(Text(page->resultText), kResultRoom).value_or(QString()));
+    if (page->resultText != TextId{0} && result_->text().isEmpty())
+        result_->setText(texts_.Find(page->resultText, kResultRoom).value_or(QString()));
     successMark_->setVisible(page->successShown);
     browse_->setEnabled(!wizard_.state.outputWritten);
     UpdateAccessKeys();

@@ -1,20 +1,20 @@
 #include "MemoryConversion.h"
 
 #include "SelectionRules.h"
-
+#include "SignalPreparation.h"
+#include "SourceCheck.h"
+#include "Step4Page.h"
+#include "TargetFacts.h"
 #include "platform/ProgramVersion.h"
 #include "wave/ALaw.h"
 #include "wave/Mixing.h"
 #include "wave/SampleStream.h"
-#include "workflow/SignalPreparation.h"
-#include "workflow/SourceCheck.h"
-#include "workflow/Step4Page.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-namespace sonaris::convert {
+namespace sonaris {
 
 namespace {
 
@@ -31,44 +31,46 @@ struct Source {
 class MemoryConversion {
 public:
     MemoryConversion(const std::string& workDir, const Job& job, const OutputEnvironment& environment,
-                     size_t sectionMemory, const StageProgress& progress)
-        : workDir_(workDir), job_(job), environment_(environment), sectionMemory_(sectionMemory), progress_(progress)
+                     const ConversionWording& wording, size_t sectionMemory, const StageProgress& progress)
+        : workDir_(workDir),
+          job_(job),
+          environment_(environment),
+          wording_(wording),
+          sectionMemory_(sectionMemory),
+          progress_(progress)
     {
     }
 
-    std::optional<WizardOutcome> Run(const std::string& source1, const std::string& source2,
-                                     const std::string& outputFile)
+    std::optional<ConversionOutcome> Run(const std::string& source1, const std::string& source2,
+                                         const std::string& outputFile)
     {
         // Step 2: each recording is checked as it is chosen.
-        if (!Check(channels_[0], source1, ""))
-            return Failure();
-        if (two() && !Check(channels_[1], source2, SecondName()))
-            return Failure();
+        if (!Check(channels_[0], source1, 1))
+            return outcome_;
+        if (two() && !Check(channels_[1], source2, 2))
+            return outcome_;
         for (size_t i = 0; i < (two() ? 2 : 1); ++i)
             if (!channels_[i].preparation->Supported())
                 return std::nullopt;
 
         if (!PrepareAndTrim() || !SetLevelsAndMix() || !Write(outputFile))
-            return Failure();
+            return outcome_;
         Report(Stage::Writing, 1, "done");
-        WizardOutcome outcome;
-        outcome.ok = true;
-        outcome.lengthBytes = channels_[0].range.length();
-        outcome.notices = notices_;
-        return outcome;
+        outcome_.ok = true;
+        outcome_.lengthBytes = channels_[0].range.length();
+        return outcome_;
     }
 
 private:
     bool two() const { return job_.channel2.has_value(); }
-    std::string SecondName() const { return "second recording " + job_.channel2->source + ": "; }
 
-    bool Check(Source& channel, const std::string& path, const std::string& which)
+    bool Check(Source& channel, const std::string& path, int number)
     {
         int formatRead = 0;
         if (!channel.wave.Open(path) || !channel.wave.Analyse(formatRead))
-            return Fail(which + Explained(channel.wave.lastError));
+            return Fail(FailureKind::SourceRefused, number, channel.wave.lastError);
         if (!LongEnough(channel.wave.format, channel.wave.GetDataSize()))
-            return Fail(which + Explained(TooShortMessage));
+            return Fail(FailureKind::SourceRefused, number, TooShortMessage);
         channel.preparation = std::make_unique<SignalPreparation>(channel.wave, job_.target);
         return true;
     }
@@ -79,8 +81,8 @@ private:
     {
         Source& first = channels_[0];
         Source& second = channels_[1];
-        std::string why;
-        std::string why2;
+        std::optional<Refusal> why;
+        std::optional<Refusal> why2;
         // Both sections are known from the recordings' lengths before any work.
         const auto section1 =
             ChannelOneSection(job_.channel1.selection, first.preparation->PreparedBytes(), job_.target, why);
@@ -90,34 +92,34 @@ private:
                                          section1->length(), job_.delay2, why2);
         // Two sections too long to hold together: channel 1 is read again
         // from its recording when it is needed, a piece at a time.
-        streamFirst_ = section2 && job_.target != TargetType::Kor && job_.target != TargetType::KorHq &&
-                       size_t{section1->length()} + section2->length() > sectionMemory_;
-        if (!Prepare(first, streamFirst_ ? std::optional<ByteRange>() : section1, Stage::Preparing1, ""))
+        streamFirst_ =
+            section2 && !FactsOf(job_.target).coder && size_t{section1->length()} + section2->length() > sectionMemory_;
+        if (!Prepare(first, streamFirst_ ? std::optional<ByteRange>() : section1, Stage::Preparing1, 1))
             return false;
         if (!section1)
-            return Fail(why);
+            return Refuse(*why);
         first.range = *section1;
         if (!two())
             return true;
 
-        if (!Prepare(second, section2, Stage::Preparing2, SecondName()))
+        if (!Prepare(second, section2, Stage::Preparing2, 2))
             return false;
         if (!section2)
-            return Fail(why2);
+            return Refuse(*why2);
         second.range = *section2;
         if (!InWholeSeconds(job_.delay2) && !DelayFits(job_.delay2, first.range.length(), second.range.length(), why))
-            return Fail(why);
+            return Refuse(*why);
         return true;
     }
 
-    bool Prepare(Source& channel, const std::optional<ByteRange>& section, Stage stage, const std::string& which)
+    bool Prepare(Source& channel, const std::optional<ByteRange>& section, Stage stage, int number)
     {
         Report(stage, 0, "preparing");
         std::string error;
         const ByteRange keep = section.value_or(ByteRange{});
         if (!channel.preparation->Run(keep.begin, keep.end, channel.samples, error,
                                       [&](double within, std::string_view doing) { Report(stage, within, doing); }))
-            return Fail(which + Explained(error));
+            return Fail(FailureKind::PreparationFailed, number, error);
         Report(stage, 1, "prepared");
         return true;
     }
@@ -131,10 +133,12 @@ private:
             const uint32_t delay = job_.delay2;
             const uint32_t length2 = channels_[1].range.length();
             if (delay != 0 && InWholeSeconds(delay))
-                if (const std::string refusal = DelayFieldRefusal(delay, length1, length2); !refusal.empty())
-                    return Fail(refusal);
-            if (const std::string notice = CutOffNotice(delay, length1, length2); !notice.empty())
-                notices_.push_back(notice);
+                if (const auto refusal = DelayFieldRefusal(delay, length1, length2))
+                    return Refuse(*refusal);
+            if (const auto cutOff = CutOffAt(delay, length1, length2)) {
+                outcome_.cutOff = cutOff;
+                outcome_.notices.push_back(wording_.Notice(*cutOff));
+            }
         }
         Report(Stage::Mixing, 0, two() ? "mixing" : "setting the level");
         if (!SetLevel(channels_[0], job_.channel1.levelDb, 1))
@@ -172,12 +176,13 @@ private:
             if (!channel.preparation->Stream(
                     channel.range.begin, channel.range.end,
                     [&](const int16_t* samples, size_t count) { measure.Add(samples, count); }, error))
-                return Fail(error);
+                return Fail(FailureKind::LevelFailed, number, error);
         }
         const std::optional<LevelSetting> setting = LevelFor(
             measure.Finish(), -2 * std::clamp(LevelStep(levelDb), Step4Page::LowestLevel, Step4Page::HighestLevel));
         if (!setting)
-            return Fail(Format("Unable to set volume (%d): %s", number, "AdjustLevel: Level too low (5)"));
+            return Fail(FailureKind::LevelFailed, number,
+                        Format("Unable to set volume (%d): %s", number, "AdjustLevel: Level too low (5)"));
         channel.level = *setting;
         if (held)
             ApplyLevel(channel.samples.data(), channel.samples.size(), setting->dc, setting->gain,
@@ -191,20 +196,20 @@ private:
         Report(Stage::Writing, 0, "writing");
         const std::vector<int16_t>& mix = channels_[0].samples;
         const uint32_t bytes = channels_[0].range.length();
-        if (job_.target == TargetType::Kor || job_.target == TargetType::KorHq) {
+        const TargetFacts& target = FactsOf(job_.target);
+        if (target.coder) {
             const std::string input = workDir_ + TempFile::Mix;
             WaveFile wave;
             if (!wave.WritePcm16_8kHz_Mono(input, reinterpret_cast<const uint8_t*>(mix.data()), bytes))
-                return Fail(wave.lastError);
-            const std::string coderOutput =
-                workDir_ + (job_.target == TargetType::Kor ? TempFile::EncText : TempFile::EncWav);
+                return Fail(FailureKind::OutputFailed, 0, wave.lastError);
+            const std::string coderOutput = workDir_ + target.coder->output;
             const std::string failure =
                 WriteKorFile(job_.target, input, coderOutput, outputFile,
                              environment_.coderDir.empty() ? workDir_ : environment_.coderDir, environment_, wave);
-            return failure.empty() || Fail(failure);
+            return failure.empty() || Fail(FailureKind::OutputFailed, 0, failure);
         }
         std::optional<uint32_t> version;
-        if (job_.target == TargetType::Moh)
+        if (target.versionChunk)
             version = environment_.versionValue ? environment_.versionValue() : ProgramVersionValue();
         const std::vector<uint8_t> headers = ALawWaveHeaders(bytes / 2, version);
         FileHandle file = FileHandle::OpenForWriting(outputFile);
@@ -233,12 +238,14 @@ private:
                 },
                 error);
             if (!read)
-                return Fail(error);
+                return Fail(FailureKind::LevelFailed, 1, error);
         } else {
             encode(mix.data(), mix.size());
         }
-        if (!written || !file.Close())
-            return Fail("Error while writing " + outputFile + ": " + FileHandle::LastSystemError().message());
+        if (!written || !file.Close()) {
+            outcome_.file = outputFile;
+            return Fail(FailureKind::OutputFailed, 0, FileHandle::LastSystemError().message());
+        }
         return true;
     }
 
@@ -248,22 +255,25 @@ private:
             progress_(stage, within, doing);
     }
 
-    bool Fail(std::string why)
+    bool Fail(FailureKind kind, int channel, std::string message)
     {
-        error_ = std::move(why);
+        outcome_.kind = kind;
+        outcome_.channel = channel;
+        outcome_.libraryMessage = std::move(message);
+        outcome_.text = wording_.Failure(outcome_, job_);
         return false;
     }
 
-    WizardOutcome Failure() const
+    bool Refuse(const Refusal& refusal)
     {
-        WizardOutcome outcome;
-        outcome.error = error_;
-        return outcome;
+        outcome_.refusal = refusal;
+        return Fail(FailureKind::Refused, refusal.channel, {});
     }
 
     const std::string& workDir_;
     const Job& job_;
     const OutputEnvironment& environment_;
+    const ConversionWording& wording_;
     // Bytes of the two sections that may be held together.
     size_t sectionMemory_;
     const StageProgress& progress_;
@@ -272,18 +282,18 @@ private:
     bool streamFirst_ = false;
     // The mix of channel 2 into a channel 1 that is written as it is read.
     std::optional<MixingStream> mixing_;
-    std::vector<std::string> notices_;
-    std::string error_;
+    ConversionOutcome outcome_;
 };
 
 } // namespace
 
-std::optional<WizardOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
-                                             const std::string& source2, const std::string& outputFile,
-                                             const OutputEnvironment& environment, size_t sectionMemory,
-                                             const StageProgress& progress)
+std::optional<ConversionOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
+                                                 const std::string& source2, const std::string& outputFile,
+                                                 const OutputEnvironment& environment, const ConversionWording& wording,
+                                                 size_t sectionMemory, const StageProgress& progress)
 {
-    return MemoryConversion(workDir, job, environment, sectionMemory, progress).Run(source1, source2, outputFile);
+    return MemoryConversion(workDir, job, environment, wording, sectionMemory, progress)
+        .Run(source1, source2, outputFile);
 }
 
-} // namespace sonaris::convert
+} // namespace sonaris

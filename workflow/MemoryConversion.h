@@ -5,17 +5,15 @@
 // prepared in memory and only the sections kept. A coder of the KOR targets
 // still reads the mix from a file, its one input.
 
+#include "ConversionOutcome.h"
 #include "Job.h"
-#include "Phases.h"
-#include "WizardDriver.h"
-
-#include "workflow/OutputGeneration.h"
+#include "OutputGeneration.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-namespace sonaris::convert {
+namespace sonaris {
 
 // The memory the sections of both recordings may take together before
 // channel 1 is read again from its recording instead of held: the sections
@@ -27,10 +25,10 @@ inline constexpr size_t DefaultSectionMemory = 20'000'000;
 // sections in memory up to `sectionMemory` bytes. Nothing when a recording is
 // one that only the file chain converts with the same bytes (one near 4 GiB);
 // then no work was done.
-std::optional<WizardOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
-                                             const std::string& source2, const std::string& outputFile,
-                                             const OutputEnvironment& environment,
-                                             size_t sectionMemory = DefaultSectionMemory,
-                                             const StageProgress& progress = {});
+std::optional<ConversionOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
+                                                 const std::string& source2, const std::string& outputFile,
+                                                 const OutputEnvironment& environment, const ConversionWording& wording,
+                                                 size_t sectionMemory = DefaultSectionMemory,
+                                                 const StageProgress& progress = {});
 
-} // namespace sonaris::convert
+} // namespace sonaris

@@ -1,28 +1,30 @@
 #include "WizardDriver.h"
 
+#include "HeadlessWizard.h"
 #include "SelectionRules.h"
-#include "TimeValue.h"
+#include "TargetFacts.h"
 
-#include "workflow/HeadlessWizard.h"
-
-#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
 
-namespace sonaris::convert {
+namespace sonaris {
 
-// A few library messages say little to someone who only gave a recording.
-std::string Explained(const std::string& message)
+std::string_view PhaseName(int statusText)
 {
-    static const std::pair<const char*, const char*> kHints[] = {
-        {"PCM16 check failed, too short", "too short: at least one second of sound is needed"},
-        {"AdjustLevel: Level too low", "too quiet: the recording is silent or nearly so"},
+    static constexpr std::string_view kPhases[] = {
+        "removing extra chunks", // 10113
+        "mixing down to mono",   "DC correction and level",  "pre-filtering",
+        "rate conversion 12/11", "rate conversion to 8 kHz", "post-filtering",
+        "extra filtering",
+        "normalising", // 10121
     };
-    for (const auto& [start, hint] : kHints)
-        if (message.rfind(start, 0) == 0)
-            return std::string(hint) + " (" + message + ")";
-    return message;
+    const int first = TextNumber(Status::FirstPhase);
+    if (statusText >= first && statusText < first + 9)
+        return kPhases[statusText - first];
+    if (statusText == TextNumber(Status::Cutting))
+        return "cutting";
+    return {};
 }
 
 namespace {
@@ -49,57 +51,56 @@ private:
 class Driver {
 public:
     Driver(const std::string& programDir, const Job& job, const OutputEnvironment& environment,
-           const StageProgress& progress)
-        : job_(job), environment_(environment), progress_(progress)
+           const ConversionWording& wording, const StageProgress& progress)
+        : job_(job), environment_(environment), wording_(wording), progress_(progress)
     {
         state_.programDir = programDir;
         logPath_ = programDir + LogFileName;
         // No sound output: the pages open no player panel.
         state_.playbackAvailable = false;
-        state_.lunEnabled = job.target == TargetType::Lun;
+        state_.lunEnabled = FactsOf(job.target).needsLunSetting;
         // Error lines are kept as they are written, so a failed step names
         // its reason without reading the log again.
-        state_.logFile.SetListener([this](std::string_view line) {
-            if (const size_t at = line.find(": #"); at != std::string_view::npos)
-                errors_.emplace_back(lines_, std::string(line.substr(at + 3)));
+        state_.logFile.SetListener([this](std::string_view, std::string_view text, bool error) {
+            if (error)
+                errors_.emplace_back(lines_, std::string(text));
             ++lines_;
         });
     }
 
-    WizardOutcome Run(const std::string& source1, const std::string& source2, const std::string& outputFile)
+    ConversionOutcome Run(const std::string& source1, const std::string& source2, const std::string& outputFile)
     {
-        if (!state_.logFile.Create(logPath_))
-            return Failure("cannot create the log in " + state_.programDir);
+        if (!state_.logFile.Create(logPath_)) {
+            outcome_.file = state_.programDir;
+            return Failure(FailureKind::NoLog);
+        }
         ObservedWizard wizard(state_, [this](TextId status) { OnStatus(status); });
         if (!ChooseTargetAndRecordings(wizard, source1, source2) || !PrepareAndTrim(wizard) ||
             !SetLevelsAndMix(wizard) || !WriteOutput(wizard, outputFile))
-            return Failure(error_);
+            return outcome_;
         Report(Stage::Writing, 1, "done");
-        WizardOutcome outcome;
-        outcome.ok = true;
-        outcome.lengthBytes = section1_.length();
-        outcome.notices = notices_;
-        return outcome;
+        outcome_.ok = true;
+        outcome_.lengthBytes = section1_.length();
+        return outcome_;
     }
 
 private:
     bool two() const { return job_.channel2.has_value(); }
-    std::string SecondName() const { return "second recording " + job_.channel2->source + ": "; }
 
     // Steps 1 and 2: the target, and the recordings, each checked at once.
     bool ChooseTargetAndRecordings(HeadlessWizard& wizard, const std::string& source1, const std::string& source2)
     {
         wizard.Start();
         if (!wizard.step1()->ChooseTarget(job_.target))
-            return Fail("the target cannot be chosen");
+            return Fail(FailureKind::TargetRefused);
         wizard.Next();
         two() ? wizard.step2()->SelectTwoSources() : wizard.step2()->SelectOneSource();
         mark_ = lines_;
         if (!wizard.ChooseSourceFile(1, source1))
-            return Fail(ErrorSince(mark_));
+            return Fail(FailureKind::SourceRefused, 1);
         mark_ = lines_;
         if (two() && !wizard.ChooseSourceFile(2, source2))
-            return Fail(SecondName() + ErrorSince(mark_));
+            return Fail(FailureKind::SourceRefused, 2);
         return true;
     }
 
@@ -107,29 +108,29 @@ private:
     // the sliders store it; channel 2's section and delay must fit channel 1.
     bool PrepareAndTrim(HeadlessWizard& wizard)
     {
-        if (!Prepare(wizard, Stage::Preparing1, ""))
+        if (!Prepare(wizard, Stage::Preparing1, 1))
             return false;
-        std::string why;
+        std::optional<Refusal> why;
         const auto section1 =
             ChannelOneSection(job_.channel1.selection, wizard.step3()->preparation.totalBytes, job_.target, why);
         if (!section1)
-            return Fail(why);
+            return Refuse(*why);
         section1_ = *section1;
         state_.channels[0].selBegin = section1_.begin;
         state_.channels[0].selEnd = section1_.end;
         if (!two())
             return true;
 
-        if (!Prepare(wizard, Stage::Preparing2, SecondName()))
+        if (!Prepare(wizard, Stage::Preparing2, 2))
             return false;
         const auto section2 = ChannelTwoSection(job_.channel2->selection, wizard.step3()->preparation.totalBytes,
                                                 section1_.length(), job_.delay2, why);
         if (!section2)
-            return Fail(why);
+            return Refuse(*why);
         section2_ = *section2;
         // A delay in whole seconds is the levels page's to judge, in step 4.
         if (!InWholeSeconds(job_.delay2) && !DelayFits(job_.delay2, section1_.length(), section2_.length(), why))
-            return Fail(why);
+            return Refuse(*why);
         state_.channels[1].selBegin = section2_.begin;
         state_.channels[1].selEnd = section2_.end;
         return true;
@@ -147,12 +148,17 @@ private:
             state_.delay2 = delay;
         } else {
             const auto seconds = static_cast<int32_t>(delay / BytesPerSecond);
-            // The page refuses what its rule refuses; the converter names why.
-            if (!wizard.step4()->ChangeDelay(seconds))
-                return Fail(DelayFieldRefusal(delay, section1_.length(), section2_.length()));
+            // The page refuses what its rule refuses; the rule says why.
+            if (!wizard.step4()->ChangeDelay(seconds)) {
+                if (const auto refusal = DelayFieldRefusal(delay, section1_.length(), section2_.length()))
+                    return Refuse(*refusal);
+                return Fail(FailureKind::LevelFailed);
+            }
         }
-        if (const std::string notice = CutOffNotice(delay, section1_.length(), section2_.length()); !notice.empty())
-            notices_.push_back(notice);
+        if (const auto cutOff = CutOffAt(delay, section1_.length(), section2_.length())) {
+            outcome_.cutOff = cutOff;
+            outcome_.notices.push_back(wording_.Notice(*cutOff));
+        }
         return true;
     }
 
@@ -166,7 +172,7 @@ private:
         wizard.RunTimers();
         // The cut reports a failure only in the log; step 4 opens regardless.
         if (!FirstErrorSince(mark_).empty() || !wizard.step4() || !wizard.step4()->sectionsOpen)
-            return Fail(ErrorSince(mark_));
+            return Fail(FailureKind::CutFailed);
         wizard.step4()->MoveLevel1(LevelStep(job_.channel1.levelDb));
         if (two()) {
             wizard.step4()->MoveLevel2(LevelStep(job_.channel2->levelDb));
@@ -178,7 +184,7 @@ private:
         mark_ = lines_;
         wizard.Next();
         if (state_.step != Step::Output || !wizard.step5())
-            return Fail(ErrorSince(mark_));
+            return Fail(FailureKind::LevelFailed);
         return true;
     }
 
@@ -191,12 +197,12 @@ private:
         mark_ = lines_;
         wizard.Next();
         if (!state_.outputWritten)
-            return Fail(ErrorSince(mark_));
+            return Fail(FailureKind::OutputFailed);
         return true;
     }
 
     // Into a pass of step 3 and through its preparation.
-    bool Prepare(HeadlessWizard& wizard, Stage stage, const std::string& which)
+    bool Prepare(HeadlessWizard& wizard, Stage stage, int channel)
     {
         mark_ = lines_;
         stage_ = stage;
@@ -205,7 +211,7 @@ private:
         wizard.RunTimers();
         stage_.reset();
         if (!wizard.step3() || !wizard.step3()->preparation.IsFinished())
-            return Fail(which + ErrorSince(mark_));
+            return Fail(FailureKind::PreparationFailed, channel);
         Report(stage, 1, "prepared");
         return true;
     }
@@ -235,27 +241,34 @@ private:
         return {};
     }
 
-    std::string ErrorSince(size_t line)
+    // A failure of the step begun at line `mark_`, with the log's message.
+    bool Fail(FailureKind kind, int channel = 0)
     {
-        const std::string error = FirstErrorSince(line);
-        return error.empty() ? "the conversion stopped without a message; see the log" : Explained(error);
-    }
-
-    bool Fail(std::string why)
-    {
-        error_ = std::move(why);
+        outcome_.channel = channel;
+        outcome_.libraryMessage = FirstErrorSince(mark_);
+        Failure(kind);
         return false;
     }
 
-    WizardOutcome Failure(const std::string& error) const
+    bool Refuse(const Refusal& refusal)
     {
-        WizardOutcome outcome;
-        outcome.error = error;
-        return outcome;
+        outcome_.refusal = refusal;
+        outcome_.channel = refusal.channel;
+        Failure(FailureKind::Refused);
+        return false;
+    }
+
+    const ConversionOutcome& Failure(FailureKind kind)
+    {
+        outcome_.ok = false;
+        outcome_.kind = kind;
+        outcome_.text = wording_.Failure(outcome_, job_);
+        return outcome_;
     }
 
     const Job& job_;
     const OutputEnvironment& environment_;
+    const ConversionWording& wording_;
     const StageProgress& progress_;
     ConversionState state_;
     std::string logPath_;
@@ -265,39 +278,17 @@ private:
     std::optional<Stage> stage_;
     ByteRange section1_;
     ByteRange section2_;
-    std::vector<std::string> notices_;
-    std::string error_;
+    ConversionOutcome outcome_;
 };
 
 } // namespace
 
-std::string FirstLogError(const std::string& logPath, size_t first)
+ConversionOutcome DriveWizard(const std::string& programDir, const Job& job, const std::string& source1,
+                              const std::string& source2, const std::string& outputFile,
+                              const OutputEnvironment& environment, const ConversionWording& wording,
+                              const StageProgress& progress)
 {
-    std::ifstream log(logPath);
-    size_t index = 0;
-    for (std::string line; std::getline(log, line); ++index) {
-        if (index < first)
-            continue;
-        if (const size_t at = line.find(": #"); at != std::string::npos)
-            return line.substr(at + 3);
-    }
-    return {};
+    return Driver(programDir, job, environment, wording, progress).Run(source1, source2, outputFile);
 }
 
-size_t LogLineCount(const std::string& logPath)
-{
-    std::ifstream log(logPath);
-    size_t count = 0;
-    for (std::string line; std::getline(log, line);)
-        ++count;
-    return count;
-}
-
-WizardOutcome DriveWizard(const std::string& programDir, const Job& job, const std::string& source1,
-                          const std::string& source2, const std::string& outputFile,
-                          const OutputEnvironment& environment, const StageProgress& progress)
-{
-    return Driver(programDir, job, environment, progress).Run(source1, source2, outputFile);
-}
-
-} // namespace sonaris::convert
+} // namespace sonaris

@@ -2,15 +2,16 @@
 
 // What one conversion is to do: the choices a user makes in the wizard's five
 // steps, with times already turned into byte offsets of the prepared 8 kHz
-// 16-bit mono data (16000 bytes per second).
+// 16-bit mono data (16000 bytes per second). The window, the command-line
+// converter and the tests give the conversion engines one of these.
 
-#include "workflow/ConversionState.h"
+#include "ConversionState.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace sonaris::convert {
+namespace sonaris {
 
 // A section of a prepared source; an unset end is the end of the source,
 // limited to the longest section the target (or channel 1) allows.
@@ -45,4 +46,4 @@ struct Job {
     std::string output;
 };
 
-} // namespace sonaris::convert
+} // namespace sonaris
