@@ -6,6 +6,7 @@
 
 #include "GuiFixture.h"
 
+#include "ui/app/SoundFileDecoder.h"
 #include "ui/pages/SourcesPage.h"
 #include "workflow/SourceCheck.h"
 
@@ -48,9 +49,10 @@ protected:
     }
 
     // The window on the list page of the sources step.
-    void OpenList(const char* targetButton)
+    void OpenList(const char* targetButton, RecordingDecoder* decoder = nullptr)
     {
         Open();
+        window->wizard().decoder = decoder;
         Click(targetButton);
         Click("forwardButton");
         Click("severalSourcesButton");
@@ -110,11 +112,15 @@ protected:
 
 TEST_F(ListThroughWindow, AddedByChooserAndDropTheGoodOnesGiveTheConvertersBytes)
 {
-    const std::vector<std::string> chosen = Prompts("chosen", 3);
+    std::vector<std::string> chosen = Prompts("chosen", 2);
+    // A rate the chain has no way from: decoded as the converter decodes it.
+    chosen.push_back(state.programDir + "chosen/old-tape.wav");
+    WaveBuilder().Pcm(2, 11025).Data(Tone(2.5, 11025, 2, 440.0)).WriteTo(chosen.back());
     const std::vector<std::string> dropped = Prompts("dropped", 2);
     const std::string tooShort = state.programDir + "chosen/short.wav";
     WaveBuilder().Pcm(1, 8000).Data(Tone(0.5, 8000, 1)).WriteTo(tooShort);
-    OpenList("korHqButton");
+    SoundFileDecoder decoder;
+    OpenList("korHqButton", &decoder);
 
     dialogs.nextFileLists.push_back({QString::fromStdString(chosen[0]), QString::fromStdString(tooShort),
                                      QString::fromStdString(chosen[1]), QString::fromStdString(chosen[2])});
@@ -125,6 +131,7 @@ TEST_F(ListThroughWindow, AddedByChooserAndDropTheGoodOnesGiveTheConvertersBytes
     EXPECT_EQ(Cell(1, 0).toStdString(), tooShort);
     EXPECT_EQ(Cell(1, 1), TextOf(state, 10107) + QStringLiteral(" – ") + QString::fromLatin1(TooShortMessage));
     EXPECT_EQ(Cell(0, 1), TextOf(state, 10106));
+    EXPECT_EQ(Cell(3, 1), TextOf(state, 10106));
     EXPECT_EQ(Cell(4, 0).toStdString(), dropped[0]);
     EXPECT_FALSE(Button("convertButton")->isEnabled()) << "no output folder yet";
 

@@ -6,6 +6,7 @@
 #include "ui/app/ListConverter.h"
 #include "workflow/Job.h"
 #include "workflow/RecentRecordings.h"
+#include "workflow/StartUp.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -432,9 +433,14 @@ void ListPanel::ShowReport()
     table_->setRowCount(static_cast<int>(report_.size()));
     for (int row = 0; row < table_->rowCount(); ++row) {
         const ReportRow& line = report_[static_cast<size_t>(row)];
-        const QString duration = line.result == ReportRow::Result::Written
-                                     ? QString::number(static_cast<double>(line.durationMs) / 1000.0, 'f', 1)
-                                     : QString();
+        // Tenths of a second, with the language's decimal sign (a point in
+        // English, a comma in the others).
+        QString duration;
+        if (line.result == ReportRow::Result::Written) {
+            duration = QString::number(static_cast<double>(line.durationMs) / 1000.0, 'f', 1);
+            if (wizard_.state.languageId != DefaultLanguageId)
+                duration.replace(QLatin1Char('.'), QLatin1Char(','));
+        }
         const QString cells[] = {FromUtf8(line.recording), FromUtf8(ResultWord(line.result, labels)), duration,
                                  FromUtf8(line.reason)};
         for (int column = 0; column < 4; ++column) {
