@@ -199,6 +199,13 @@ TEST_F(ListThroughWindow, FiftyPromptsInOneGoWithTheirReportAsCsv)
     EXPECT_EQ(lines[0], "Source file,Output file,Result,Duration (s),Reason\r");
     // Each prompt lasts 1.2 s to 1.5 s.
     EXPECT_THAT(lines[1], ::testing::MatchesRegex(".*/menu/menu00\\.wav,.*/out/menu00\\.wav,Written,1\\.[2-5]00,\r"));
+
+    // A new list starts afresh.
+    Click("oneSourceButton");
+    Click("severalSourcesButton");
+    EXPECT_TRUE(Button("addButton")->isVisible());
+    EXPECT_FALSE(Button("saveCsvButton")->isVisible());
+    EXPECT_FALSE(Table()->isVisible());
 }
 
 TEST_F(ListThroughWindow, StopBetweenFilesLeavesWholeFilesOnly)
@@ -211,6 +218,7 @@ TEST_F(ListThroughWindow, StopBetweenFilesLeavesWholeFilesOnly)
     Click("convertButton");
     ASSERT_TRUE(Button("stopButton")->isVisible());
     EXPECT_FALSE(Button("backButton")->isEnabled()) << "the buttons wait for the list";
+    EXPECT_FALSE(Button("oneSourceButton")->isEnabled());
     // Stopped while the first recordings are converted.
     Click("stopButton");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Button("saveCsvButton")->isVisible(); }, 60000));
@@ -257,7 +265,8 @@ TEST_F(ListThroughWindow, TwoRecordingsWithOneOutputAreRefusedBeforeAnyWork)
                                  .replace(QStringLiteral("%2"), QString::fromStdString(second)));
     EXPECT_FALSE(Button("convertButton")->isEnabled());
     Table()->selectRow(1);
-    Click("removeButton");
+    QTest::keyClick(Table(), Qt::Key_Delete);
+    EXPECT_EQ(Table()->rowCount(), 1);
     EXPECT_FALSE(clash->isVisible());
     EXPECT_TRUE(Button("convertButton")->isEnabled());
 }

@@ -338,7 +338,9 @@ TEST_P(TextFit, ListOfSeveralSources)
     dialogs.nextFiles.push_back(QString::fromStdString(state.programDir + "announcements"));
     Click("folderButton");
     Inspect(window.get(), "2-list");
+    // Running until the window next looks at the run.
     Click("convertButton");
+    Inspect(window.get(), "2-list-running");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Button("saveCsvButton")->isVisible(); }, 30000));
     Inspect(window.get(), "2-list-report");
 }

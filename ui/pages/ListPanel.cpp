@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -174,12 +175,24 @@ ListPanel::ListPanel(QWidget* parent, Wizard& wizard, WizardPages& pages)
             Dialogs::Current().ShowFolder(FromUtf8(batch->outputFolder()));
     });
     connect(table_, &QTableWidget::itemSelectionChanged, this, &ListPanel::ShowState);
+    // Delete in the list removes the selected rows.
+    table_->installEventFilter(this);
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &ListPanel::Poll);
 }
 
 // The recording in hand is finished before the window goes; nothing else starts.
 ListPanel::~ListPanel() { run_.reset(); }
+
+bool ListPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && removeButton_->isEnabled()) {
+        RemoveSelected();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 BatchList* ListPanel::list() const
 {
@@ -219,6 +232,13 @@ void ListPanel::ReloadTexts()
 
 void ListPanel::Refresh()
 {
+    if (run_ && !running() && list() != runList_) {
+        run_.reset();
+        converter_.reset();
+        report_.clear();
+        finished_ = false;
+        table_->setColumnCount(3);
+    }
     if (finished_)
         ShowReport();
     else
@@ -274,7 +294,7 @@ void ListPanel::ShowState()
     levelList_->setEnabled(editable);
     folderButton_->setEnabled(editable);
     folderField_->setText(batch ? FromUtf8(batch->outputFolder()) : QString());
-    convertButton_->setVisible(!finished_);
+    convertButton_->setVisible(!finished_ && !busy);
     convertButton_->setEnabled(editable && batch->CanConvert());
     stopButton_->setVisible(busy);
     saveButton_->setVisible(finished_);
@@ -375,6 +395,7 @@ void ListPanel::Convert()
     const ConversionState& s = wizard_.state;
     converter_ = std::make_unique<ListConverter>(s.targetType, levelDb(), s.workDir, s.programDir);
     run_ = std::make_unique<BatchRun>(BatchRun::ItemsOf(*batch), *converter_);
+    runList_ = batch;
     page->BatchStarted();
     wizard_.ShowStatus(Status::Empty);
     fileBar_->setValue(0);
@@ -382,6 +403,7 @@ void ListPanel::Convert()
     run_->Start();
     poll_.start();
     ShowState();
+    emit runChanged();
 }
 
 void ListPanel::Stop()
@@ -415,6 +437,7 @@ void ListPanel::Poll()
         page->BatchEnded();
     wizard_.ShowStatus(Status::Idle);
     Refresh();
+    emit runChanged();
 }
 
 ReportLabels ListPanel::Labels() const

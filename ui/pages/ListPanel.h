@@ -43,6 +43,13 @@ public:
     // The level of every recording, in dB below full scale.
     int levelDb() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // The conversion has started or ended.
+    void runChanged();
+
 private:
     BatchList* list() const;
     void Add();
@@ -87,6 +94,8 @@ private:
     std::unique_ptr<RecordingConverter> converter_;
     std::unique_ptr<BatchRun> run_;
     std::vector<ReportRow> report_;
+    // The list the run converted; a new list starts afresh.
+    const BatchList* runList_ = nullptr;
     bool finished_ = false;
 };
 

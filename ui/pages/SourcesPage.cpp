@@ -79,6 +79,7 @@ SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
       listPanel_(new ListPanel(this, wizard, pages))
 {
     setAcceptDrops(true);
+    connect(listPanel_, &ListPanel::runChanged, this, &SourcesPage::Refresh);
     severalSources_->setObjectName(QStringLiteral("severalSourcesButton"));
     const DialogUnits units(this);
     oneSource_->setObjectName(QStringLiteral("oneSourceButton"));
