@@ -463,7 +463,7 @@ TEST(HelpPages, QuoteTheirLanguageAndHoldOnBothSystems)
         const std::string page = Folded(std::string(std::istreambuf_iterator<char>(in), {}));
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
         ASSERT_TRUE(library.has_value());
-        for (int number : {10005, 10006, 10007, 10008, 10012, 10103, 10112}) {
+        for (int number : {10005, 10006, 10007, 10008, 10012, 10103, 10112, 10400, 10401, 10411, 10412, 10416, 10417}) {
             const auto text = library->LoadText(number);
             ASSERT_TRUE(text.has_value()) << number;
             EXPECT_NE(page.find(Folded(*text)), std::string::npos) << number << ": " << *text;
