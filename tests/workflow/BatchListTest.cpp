@@ -7,6 +7,7 @@
 #include "workflow/BatchList.h"
 #include "workflow/BatchRun.h"
 #include "workflow/SourceCheck.h"
+#include "workflow/Step2Page.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -31,6 +32,11 @@ protected:
         return Path(name);
     }
     BatchList List(TargetType target = TargetType::Moh) { return BatchList(target, nullptr, Path("scratch.wav")); }
+    // A file in a folder of the program directory, with the system's separator.
+    std::string In(const std::string& folder, const std::string& name) const
+    {
+        return Utf8(FromUtf8(Path(folder)) / FromUtf8(name));
+    }
 };
 
 TEST_F(BatchListTest, EveryRowIsCheckedAsASingleSourceIs)
@@ -69,8 +75,8 @@ TEST_F(BatchListTest, AFolderAddsItsRecordingsByNameAndAnEmptyOneSaysSo)
     std::filesystem::create_directories(FromUtf8(Path("empty")));
     list.Add({Path("set"), Path("empty")});
     ASSERT_EQ(list.rows().size(), 3u);
-    EXPECT_EQ(list.rows()[0].path, Path("set/a.wav"));
-    EXPECT_EQ(list.rows()[1].path, Path("set/b.wav"));
+    EXPECT_EQ(list.rows()[0].path, In("set", "a.wav"));
+    EXPECT_EQ(list.rows()[1].path, In("set", "b.wav"));
     EXPECT_FALSE(list.rows()[2].accepted);
     EXPECT_EQ(list.rows()[2].reason, Path("empty") + ": no recordings in this folder");
 }
@@ -92,7 +98,7 @@ TEST_F(BatchListTest, OutputsAreNamedAsTheConverterNamesThemAndClashesAreRefused
         list.Add({Wave("in/welcome.flac.wav", 1.5)});
         EXPECT_FALSE(list.CanConvert()) << "no folder yet";
         list.SetOutputFolder(Path("out"));
-        EXPECT_EQ(list.rows()[0].output, Path("out/welcome.flac") + extension);
+        EXPECT_EQ(list.rows()[0].output, In("out", "welcome.flac") + extension);
         EXPECT_TRUE(list.CanConvert());
     }
 
@@ -106,7 +112,7 @@ TEST_F(BatchListTest, OutputsAreNamedAsTheConverterNamesThemAndClashesAreRefused
     EXPECT_EQ(list.clash()->index, 2u) << "the refused recording has no output to clash with";
     EXPECT_EQ(list.clash()->other, 0u);
     EXPECT_EQ(list.clash()->kind, OutputClash::Kind::SameOutput);
-    EXPECT_EQ(list.clash()->message, first + " and " + second + " would both be written to " + Path("out/menu.bin"));
+    EXPECT_EQ(list.clash()->message, first + " and " + second + " would both be written to " + In("out", "menu.bin"));
     EXPECT_FALSE(list.CanConvert());
     list.Remove(2);
     EXPECT_FALSE(list.clash());
@@ -118,7 +124,7 @@ TEST_F(BatchListTest, OutputsAreNamedAsTheConverterNamesThemAndClashesAreRefused
     same.SetOutputFolder(Path("a"));
     ASSERT_TRUE(same.clash());
     EXPECT_EQ(same.clash()->kind, OutputClash::Kind::ReplacesRecording);
-    EXPECT_EQ(same.clash()->message, Path("a/menu.wav") + ": the output would replace the recording it is made from");
+    EXPECT_EQ(same.clash()->message, In("a", "menu.wav") + ": the output would replace the recording it is made from");
 }
 
 // Writes a small file per recording; the second one waits at a gate, so
@@ -136,7 +142,7 @@ public:
         }
         BatchItemResult result;
         if (item.recording.ends_with("bad.wav")) {
-            result.error = "cannot read the recording";
+            result.error = "cannot read \"bad.wav\"";
             return result;
         }
         WriteFile(FromUtf8(item.output), Bytes{1, 2, 3});
@@ -191,7 +197,7 @@ TEST_F(BatchListTest, TheReportListsEveryRowAndSavesAsCsv)
 {
     BatchList list = List();
     list.Add(
-        {Wave("in/one.wav", 1.5), Wave("in/too, \"short\".wav", 0.5), Wave("in/bad.wav", 1.5), Wave("in/2.wav", 1.5)});
+        {Wave("in/one.wav", 1.5), Wave("in/too, short.wav", 0.5), Wave("in/bad.wav", 1.5), Wave("in/2.wav", 1.5)});
     list.SetOutputFolder(Path("out"));
     GatedConverter converter;
     converter.Open();
@@ -205,19 +211,55 @@ TEST_F(BatchListTest, TheReportListsEveryRowAndSavesAsCsv)
     EXPECT_EQ(rows[0].durationMs, 1500u);
     EXPECT_EQ(rows[1].result, ReportRow::Result::Refused);
     EXPECT_EQ(rows[2].result, ReportRow::Result::Failed);
-    EXPECT_EQ(rows[2].reason, "cannot read the recording");
+    EXPECT_EQ(rows[2].reason, "cannot read \"bad.wav\"");
 
     const ReportLabels labels{"Recording", "Output",  "Result", "Duration (s)", "Reason",
                               "written",   "refused", "failed", "not converted"};
     const std::string csv = ReportCsv(rows, labels);
-    EXPECT_EQ(csv, "Recording,Output,Result,Duration (s),Reason\r\n" + Path("in/one.wav") + "," + Path("out/one.wav") +
-                       ",written,1.500,\r\n\"" + Path("in/too, \"\"short\"\".wav") + "\",,refused,," + "\"" +
-                       TooShortMessage + "\"\r\n" + Path("in/bad.wav") + "," + Path("out/bad.wav") +
-                       ",failed,,cannot read the recording\r\n" + Path("in/2.wav") + "," + Path("out/2.wav") +
+    EXPECT_EQ(csv, "Recording,Output,Result,Duration (s),Reason\r\n" + Path("in/one.wav") + "," + In("out", "one.wav") +
+                       ",written,1.500,\r\n\"" + Path("in/too, short.wav") + "\",,refused,," + "\"" +
+                       TooShortMessage + "\"\r\n" + Path("in/bad.wav") + "," + In("out", "bad.wav") +
+                       ",failed,,\"cannot read \"\"bad.wav\"\"\"\r\n" + Path("in/2.wav") + "," + In("out", "2.wav") +
                        ",written,1.500,\r\n");
     ASSERT_TRUE(SaveText(Path("report.csv"), csv));
     const Bytes saved = ReadFile(FromUtf8(Path("report.csv")));
     EXPECT_EQ(std::string(saved.begin(), saved.end()), csv);
+}
+
+} // namespace
+
+namespace {
+
+using BatchPageTest = HeadlessTest;
+
+// The sources page with several recordings: its log, its buttons before,
+// during and after the conversion, the folder it remembers, and the list
+// gone when one source is chosen again.
+TEST_F(BatchPageTest, SeveralRecordingsOnTheSourcesPage)
+{
+    std::filesystem::create_directories(FromUtf8(Path("set")));
+    const std::string good = WriteSource("set/good.wav", 1, 8000, 1.5);
+    const std::string shortOne = WriteSource("set/short.wav", 1, 8000, 0.5);
+    ToStep2(TargetType::Moh);
+    Step2Page& page = *wizard.step2();
+    const size_t first = LogLines().size();
+    page.SelectSeveralRecordings();
+    EXPECT_TRUE(page.severalRecordings());
+    EXPECT_EQ(state.sourceCount, 0);
+    EXPECT_EQ(wizard.navigationCode(), Nav::BackOnly);
+    EXPECT_EQ(page.AddRecordings({good, shortOne}), 2u);
+    EXPECT_THAT(LogFrom(first),
+                ElementsAre("Step2: Several recordings selected", "Dialog: Next 0, Back 1", "Step2: Listed " + good,
+                            "Step2: #Not listed " + shortOne + ": " + TooShortMessage));
+    EXPECT_EQ(state.lastFolder, Path("set"));
+    EXPECT_THAT(state.recentRecordings, ElementsAre(good));
+    page.BatchStarted();
+    EXPECT_EQ(wizard.navigationCode(), Nav::None);
+    page.BatchEnded();
+    EXPECT_EQ(wizard.navigationCode(), Nav::BackOnly);
+    page.SelectOneSource();
+    EXPECT_FALSE(page.severalRecordings());
+    EXPECT_EQ(page.batch(), nullptr);
 }
 
 } // namespace
