@@ -105,6 +105,8 @@ std::vector<ReportRow> BuildReport(const BatchList& list, const BatchRun& run)
             if (result.state == BatchItemResult::State::Written) {
                 row.result = ReportRow::Result::Written;
                 row.durationMs = uint64_t{result.lengthBytes} / BytesPerMillisecond;
+                for (const std::string& notice : result.notices)
+                    row.reason += (row.reason.empty() ? "" : "; ") + notice;
             } else if (result.state == BatchItemResult::State::Failed) {
                 row.result = ReportRow::Result::Failed;
                 row.reason = result.error;

@@ -31,6 +31,9 @@ struct BatchItemResult {
     std::string error;
     // Length of the announcement, bytes of 8 kHz 16-bit mono data.
     uint32_t lengthBytes = 0;
+    // What was done with the recording on the way (cut to the target's
+    // longest length, a streamed file taken to its end), one line each.
+    std::vector<std::string> notices;
 };
 
 // Converts one recording of the list into its output, as the command-line
@@ -91,6 +94,7 @@ struct ReportRow {
     Result result = Result::NotConverted;
     // Length of the announcement written, in milliseconds.
     uint64_t durationMs = 0;
+    // Why it was not written; for a written one, the notices of its run.
     std::string reason;
 };
 

@@ -148,6 +148,8 @@ public:
         WriteFile(FromUtf8(item.output), Bytes{1, 2, 3});
         result.state = BatchItemResult::State::Written;
         result.lengthBytes = 24000;
+        if (item.recording.ends_with("2.wav"))
+            result.notices = {"first notice", "second notice"};
         return result;
     }
     void WaitUntilInHand()
@@ -196,8 +198,7 @@ TEST_F(BatchListTest, CancelStopsBeforeTheNextRecordingAndKeepsWhatWasWritten)
 TEST_F(BatchListTest, TheReportListsEveryRowAndSavesAsCsv)
 {
     BatchList list = List();
-    list.Add(
-        {Wave("in/one.wav", 1.5), Wave("in/too, short.wav", 0.5), Wave("in/bad.wav", 1.5), Wave("in/2.wav", 1.5)});
+    list.Add({Wave("in/one.wav", 1.5), Wave("in/too, short.wav", 0.5), Wave("in/bad.wav", 1.5), Wave("in/2.wav", 1.5)});
     list.SetOutputFolder(Path("out"));
     GatedConverter converter;
     converter.Open();
@@ -217,10 +218,10 @@ TEST_F(BatchListTest, TheReportListsEveryRowAndSavesAsCsv)
                               "written",   "refused", "failed", "not converted"};
     const std::string csv = ReportCsv(rows, labels);
     EXPECT_EQ(csv, "Recording,Output,Result,Duration (s),Reason\r\n" + Path("in/one.wav") + "," + In("out", "one.wav") +
-                       ",written,1.500,\r\n\"" + Path("in/too, short.wav") + "\",,refused,," + "\"" +
-                       TooShortMessage + "\"\r\n" + Path("in/bad.wav") + "," + In("out", "bad.wav") +
+                       ",written,1.500,\r\n\"" + Path("in/too, short.wav") + "\",,refused,," + "\"" + TooShortMessage +
+                       "\"\r\n" + Path("in/bad.wav") + "," + In("out", "bad.wav") +
                        ",failed,,\"cannot read \"\"bad.wav\"\"\"\r\n" + Path("in/2.wav") + "," + In("out", "2.wav") +
-                       ",written,1.500,\r\n");
+                       ",written,1.500,first notice; second notice\r\n");
     ASSERT_TRUE(SaveText(Path("report.csv"), csv));
     const Bytes saved = ReadFile(FromUtf8(Path("report.csv")));
     EXPECT_EQ(std::string(saved.begin(), saved.end()), csv);

@@ -26,6 +26,7 @@ BatchItemResult ListConverter::Convert(const BatchItem& item, const std::functio
     outcome.state = result.ok ? BatchItemResult::State::Written : BatchItemResult::State::Failed;
     outcome.error = result.error;
     outcome.lengthBytes = result.lengthBytes;
+    outcome.notices = result.notices;
     return outcome;
 }
 
