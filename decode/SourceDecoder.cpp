@@ -1,7 +1,7 @@
 #include "SourceDecoder.h"
-#include "WaveLayout.h"
 
 #include "wave/WaveFile.h"
+#include "wave/WaveLayout.h"
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -23,7 +23,6 @@ namespace sonaris {
 
 namespace {
 
-constexpr std::array<uint32_t, 8> kChainRates = {8000, 16000, 22050, 24000, 32000, 40000, 44100, 48000};
 constexpr size_t kBlockFrames = 8192;
 constexpr size_t kWaveHeaderSize = 44;
 
@@ -33,33 +32,21 @@ struct SndfileCloser {
 struct SoxrDeleter {
     void operator()(soxr* resampler) const { soxr_delete(resampler); }
 };
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-void PutU16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-void PutU32(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 // A canonical 16-bit PCM WAVE file, written as the samples come; the sizes
 // are filled in at the end.
 class PcmWaveWriter {
 public:
     PcmWaveWriter(const std::string& path, uint32_t rate, uint16_t channels)
-        : file_(std::fopen(path.c_str(), "wb")), rate_(rate), channels_(channels)
+        : file_(FileHandle::OpenForWriting(path)), rate_(rate), channels_(channels)
     {
-        if (file_)
+        if (file_.IsOpen() && !file_.Truncate())
+            file_ = FileHandle();
+        if (file_.IsOpen())
             WriteHeader(0);
     }
 
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_.IsOpen(); }
 
     // Interleaved float samples on the scale ±1.0.
     bool Write(const float* samples, size_t count)
@@ -67,14 +54,14 @@ public:
         buffer_.resize(count * 2);
         for (size_t i = 0; i < count; ++i) {
             const double scaled = std::clamp(static_cast<double>(samples[i]) * 32768.0, -32768.0, 32767.0);
-            PutU16(&buffer_[2 * i], static_cast<uint16_t>(static_cast<int16_t>(std::lrint(scaled))));
+            WriteU16(&buffer_[2 * i], static_cast<uint16_t>(static_cast<int16_t>(std::lrint(scaled))));
         }
         dataBytes_ += buffer_.size();
         if (dataBytes_ > std::numeric_limits<uint32_t>::max() - kWaveHeaderSize) {
             tooLong_ = true;
             return false;
         }
-        return Noted(std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) == buffer_.size());
+        return Noted(file_.Write(buffer_.data(), buffer_.size()));
     }
 
     bool tooLong() const { return tooLong_; }
@@ -83,28 +70,15 @@ public:
 
     bool Finish()
     {
-        const bool ok =
-            Noted(std::fseek(file_.get(), 0, SEEK_SET) == 0) && WriteHeader(static_cast<uint32_t>(dataBytes_));
-        return Noted(std::fclose(file_.release()) == 0) && ok;
+        const bool ok = Noted(file_.Seek(0)) && WriteHeader(static_cast<uint32_t>(dataBytes_));
+        return Noted(file_.Close()) && ok;
     }
 
 private:
     bool WriteHeader(uint32_t dataBytes)
     {
-        uint8_t header[kWaveHeaderSize];
-        std::memcpy(header, "RIFF", 4);
-        PutU32(header + 4, dataBytes + 36);
-        std::memcpy(header + 8, "WAVEfmt ", 8);
-        PutU32(header + 16, 16);
-        PutU16(header + 20, 1);
-        PutU16(header + 22, channels_);
-        PutU32(header + 24, rate_);
-        PutU32(header + 28, rate_ * channels_ * 2);
-        PutU16(header + 32, static_cast<uint16_t>(channels_ * 2));
-        PutU16(header + 34, 16);
-        std::memcpy(header + 36, "data", 4);
-        PutU32(header + 40, dataBytes);
-        return Noted(std::fwrite(header, 1, sizeof header, file_.get()) == sizeof header);
+        const std::vector<uint8_t> header = PlainWaveHeaders(WaveFormat::Pcm16(channels_, rate_), 16, {}, dataBytes);
+        return Noted(file_.Write(header.data(), header.size()));
     }
 
     bool Noted(bool ok)
@@ -114,7 +88,7 @@ private:
         return ok;
     }
 
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    FileHandle file_;
     uint32_t rate_;
     uint16_t channels_;
     uint64_t dataBytes_ = 0;
@@ -126,9 +100,9 @@ private:
 bool StartsAsRiffWave(const std::string& path)
 {
     char head[12] = {};
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    return file && std::fread(head, 1, sizeof head, file.get()) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
-           std::memcmp(head + 8, "WAVE", 4) == 0;
+    FileHandle file = FileHandle::OpenForReading(path);
+    return file.IsOpen() && file.Read(head, sizeof head) == static_cast<int64_t>(sizeof head) &&
+           std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
 }
 
 bool IsRegularFile(int fd)
@@ -218,10 +192,7 @@ std::string RateRefusalOf(const std::string& path)
     return in && info.samplerate > 0 ? RateRefusal(static_cast<uint64_t>(info.samplerate)) : std::string();
 }
 
-bool ChainTakesRate(uint32_t rate)
-{
-    return std::find(kChainRates.begin(), kChainRates.end(), rate) != kChainRates.end();
-}
+bool ChainTakesRate(uint32_t rate) { return IsAcceptedRate(rate); }
 
 bool ChainTakesAsIs(const std::string& path)
 {

@@ -190,22 +190,9 @@ int Tone(const std::string& dest, uint32_t seconds, uint32_t rate, uint32_t chan
         std::fprintf(stderr, "sonaris-wave: cannot create %s\n", dest.c_str());
         return kExitFailure;
     }
-    uint8_t header[44];
-    std::memcpy(header, "RIFF", 4);
-    WriteU32(header + 4, static_cast<uint32_t>(dataBytes + 36));
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    WriteU32(header + 16, 16);
-    const WaveFormat f{.formatTag = WaveFormat::kPcm,
-                       .channels = static_cast<uint16_t>(channels),
-                       .samplesPerSec = rate,
-                       .avgBytesPerSec = rate * channels * 2,
-                       .blockAlign = static_cast<uint16_t>(channels * 2),
-                       .bitsPerSample = 16,
-                       .extraSize = 0};
-    f.ToBytes(header + 20, 16);
-    std::memcpy(header + 36, "data", 4);
-    WriteU32(header + 40, static_cast<uint32_t>(dataBytes));
-    bool ok = out.Write(header, sizeof header);
+    const std::vector<uint8_t> header = PlainWaveHeaders(WaveFormat::Pcm16(static_cast<uint16_t>(channels), rate), 16,
+                                                         {}, static_cast<uint32_t>(dataBytes));
+    bool ok = out.Write(header.data(), header.size());
     // The frames go out in blocks of kToneBlockFrames.
     constexpr uint64_t kToneBlockFrames = 8192;
     std::vector<uint8_t> block(kToneBlockFrames * channels * 2);

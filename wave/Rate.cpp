@@ -82,7 +82,7 @@ int WaveFile::ConvertToEven(const std::string& dest)
     // as the sizes still fit their 32 bits, so the headers state what is written.
     HeaderPlan plan;
     plan.editFormat = [](WaveFormat& f) {
-        f.samplesPerSec = f.samplesPerSec == 44100 ? 48000 : 24000;
+        f.samplesPerSec = EvenRateOf(f.samplesPerSec);
         f.avgBytesPerSec = 2 * f.samplesPerSec;
     };
     const uint64_t headers = RiffSizeOf(plan, 0);

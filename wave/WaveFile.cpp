@@ -1,5 +1,7 @@
 #include "WaveFile.h"
 
+#include "Rate.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,21 +12,6 @@ namespace sonaris {
 namespace {
 
 bool HasId(const uint8_t* bytes, const char (&id)[5]) { return std::memcmp(bytes, id, 4) == 0; }
-
-bool IsAcceptedRate(uint32_t rate)
-{
-    switch (rate) {
-    case 8000:
-    case 16000:
-    case 22050:
-    case 24000:
-    case 32000:
-    case 40000:
-    case 44100:
-    case 48000: return true;
-    default: return false;
-    }
-}
 
 } // namespace
 
@@ -195,12 +182,12 @@ int WaveFile::Analyse(int& formatRead)
         allowedOps |= CanConvertToMono;
     } else if (supported && format.channels == 1) {
         allowedOps |= CanAdjustLevel | CanFilter | CanAddSpecChunk;
-        switch (format.samplesPerSec) {
-        case 8000: allowedOps |= CanConvertToALaw; break;
-        case 22050:
-        case 44100: allowedOps |= CanConvertToEven; break;
-        default: allowedOps |= CanConvertTo8kHz; break;
-        }
+        if (format.samplesPerSec == 8000)
+            allowedOps |= CanConvertToALaw;
+        else if (IsEvenRate(format.samplesPerSec))
+            allowedOps |= CanConvertToEven;
+        else
+            allowedOps |= CanConvertTo8kHz;
     }
     if (otherChunksCount > 0)
         allowedOps |= CanExtractChunks;

@@ -24,6 +24,18 @@ inline void WriteU32(uint8_t* p, uint32_t v)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The sample rates that the wave library takes a source at, and so the
+// wizard's chain: a recording at another rate is decoded to one of them.
+inline constexpr std::array<uint32_t, 8> AcceptedRates = {8000, 16000, 22050, 24000, 32000, 40000, 44100, 48000};
+
+constexpr bool IsAcceptedRate(uint32_t rate)
+{
+    for (const uint32_t accepted : AcceptedRates)
+        if (rate == accepted)
+            return true;
+    return false;
+}
+
 // The first 18 bytes of a `fmt ` chunk body in the standard WAVEFORMATEX layout.
 struct WaveFormat {
     static constexpr size_t kSize = 18;
@@ -37,6 +49,12 @@ struct WaveFormat {
     uint16_t blockAlign = 0;
     uint16_t bitsPerSample = 0;
     uint16_t extraSize = 0;
+
+    // 16-bit PCM of `channels` channels at `rate`.
+    static constexpr WaveFormat Pcm16(uint16_t channels, uint32_t rate)
+    {
+        return {kPcm, channels, rate, rate * channels * 2u, static_cast<uint16_t>(channels * 2u), 16, 0};
+    }
 
     // Reads the first min(count, 18) bytes; the fields beyond a shorter body are 0.
     static WaveFormat FromBytes(const uint8_t* bytes, size_t count);

@@ -6,6 +6,7 @@
 // converter and the tests give the conversion engines one of these.
 
 #include "ConversionState.h"
+#include "LevelRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,10 +23,10 @@ struct Selection {
 
 // Levels are peaks in dB below full scale, −8 … −28 in steps of 2, as the
 // level sliders of step 4 offer them (slider step = dB / 2).
-inline constexpr int LoudestLevelDb = -8;
-inline constexpr int QuietestLevelDb = -28;
-inline constexpr int DefaultLevelDb = -14;
-inline constexpr int DefaultReductionPercent = 100;
+inline constexpr int LoudestLevelDb = 2 * LevelRules::HighestLevel;
+inline constexpr int QuietestLevelDb = 2 * LevelRules::LowestLevel;
+inline constexpr int DefaultLevelDb = 2 * LevelRules::DefaultLevel;
+inline constexpr int DefaultReductionPercent = LevelRules::DefaultReduction;
 
 struct ChannelSettings {
     std::string source;

@@ -1,9 +1,9 @@
 #include "MemoryConversion.h"
 
+#include "LevelRules.h"
 #include "SelectionRules.h"
 #include "SignalPreparation.h"
 #include "SourceCheck.h"
-#include "Step4Page.h"
 #include "TargetFacts.h"
 #include "platform/ProgramVersion.h"
 #include "wave/ALaw.h"
@@ -148,8 +148,7 @@ private:
         if (!SetLevel(channels_[1], job_.channel2->levelDb, 2))
             return false;
         // The reduction as the list of step 4 takes it.
-        const int entry = ReductionEntry(job_.reductionPercent);
-        const uint32_t reduction = entry >= 0 && entry <= 10 ? static_cast<uint32_t>(10 * entry) : 100;
+        const auto reduction = static_cast<uint32_t>(LevelRules::ReductionOf(ReductionEntry(job_.reductionPercent)));
         const std::vector<int16_t>& overlay = channels_[1].samples;
         mixing_.emplace(channels_[0].range.length(), reinterpret_cast<const uint8_t*>(overlay.data()),
                         static_cast<uint32_t>(2 * overlay.size()), reduction, job_.delay2);
@@ -178,8 +177,8 @@ private:
                     [&](const int16_t* samples, size_t count) { measure.Add(samples, count); }, error))
                 return Fail(FailureKind::LevelFailed, number, error);
         }
-        const std::optional<LevelSetting> setting = LevelFor(
-            measure.Finish(), -2 * std::clamp(LevelStep(levelDb), Step4Page::LowestLevel, Step4Page::HighestLevel));
+        const std::optional<LevelSetting> setting =
+            LevelFor(measure.Finish(), -2 * LevelRules::ClampLevel(LevelStep(levelDb)));
         if (!setting)
             return Fail(FailureKind::LevelFailed, number,
                         Format("Unable to set volume (%d): %s", number, "AdjustLevel: Level too low (5)"));

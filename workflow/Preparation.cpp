@@ -1,6 +1,8 @@
 #include "Preparation.h"
 
+#include "PhasePlan.h"
 #include "PreparationChain.h"
+#include "Step4Page.h"
 #include "TargetFacts.h"
 #include "platform/Files.h"
 
@@ -84,10 +86,11 @@ void Preparation::Start()
             view_.CreatePhaseLists();
     }
 
-    s.channels[0].level = -7;
-    s.channels[1].level = -7;
-    s.delay2 = 0;
-    s.reduction1 = 100;
+    // The levels step starts from its defaults.
+    s.channels[0].level = LevelRules::DefaultLevel;
+    s.channels[1].level = LevelRules::DefaultLevel;
+    Step4Page::StoreDelay(wizard_, nullptr, 0, {});
+    s.reduction1 = LevelRules::DefaultReduction;
 }
 
 void Preparation::Tick()
@@ -144,80 +147,95 @@ Preparation::Outcome Preparation::RunOperation(const char* logName, const char* 
     return Outcome::Passed;
 }
 
+namespace {
+
+// One phase of the file chain: its name in the log, its file, the operation,
+// and the bit that the analysed file must have for it. A phase that the plan
+// does not run is skipped, to the phase after it or, for the 8 kHz
+// conversion, past the post filter that belongs to it; a phase that the plan
+// runs on a file without its bit fails with `missing` where there is one.
+struct FileStep {
+    const char* logName;
+    const char* output; // nullptr: the pass's prepared file
+    int (*operation)(WaveFile&, const std::string&);
+    uint32_t bit;
+    const char* missing;
+    int skipTo;
+};
+
+const FileStep kFileSteps[PhaseCount] = {
+    {"Chunk extraction", TempFile::Chunk, [](WaveFile& w, const std::string& out) { return w.ExtractChunks(out); },
+     CanExtractChunks, nullptr, 1},
+    {"Mono conversion", TempFile::Mono, [](WaveFile& w, const std::string& out) { return w.ConvertToMono(out); },
+     CanConvertToMono, nullptr, 2},
+    {"DC correction and level adjustment", TempFile::Level,
+     [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, InputLevelIndex); }, CanAdjustLevel, nullptr,
+     3},
+    {"Pre Filtering", TempFile::PreFilter,
+     [](WaveFile& w, const std::string& out) { return Apply(w, out, PreFilterSetting); }, CanFilter, nullptr, 4},
+    {"Sample rate conversion 12/11", TempFile::Freq1,
+     [](WaveFile& w, const std::string& out) { return w.ConvertToEven(out); }, CanConvertToEven, nullptr, 5},
+    // A source already at 8000 Hz needs no post filter.
+    {"Sample rate conversion", TempFile::Freq, [](WaveFile& w, const std::string& out) { return w.ConvertTo8kHz(out); },
+     CanConvertTo8kHz, nullptr, 7},
+    {"Post Filtering", TempFile::PostFilter,
+     [](WaveFile& w, const std::string& out) { return Apply(w, out, PostFilterSetting); }, CanFilter,
+     "Unable to perform post filtering", 7},
+    {"Extra Filtering", TempFile::Filter,
+     [](WaveFile& w, const std::string& out) { return Apply(w, out, ExtraFilterSetting); }, CanFilter,
+     "Unable to perform extra filtering", 8},
+    {"Normalise level", nullptr,
+     [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, NormalLevelIndex); }, CanAdjustLevel,
+     "Level flag expected, but not set.", Preparation::FinalPhase},
+};
+
+} // namespace
+
 Preparation::Outcome Preparation::RunPhase()
 {
     ConversionState& s = wizard_.state;
     const uint32_t ops = s.wave.allowedOps;
-    auto skipTo = [&](int next) {
-        phase = next;
-        return Outcome::Skipped;
-    };
-
-    switch (phase) {
-    case 0:
-        if (!(ops & CanExtractChunks))
-            return skipTo(1);
-        return RunOperation("Chunk extraction", TempFile::Chunk,
-                            [](WaveFile& w, const std::string& out) { return w.ExtractChunks(out); });
-    case 1:
-        if (!(ops & CanConvertToMono))
-            return skipTo(2);
-        return RunOperation("Mono conversion", TempFile::Mono,
-                            [](WaveFile& w, const std::string& out) { return w.ConvertToMono(out); });
-    case 2:
-        if (!(ops & CanAdjustLevel))
-            return skipTo(3);
-        return RunOperation("DC correction and level adjustment", TempFile::Level,
-                            [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, InputLevelIndex); });
-    case 3:
-        if (!(ops & CanFilter))
-            return skipTo(4);
-        return RunOperation("Pre Filtering", TempFile::PreFilter,
-                            [](WaveFile& w, const std::string& out) { return Apply(w, out, PreFilterSetting); });
-    case 4:
-        if (!(ops & CanConvertToEven))
-            return skipTo(5);
-        return RunOperation("Sample rate conversion 12/11", TempFile::Freq1,
-                            [](WaveFile& w, const std::string& out) { return w.ConvertToEven(out); });
-    case 5:
-        if (!(ops & CanConvertTo8kHz))
-            return skipTo(7); // a source already at 8000 Hz needs no post filter
-        return RunOperation("Sample rate conversion", TempFile::Freq,
-                            [](WaveFile& w, const std::string& out) { return w.ConvertTo8kHz(out); });
-    case 6:
-        if (!(ops & CanFilter))
-            return Fail("Unable to perform post filtering");
-        return RunOperation("Post Filtering", TempFile::PostFilter,
-                            [](WaveFile& w, const std::string& out) { return Apply(w, out, PostFilterSetting); });
-    case 7:
-        if (!FactsOf(s.targetType).extraFilter) {
-            // Only KOR gets the extra filter; the others take the file as it is.
-            // A failed copy shows as a failed Open on the next tick: a part
-            // of a copy must not pass for the whole, so it is removed.
-            const std::string previous = workFile;
-            workFile = s.PathOf(TempFile::Filter);
-            std::error_code error;
-            namespace fs = std::filesystem;
-            if (!ReplaceWithCopy(previous, workFile) &&
-                fs::is_regular_file(fs::symlink_status(PathFromUtf8(workFile), error)))
-                RemoveFile(workFile);
-            return skipTo(8);
-        }
-        if (!(ops & CanFilter))
-            return Fail("Unable to perform extra filtering");
-        return RunOperation("Extra Filtering", TempFile::Filter,
-                            [](WaveFile& w, const std::string& out) { return Apply(w, out, ExtraFilterSetting); });
-    case 8:
-        if (!(ops & CanAdjustLevel))
-            return Fail("Level flag expected, but not set.");
-        return RunOperation("Normalise level", s.secondPass ? TempFile::Res2 : TempFile::Res1,
-                            [](WaveFile& w, const std::string& out) { return w.AdjustLevel(out, NormalLevelIndex); });
-    case FinalPhase:
+    if (phase == FinalPhase) {
         if (!(ops & CanConvertToALaw))
             return Fail("Ready flag expected, but not set.");
         return FinishPreparation();
-    default: return Outcome::Skipped;
     }
+    if (phase < 0 || phase >= PhaseCount)
+        return Outcome::Skipped;
+    // The plan is made from the source as its first phase finds it.
+    if (phase == 0 || !plan_)
+        plan_ = PlanPhases(s.wave.format.channels, s.wave.format.samplesPerSec, (ops & CanExtractChunks) != 0,
+                           s.targetType);
+    const FileStep& step = kFileSteps[phase];
+    const auto current = static_cast<Phase>(phase);
+    if (!plan_->Runs(current)) {
+        if (current == Phase::ExtraFilter)
+            CopyWithoutExtraFilter();
+        phase = step.skipTo;
+        return Outcome::Skipped;
+    }
+    if (!(ops & step.bit)) {
+        if (step.missing)
+            return Fail(step.missing);
+        phase = step.skipTo;
+        return Outcome::Skipped;
+    }
+    return RunOperation(step.logName, step.output ? step.output : (s.secondPass ? TempFile::Res2 : TempFile::Res1),
+                        step.operation);
+}
+
+void Preparation::CopyWithoutExtraFilter()
+{
+    // The targets without the extra filter take the file as it is. A failed
+    // copy shows as a failed Open on the next tick: a part of a copy must not
+    // pass for the whole, so it is removed.
+    ConversionState& s = wizard_.state;
+    const std::string previous = workFile;
+    workFile = s.PathOf(TempFile::Filter);
+    std::error_code error;
+    namespace fs = std::filesystem;
+    if (!ReplaceWithCopy(previous, workFile) && fs::is_regular_file(fs::symlink_status(PathFromUtf8(workFile), error)))
+        RemoveFile(workFile);
 }
 
 Preparation::Outcome Preparation::FinishPreparation()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "PhasePlan.h"
 #include "Wizard.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sonaris {
@@ -62,6 +64,7 @@ private:
     enum class Outcome { Passed, Skipped, Failed };
 
     Outcome RunPhase();
+    void CopyWithoutExtraFilter();
     Outcome RunOperation(const char* logName, const char* outputName, int (*operation)(WaveFile&, const std::string&));
     Outcome Fail(const std::string& text);
     Outcome FinishPreparation();
@@ -74,6 +77,8 @@ private:
     Wizard& wizard_;
     PreparationView& view_;
     std::unique_ptr<Timer> timer_;
+    // The phases this pass runs, from its source.
+    std::optional<PhasePlan> plan_;
 };
 
 } // namespace sonaris

@@ -190,12 +190,7 @@ void PreviewPlayer::SetDelay()
     if (!delay)
         return;
     StopPlayback(false);
-    s.delay2 = *delay;
-    if (Step4Page* page = levelsPage_ ? levelsPage_() : nullptr)
-        page->delaySeconds = static_cast<int32_t>(s.delay2 / BytesPerSecond);
-    if (delayTaken_)
-        delayTaken_();
-    wizard_.log().Write(kPrefix, Format("Set delay to %d bytes", static_cast<int>(s.delay2)));
+    Step4Page::StoreDelay(wizard_, levelsPage_ ? levelsPage_() : nullptr, *delay, kPrefix, delayTaken_);
 }
 
 void PreviewPlayer::OnlyChannel1Clicked(bool ticked)

@@ -1,6 +1,6 @@
 #include "SelectionRules.h"
 
-#include "Step4Page.h"
+#include "LevelRules.h"
 
 #include <algorithm>
 
@@ -92,17 +92,17 @@ bool DelayFits(uint32_t delay, uint32_t length1, uint32_t length2, std::optional
 
 std::optional<Refusal> DelayFieldRefusal(uint32_t delay, uint32_t length1, uint32_t length2)
 {
-    const uint32_t seconds = delay / BytesPerSecond;
-    const int32_t longest = Step4Page::LongestDelayFor(length1, length2);
     Refusal refusal;
-    if (seconds > static_cast<uint32_t>(Step4Page::LongestDelaySeconds)) {
+    switch (LevelRules::JudgeDelay(delay / BytesPerSecond, length1, length2)) {
+    case LevelRules::DelayVerdict::Taken: return std::nullopt;
+    case LevelRules::DelayVerdict::OutsideField:
         refusal = Refused(Refusal::Kind::DelayBeyondField, 2);
-        refusal.longestSeconds = Step4Page::LongestDelaySeconds;
-    } else if (static_cast<int32_t>(seconds) > longest) {
+        refusal.longestSeconds = LevelRules::LongestDelaySeconds;
+        break;
+    case LevelRules::DelayVerdict::TooLong:
         refusal = Refused(Refusal::Kind::DelayTooLong, 2);
-        refusal.longestSeconds = longest;
-    } else {
-        return std::nullopt;
+        refusal.longestSeconds = LevelRules::LongestDelayFor(length1, length2);
+        break;
     }
     refusal.delay = delay;
     refusal.length1 = length1;

@@ -1,8 +1,8 @@
 #include "SignalPreparation.h"
 
 #include "PreparationChain.h"
-#include "TargetFacts.h"
 #include "wave/Level.h"
+#include "wave/Rate.h"
 #include "wave/SampleStream.h"
 
 #include <algorithm>
@@ -19,16 +19,12 @@ constexpr const char* kReadError = "Preparation: Error while reading data";
 // Bytes read at a time: whole stereo frames, whole level blocks.
 constexpr size_t kPieceBytes = 8 * BlockSize;
 
-bool IsEvenRate(uint32_t rate) { return rate == 22050 || rate == 44100; }
-
-uint32_t EvenRateOf(uint32_t rate) { return rate == 44100 ? 48000 : 24000; }
-
 } // namespace
 
 SignalPreparation::SignalPreparation(WaveFile& source, TargetType target)
     : source_(source),
-      target_(target),
-      stereo_(source.format.channels == 2),
+      plan_(PlanPhases(source.format.channels, source.format.samplesPerSec, false, target)),
+      stereo_(plan_.Runs(Phase::Mono)),
       usedBytes_(source.dataHeld - source.dataHeld % (stereo_ ? 4 : 2))
 {
 }
@@ -43,7 +39,7 @@ uint32_t SignalPreparation::PreparedBytes() const
 {
     uint64_t samples = usedBytes_ / (stereo_ ? 4 : 2);
     uint32_t rate = source_.format.samplesPerSec;
-    if (IsEvenRate(rate)) {
+    if (plan_.Runs(Phase::EvenRate)) {
         // The first sample starts the interpolation; whole groups follow.
         samples = samples == 0 ? 0 : (samples - 1) / EvenGroupIn * EvenGroupOut;
         rate = EvenRateOf(rate);
@@ -68,6 +64,7 @@ bool SignalPreparation::ForEachPiece(Sink&& sink, double progressFrom, double pr
             return false;
         done += static_cast<uint32_t>(want);
         if (stereo_) {
+            Ran(Phase::Mono);
             StereoToMono(piece.data(), want / 4, mono.data());
             sink(static_cast<const int16_t*>(mono.data()), want / 4);
         } else {
@@ -119,6 +116,7 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
         error = kLevelTooLow;
         return false;
     }
+    Ran(Phase::Normalise);
     ApplyLevel(section.data(), section.size(), normal_->dc, normal_->gain, section.data());
     return true;
 }
@@ -145,23 +143,22 @@ template <typename OnSection>
 bool SignalPreparation::Filtering(size_t first, size_t last, OnSection&& onSection, StreamLevelMeasure* measure,
                                   const Progress& progress)
 {
-    // The phases after the level adjustment, as the recording's rate and the
-    // target need them.
+    // The phases after the level adjustment, as the plan has them.
     uint32_t rate = source_.format.samplesPerSec;
     FilterStream preFilter(PreFilterSetting.f1, PreFilterSetting.f2, rate, PreFilterSetting.order);
     std::optional<EvenRateStream> evenRate;
-    if (IsEvenRate(rate)) {
+    if (plan_.Runs(Phase::EvenRate)) {
         evenRate.emplace();
         rate = EvenRateOf(rate);
     }
     std::optional<AverageStream> average;
-    std::optional<FilterStream> postFilter;
-    if (rate != 8000) {
+    if (plan_.Runs(Phase::To8kHz))
         average.emplace(rate / 8000);
+    std::optional<FilterStream> postFilter;
+    if (plan_.Runs(Phase::PostFilter))
         postFilter.emplace(PostFilterSetting.f1, PostFilterSetting.f2, 8000, PostFilterSetting.order);
-    }
     std::optional<FilterStream> extraFilter;
-    if (FactsOf(target_).extraFilter)
+    if (plan_.Runs(Phase::ExtraFilter))
         extraFilter.emplace(ExtraFilterSetting.f1, ExtraFilterSetting.f2, 8000, ExtraFilterSetting.order);
 
     std::vector<int16_t> levelled(kPieceBytes / 2);
@@ -170,18 +167,27 @@ bool SignalPreparation::Filtering(size_t first, size_t last, OnSection&& onSecti
     return ForEachPiece(
         [&](const int16_t* mono, size_t count) {
             int16_t* samples = levelled.data();
+            Ran(Phase::AdjustLevel);
             ApplyLevel(mono, count, input_->dc, input_->gain, samples);
+            Ran(Phase::PreFilter);
             preFilter.Process(samples, count, samples);
             if (evenRate) {
+                Ran(Phase::EvenRate);
                 count = evenRate->Process(samples, count, even.data());
                 samples = even.data();
             }
-            if (average)
+            if (average) {
+                Ran(Phase::To8kHz);
                 count = average->Process(samples, count, samples);
-            if (postFilter)
+            }
+            if (postFilter) {
+                Ran(Phase::PostFilter);
                 postFilter->Process(samples, count, samples);
-            if (extraFilter)
+            }
+            if (extraFilter) {
+                Ran(Phase::ExtraFilter);
                 extraFilter->Process(samples, count, samples);
+            }
             if (measure)
                 measure->Add(samples, count);
             // The part of the section in this piece.

@@ -8,6 +8,7 @@
 // Memory stays that of the section, whatever the recording's length.
 
 #include "ConversionState.h"
+#include "PhasePlan.h"
 #include "wave/Level.h"
 #include "wave/SampleStream.h"
 #include "wave/WaveFile.h"
@@ -57,7 +58,15 @@ public:
     // set when the recording no longer reads to its end.
     bool Stream(uint32_t begin, uint32_t end, const SectionSink& sink, std::string& error);
 
+    // The phases its streams are built from.
+    const PhasePlan& plan() const { return plan_; }
+    // The phases that have worked on samples so far (chunks are never
+    // extracted: the body is read as it is).
+    const PhasePlan& phasesRun() const { return ran_; }
+
 private:
+    void Ran(Phase phase) { ran_.runs[static_cast<size_t>(phase)] = true; }
+
     // The pass after the level measurement: level adjustment, filters and
     // rate conversions; the samples from `first` to `last` of the prepared
     // signal go to `onSection`, all of them to `measure` when it is set.
@@ -72,7 +81,8 @@ private:
                       const Progress& progress);
 
     WaveFile& source_;
-    TargetType target_;
+    PhasePlan plan_;
+    PhasePlan ran_;
     bool stereo_;
     // The body's bytes that the chain uses: whole frames.
     uint32_t usedBytes_;

@@ -16,15 +16,12 @@ Step2Page::Step2Page(Wizard& wizard) : wizard_(wizard)
     ConversionState& s = wizard_.state;
     wizard_.log().Write(kPrefix, "Dialog entered");
     // Sources accepted before are trusted without a new test.
-    if (s.sourceCount == 1) {
-        shownFile1 = s.channels[0].chosenFile;
+    if (s.sourceCount == 1 || s.sourceCount == 2) {
+        for (int source = 1; source <= s.sourceCount; ++source) {
+            ShownFile(source) = ChannelOf(source).chosenFile;
+            SourceOk(source) = true;
+        }
         wizard_.SetNavigation(Nav::Both);
-        sourceOk1 = true;
-    } else if (s.sourceCount == 2) {
-        shownFile1 = s.channels[0].chosenFile;
-        shownFile2 = s.channels[1].chosenFile;
-        wizard_.SetNavigation(Nav::Both);
-        sourceOk1 = sourceOk2 = true;
     } else {
         wizard_.SetNavigation(Nav::BackOnly);
     }
@@ -70,13 +67,13 @@ void Step2Page::SelectOneSource()
     ConversionState& s = wizard_.state;
     wizard_.log().Write(kPrefix, "Single source selected");
     batch_.reset();
-    shownFile2.clear();
+    ShownFile(2).clear();
     s.channels[1].chosenFile.clear();
     s.channels[1].sourceFile.clear();
-    if (!shownFile1.empty() && sourceOk1)
+    if (!ShownFile(1).empty() && SourceOk(1))
         wizard_.SetNavigation(Nav::Both);
     s.sourceCount = 1;
-    sourceOk2 = false;
+    SourceOk(2) = false;
 }
 
 void Step2Page::SelectTwoSources()

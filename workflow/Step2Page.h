@@ -3,6 +3,7 @@
 #include "BatchList.h"
 #include "Wizard.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,14 +42,17 @@ public:
     // file was accepted.
     bool EndChooseFile(int source, const std::optional<std::string>& path);
 
-    std::string shownFile1;
-    std::string shownFile2;
-    bool sourceOk1 = false;
-    bool sourceOk2 = false;
+    // What the page shows of each source: the file chosen, and whether it
+    // passed the check.
+    struct SourceField {
+        std::string shownFile;
+        bool ok = false;
+    };
+    std::array<SourceField, 2> sources;
 
     // The fields of source 1 or 2.
-    std::string& ShownFile(int source) { return source == 1 ? shownFile1 : shownFile2; }
-    bool& SourceOk(int source) { return source == 1 ? sourceOk1 : sourceOk2; }
+    std::string& ShownFile(int source) { return sources[source == 1 ? 0 : 1].shownFile; }
+    bool& SourceOk(int source) { return sources[source == 1 ? 0 : 1].ok; }
 
 private:
     Channel& ChannelOf(int source);

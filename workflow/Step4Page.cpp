@@ -1,7 +1,5 @@
 #include "Step4Page.h"
 
-#include <algorithm>
-
 namespace sonaris {
 
 namespace {
@@ -14,9 +12,9 @@ Step4Page::Step4Page(Wizard& wizard, std::unique_ptr<Timer> timer) : wizard_(wiz
     Channel& channel1 = s.channels[0];
     Channel& channel2 = s.channels[1];
     wizard_.log().Write(kPrefix, "Dialog entered");
-    levelPos1 = channel1.level;
-    levelPos2 = channel2.level;
-    duration1Seconds = channel1.SelectionLength() / BytesPerSecond;
+    channels[0].levelPos = channel1.level;
+    channels[1].levelPos = channel2.level;
+    channels[0].durationSeconds = channel1.SelectionLength() / BytesPerSecond;
 
     // The sections are opened, not analysed: the level jobs set their bit themselves.
     if (!channel1.section.Open(s.PathOf(TempFile::Cut1))) {
@@ -26,7 +24,7 @@ Step4Page::Step4Page(Wizard& wizard, std::unique_ptr<Timer> timer) : wizard_(wiz
         return;
     }
     if (s.sourceCount == 2) {
-        duration2Seconds = channel2.SelectionLength() / BytesPerSecond;
+        channels[1].durationSeconds = channel2.SelectionLength() / BytesPerSecond;
         if (!channel2.section.Open(s.PathOf(TempFile::Cut2))) {
             wizard_.log().Error("Step4 (2)", channel2.section.lastError);
             wizard_.ShowStatus(Status::Failure);
@@ -60,47 +58,48 @@ void Step4Page::OnTimer()
     wizard_.SetNavigation(Nav::Both);
 }
 
-void Step4Page::MoveLevel1(int32_t position)
+void Step4Page::MoveLevel(int channel, int32_t position)
 {
     wizard_.StopPreview();
-    levelPos1 = std::clamp(position, LowestLevel, HighestLevel);
-    wizard_.state.channels[0].level = levelPos1;
-}
-
-void Step4Page::MoveLevel2(int32_t position)
-{
-    wizard_.StopPreview();
-    levelPos2 = std::clamp(position, LowestLevel, HighestLevel);
-    wizard_.state.channels[1].level = levelPos2;
-}
-
-int32_t Step4Page::LongestDelayFor(uint32_t length1, uint32_t length2)
-{
-    return static_cast<int32_t>(length1 / BytesPerSecond) - static_cast<int32_t>(length2 / BytesPerSecond);
+    const size_t index = channel == 1 ? 0 : 1;
+    channels[index].levelPos = LevelRules::ClampLevel(position);
+    wizard_.state.channels[index].level = channels[index].levelPos;
 }
 
 bool Step4Page::ChangeDelay(int32_t seconds)
 {
     ConversionState& s = wizard_.state;
     wizard_.StopPreview();
-    if (seconds < 0 || seconds > LongestDelaySeconds)
-        return false;
-    const int32_t longest = LongestDelayFor(s.channels[0].SelectionLength(), s.channels[1].SelectionLength());
-    if (seconds > longest) {
+    const uint32_t length1 = s.channels[0].SelectionLength();
+    const uint32_t length2 = s.channels[1].SelectionLength();
+    switch (LevelRules::JudgeDelay(seconds, length1, length2)) {
+    case LevelRules::DelayVerdict::OutsideField: return false;
+    case LevelRules::DelayVerdict::TooLong:
         delaySeconds = static_cast<int32_t>(s.delay2 / BytesPerSecond);
-        wizard_.window.ShowLimitBox(Texts::DelayLimitBox, longest);
+        wizard_.window.ShowLimitBox(Texts::DelayLimitBox, LevelRules::LongestDelayFor(length1, length2));
         return false;
+    case LevelRules::DelayVerdict::Taken: break;
     }
-    delaySeconds = seconds;
-    s.delay2 = static_cast<uint32_t>(seconds) * BytesPerSecond;
-    wizard_.log().Write(kPrefix, Format("Set delay to %d bytes", static_cast<int>(s.delay2)));
+    StoreDelay(wizard_, this, static_cast<uint32_t>(seconds) * BytesPerSecond, kPrefix);
     return true;
+}
+
+void Step4Page::StoreDelay(Wizard& wizard, Step4Page* page, uint32_t bytes, std::string_view prefix,
+                           const std::function<void()>& shown)
+{
+    wizard.state.delay2 = bytes;
+    if (page)
+        page->delaySeconds = static_cast<int32_t>(bytes / BytesPerSecond);
+    if (shown)
+        shown();
+    if (!prefix.empty())
+        wizard.log().Write(prefix, Format("Set delay to %d bytes", static_cast<int>(bytes)));
 }
 
 void Step4Page::ChangeReduction(int index)
 {
     wizard_.StopPreview();
-    wizard_.state.reduction1 = index >= 0 && index <= 10 ? 10 * index : 100;
+    wizard_.state.reduction1 = LevelRules::ReductionOf(index);
 }
 
 } // namespace sonaris

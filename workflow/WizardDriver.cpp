@@ -145,7 +145,7 @@ private:
     {
         const uint32_t delay = job_.delay2;
         if (delay == 0 || !InWholeSeconds(delay)) {
-            state_.delay2 = delay;
+            Step4Page::StoreDelay(wizard.wizard(), wizard.step4(), delay, {});
         } else {
             const auto seconds = static_cast<int32_t>(delay / BytesPerSecond);
             // The page refuses what its rule refuses; the rule says why.

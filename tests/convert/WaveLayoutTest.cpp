@@ -1,7 +1,7 @@
 // The headers of a WAVE file held against what the file holds: streamed and
 // cut-off data told apart from damage, and damage put in words.
 
-#include "decode/WaveLayout.h"
+#include "wave/WaveLayout.h"
 
 #include "tests/support/WaveBuilder.h"
 

@@ -130,7 +130,7 @@ TEST_F(Step2, OneAcceptedSourceEnablesNext)
     EXPECT_TRUE(wizard.step2()->EndChooseFile(1, Accepted("a.wav")));
     EXPECT_EQ(wizard.navigationCode(), Nav::Both);
     EXPECT_EQ(wizard.status, Status::Idle);
-    EXPECT_TRUE(wizard.step2()->sourceOk1);
+    EXPECT_TRUE(wizard.step2()->SourceOk(1));
     EXPECT_EQ(state.channels[0].sourceFile, Path("a.wav"));
     EXPECT_EQ(state.sourceCount, 1);
 }
@@ -142,8 +142,8 @@ TEST_F(Step2, RefusedSourceShowsTheWarningAndKeepsItsPath)
     EXPECT_EQ(wizard.navigationCode(), Nav::BackOnly);
     EXPECT_EQ(wizard.status, Status::Refused);
     EXPECT_THAT(wizard.warningBoxes, ElementsAreArray({10103}));
-    EXPECT_FALSE(wizard.step2()->sourceOk1);
-    EXPECT_EQ(wizard.step2()->shownFile1, Path("short.wav"));
+    EXPECT_FALSE(wizard.step2()->SourceOk(1));
+    EXPECT_EQ(wizard.step2()->ShownFile(1), Path("short.wav"));
     EXPECT_EQ(state.channels[0].sourceFile, Path("short.wav"));
 }
 
@@ -156,7 +156,7 @@ TEST_F(Step2, CancelledDialogEmptiesAnAcceptedSource)
     EXPECT_EQ(wizard.navigationCode(), Nav::BackOnly);
     EXPECT_EQ(wizard.status, Status::Idle);
     EXPECT_EQ(state.channels[0].sourceFile, "");
-    EXPECT_FALSE(wizard.step2()->sourceOk1);
+    EXPECT_FALSE(wizard.step2()->SourceOk(1));
     EXPECT_THAT(LogFrom(before), ElementsAreArray({"Dialog: Next 0, Back 0", "Dialog: Next 0, Back 1"}));
     EXPECT_TRUE(wizard.warningBoxes.empty());
 }
@@ -188,8 +188,8 @@ TEST_F(Step2, SwitchingBetweenOneAndTwoSources)
     wizard.step2()->SelectOneSource();
     EXPECT_EQ(wizard.navigationCode(), Nav::Both);
     EXPECT_EQ(state.channels[1].sourceFile, "");
-    EXPECT_EQ(wizard.step2()->shownFile2, "");
-    EXPECT_FALSE(wizard.step2()->sourceOk2);
+    EXPECT_EQ(wizard.step2()->ShownFile(2), "");
+    EXPECT_FALSE(wizard.step2()->SourceOk(2));
     EXPECT_EQ(state.sourceCount, 1);
 }
 

@@ -61,7 +61,7 @@ TEST_F(SourceDecoding, AnotherFormatIsCheckedAsItsDecodedCopy)
                                  }));
     EXPECT_EQ(state.channels[0].chosenFile, mp3);
     EXPECT_EQ(state.channels[0].sourceFile, Path("_source1.wav"));
-    EXPECT_EQ(wizard.step2()->shownFile1, mp3);
+    EXPECT_EQ(wizard.step2()->ShownFile(1), mp3);
     EXPECT_EQ(state.wave.fileName, Path("_source1.wav"));
 
     // The trimming step prepares the decoded copy; back on the sources page
@@ -69,7 +69,7 @@ TEST_F(SourceDecoding, AnotherFormatIsCheckedAsItsDecodedCopy)
     NextAndPrepare();
     EXPECT_FALSE(state.channels[0].preparedFile.empty());
     wizard.Back();
-    EXPECT_EQ(wizard.step2()->shownFile1, mp3);
+    EXPECT_EQ(wizard.step2()->ShownFile(1), mp3);
 }
 
 TEST_F(SourceDecoding, WaveTakenAsItIsAndUnreadableFilesKeepTheirOwnLines)
@@ -126,14 +126,14 @@ TEST_F(ProposedSource, IsTakenAsTheOneSourceWhenTheSourcesPageFirstOpens)
                     "Step2: Single source selected", "Dialog: Next 0, Back 0", "Step2: Loading " + wave + " (1)",
                     "Step2: PCM16 check passed, 8000 Hz, 1 channel(s)", "Dialog: Next 1, Back 1"}));
     EXPECT_EQ(state.sourceCount, 1);
-    EXPECT_EQ(wizard.step2()->shownFile1, wave);
+    EXPECT_EQ(wizard.step2()->ShownFile(1), wave);
     EXPECT_TRUE(state.proposedSource.empty());
 
     // Only once: after the first step the sources are chosen anew.
     wizard.Back();
     wizard.Next();
     EXPECT_EQ(state.sourceCount, 0);
-    EXPECT_TRUE(wizard.step2()->shownFile1.empty());
+    EXPECT_TRUE(wizard.step2()->ShownFile(1).empty());
 }
 
 TEST_F(ProposedSource, ARefusedOneShowsTheWarningAndKeepsNextDisabled)
@@ -144,8 +144,8 @@ TEST_F(ProposedSource, ARefusedOneShowsTheWarningAndKeepsNextDisabled)
     EXPECT_THAT(wizard.warningBoxes, ElementsAreArray({10103}));
     EXPECT_EQ(wizard.status, Status::Refused);
     EXPECT_EQ(wizard.navigationCode(), Nav::BackOnly);
-    EXPECT_EQ(wizard.step2()->shownFile1, shortOne);
-    EXPECT_FALSE(wizard.step2()->sourceOk1);
+    EXPECT_EQ(wizard.step2()->ShownFile(1), shortOne);
+    EXPECT_FALSE(wizard.step2()->SourceOk(1));
 }
 
 } // namespace

@@ -56,11 +56,11 @@ TEST_F(Step4, OpeningWithTwoSectionsEnablesBothButtons)
     state.channels[1].level = -12;
     Step4Page& p = Open();
     EXPECT_TRUE(p.sectionsOpen);
-    EXPECT_EQ(p.duration1Seconds, 30u);
-    EXPECT_EQ(p.duration2Seconds, 10u);
+    EXPECT_EQ(p.channels[0].durationSeconds, 30u);
+    EXPECT_EQ(p.channels[1].durationSeconds, 10u);
     EXPECT_EQ(p.delaySeconds, 3);
-    EXPECT_EQ(p.levelPos1, -5);
-    EXPECT_EQ(p.levelPos2, -12);
+    EXPECT_EQ(p.channels[0].levelPos, -5);
+    EXPECT_EQ(p.channels[1].levelPos, -12);
     EXPECT_EQ(state.channels[0].section.fileName, Path(TempFile::Cut1));
     EXPECT_EQ(state.channels[1].section.fileName, Path(TempFile::Cut2));
     EXPECT_THAT(window.timerStarts, ElementsAreArray({std::pair<int, int>{9, 50}}));
@@ -82,7 +82,7 @@ TEST_F(Step4, SectionDurationIsShownInWholeSeconds)
 {
     TwoSections(95998, 32000);
     state.channels[0].selEnd = 95999;
-    EXPECT_EQ(Open().duration1Seconds, 5u);
+    EXPECT_EQ(Open().channels[0].durationSeconds, 5u);
 }
 
 TEST_F(Step4, OpeningCreatesThePlayerWhenPlaybackIsAvailable)

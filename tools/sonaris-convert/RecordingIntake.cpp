@@ -1,12 +1,12 @@
 #include "RecordingIntake.h"
 
-#include "decode/WaveLayout.h"
+#include "wave/FileHandle.h"
+#include "wave/WaveFormat.h"
+#include "wave/WaveLayout.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -17,11 +17,6 @@ namespace {
 constexpr size_t kCopyBlock = 65536;
 constexpr uint64_t kLargestRiffSize = 0xFFFFFFFF;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 std::string CannotRead(int failure) { return std::string("cannot read: ") + std::strerror(failure); }
 std::string CannotCopy(int failure)
 {
@@ -30,57 +25,55 @@ std::string CannotCopy(int failure)
 
 // Copies up to `bytes` bytes (all that come when unbounded) from `in` to
 // `out`; the bytes copied, or nothing with `error` set.
-std::optional<uint64_t> Copy(std::FILE* in, std::FILE* out, uint64_t bytes, std::string& error)
+std::optional<uint64_t> Copy(FileHandle& in, FileHandle& out, uint64_t bytes, std::string& error)
 {
     std::vector<uint8_t> block(kCopyBlock);
     uint64_t copied = 0;
     while (copied < bytes) {
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(block.size(), bytes - copied));
-        const size_t got = std::fread(block.data(), 1, wanted, in);
-        if (got > 0 && std::fwrite(block.data(), 1, got, out) != got) {
+        // A read that ends short ends at the end of the recording, or at an
+        // error after some bytes, which leaves errno set.
+        errno = 0;
+        const int64_t got = in.Read(block.data(), wanted);
+        if (got < 0 || (static_cast<size_t>(got) < wanted && errno != 0 && errno != EINTR)) {
+            error = CannotRead(errno);
+            return std::nullopt;
+        }
+        if (got > 0 && !out.Write(block.data(), static_cast<size_t>(got))) {
             error = CannotCopy(errno);
             return std::nullopt;
         }
-        copied += got;
-        if (got < wanted)
+        copied += static_cast<uint64_t>(got);
+        if (static_cast<size_t>(got) < wanted)
             break;
-    }
-    if (std::ferror(in)) {
-        error = CannotRead(errno);
-        return std::nullopt;
     }
     return copied;
 }
 
 // The recording to read and its copy to write.
-bool OpenBoth(const std::string& recording, const std::string& copy, File& in, File& out, std::string& error)
+bool OpenBoth(const std::string& recording, const std::string& copy, FileHandle& in, FileHandle& out,
+              std::string& error)
 {
-    in.reset(std::fopen(recording.c_str(), "rb"));
-    if (!in) {
+    in = FileHandle::OpenForReading(recording);
+    if (!in.IsOpen()) {
         error = std::string("cannot open: ") + std::strerror(errno);
         return false;
     }
-    out.reset(std::fopen(copy.c_str(), "wb"));
-    if (!out) {
+    out = FileHandle::OpenForWriting(copy);
+    if (!out.IsOpen() || !out.Truncate()) {
         error = CannotCopy(errno);
         return false;
     }
     return true;
 }
 
-bool Close(File& out, std::string& error)
+bool Close(FileHandle& out, std::string& error)
 {
-    if (std::fclose(out.release()) != 0) {
+    if (!out.Close()) {
         error = CannotCopy(errno);
         return false;
     }
     return true;
-}
-
-void PutU32(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 } // namespace
@@ -113,12 +106,12 @@ bool ReadOnce(const std::string& path)
 TakenRecording CopyReadOnce(const std::string& recording, const std::string& copy, uint64_t longest)
 {
     TakenRecording taken;
-    File in;
-    File out;
+    FileHandle in;
+    FileHandle out;
     if (!OpenBoth(recording, copy, in, out, taken.error))
         return taken;
     // One byte more than the longest tells a recording that is too long.
-    const auto copied = Copy(in.get(), out.get(), longest + 1, taken.error);
+    const auto copied = Copy(in, out, longest + 1, taken.error);
     if (!copied || !Close(out, taken.error))
         return taken;
     if (*copied > longest) {
@@ -149,34 +142,33 @@ TakenRecording WholeDataOf(const std::string& recording, const std::string& copy
         return taken;
     }
 
-    File in;
-    File out;
+    FileHandle in;
+    FileHandle out;
     if (!OpenBoth(recording, copy, in, out, taken.error))
         return taken;
     // The headers up to the data chunk's as they are, but for the RIFF size.
     uint8_t riff[12];
-    if (std::fread(riff, 1, sizeof riff, in.get()) != sizeof riff) {
+    if (in.Read(riff, sizeof riff) != static_cast<int64_t>(sizeof riff)) {
         taken.error = CannotRead(errno != 0 ? errno : EIO);
         return taken;
     }
     const uint64_t pad = used % 2;
-    PutU32(riff + 4, static_cast<uint32_t>(layout->dataHeader + used + pad));
+    WriteU32(riff + 4, static_cast<uint32_t>(layout->dataHeader + used + pad));
     uint8_t dataHeader[8] = {'d', 'a', 't', 'a'};
-    PutU32(dataHeader + 4, static_cast<uint32_t>(used));
+    WriteU32(dataHeader + 4, static_cast<uint32_t>(used));
     const uint64_t between = layout->dataHeader - sizeof riff;
-    if (std::fwrite(riff, 1, sizeof riff, out.get()) != sizeof riff) {
+    if (!out.Write(riff, sizeof riff)) {
         taken.error = CannotCopy(errno);
         return taken;
     }
-    const auto headers = Copy(in.get(), out.get(), between, taken.error);
+    const auto headers = Copy(in, out, between, taken.error);
     if (!headers)
         return taken;
-    if (fseeko(in.get(), static_cast<off_t>(layout->dataHeader + 8), SEEK_SET) != 0 ||
-        std::fwrite(dataHeader, 1, sizeof dataHeader, out.get()) != sizeof dataHeader) {
+    if (!in.Seek(layout->dataHeader + 8) || !out.Write(dataHeader, sizeof dataHeader)) {
         taken.error = CannotCopy(errno);
         return taken;
     }
-    const auto body = Copy(in.get(), out.get(), used, taken.error);
+    const auto body = Copy(in, out, used, taken.error);
     if (!body)
         return taken;
     if (*headers != between || *body != used) {
@@ -184,7 +176,7 @@ TakenRecording WholeDataOf(const std::string& recording, const std::string& copy
         return taken;
     }
     const uint8_t zero = 0;
-    if ((pad && std::fwrite(&zero, 1, 1, out.get()) != 1) || !Close(out, taken.error)) {
+    if ((pad && !out.Write(&zero, 1)) || !Close(out, taken.error)) {
         if (taken.error.empty())
             taken.error = CannotCopy(errno);
         return taken;

@@ -49,7 +49,7 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.duration->setMinimumWidth(units.x(30));
         row.level = new QSlider(Qt::Horizontal, this);
         row.level->setObjectName(QStringLiteral("levelSlider") + n);
-        row.level->setRange(Step4Page::LowestLevel, Step4Page::HighestLevel);
+        row.level->setRange(LevelRules::LowestLevel, LevelRules::HighestLevel);
         row.level->setTickPosition(QSlider::TicksBothSides);
         row.level->setTickInterval(1);
         row.level->setPageStep(1);
@@ -73,14 +73,14 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
                 return;
             if (Step4Page* page = pages_.step4()) {
                 index == 0 ? page->MoveLevel1(position) : page->MoveLevel2(position);
-                ShowLevel(rows_[index], index == 0 ? page->levelPos1 : page->levelPos2);
+                ShowLevel(rows_[index], page->channels[index].levelPos);
             }
         });
     }
     mixingHeading_->setObjectName(QStringLiteral("mixingHeading"));
     delayLabel_->setObjectName(QStringLiteral("delayLabel"));
     delayField_->setObjectName(QStringLiteral("delayField"));
-    delayField_->setRange(0, Step4Page::LongestDelaySeconds);
+    delayField_->setRange(0, LevelRules::LongestDelaySeconds);
     delayField_->setMinimumWidth(units.x(40));
     delayLabel_->setBuddy(delayField_);
     // Keys that cannot make a whole number from 0 to 1200 are refused as
@@ -164,13 +164,13 @@ void LevelsPage::Refresh()
         return;
     const bool two = wizard_.state.sourceCount == 2;
     filling_ = true;
-    rows_[0].duration->setText(QStringLiteral("%1 s").arg(page->duration1Seconds));
-    rows_[0].level->setValue(page->levelPos1);
-    ShowLevel(rows_[0], page->levelPos1);
+    rows_[0].duration->setText(QStringLiteral("%1 s").arg(page->channels[0].durationSeconds));
+    rows_[0].level->setValue(page->channels[0].levelPos);
+    ShowLevel(rows_[0], page->channels[0].levelPos);
     if (two) {
-        rows_[1].duration->setText(QStringLiteral("%1 s").arg(page->duration2Seconds));
-        rows_[1].level->setValue(page->levelPos2);
-        ShowLevel(rows_[1], page->levelPos2);
+        rows_[1].duration->setText(QStringLiteral("%1 s").arg(page->channels[1].durationSeconds));
+        rows_[1].level->setValue(page->channels[1].levelPos);
+        ShowLevel(rows_[1], page->channels[1].levelPos);
         delayField_->setValue(page->delaySeconds);
         reductionList_->setCurrentIndex(wizard_.state.reduction1 / 10);
     }

@@ -1,6 +1,7 @@
 #include "QtAudioDevice.h"
 
 #include "wave/WaveFile.h"
+#include "wave/WaveLayout.h"
 
 #include <QAudioSink>
 #include <QMediaDevices>
@@ -36,10 +37,8 @@ DataLayout ReadLayout(const std::string& path, QFile& file)
             wave.lastError.rfind("Open: Cannot open file", 0) == 0 ? DeviceError::CannotOpen : DeviceError::NotPcm;
         return layout;
     }
-    const qint64 fmtBody = qint64{wave.fmtPos} + 8;
     layout.offset = qint64{wave.dataPos} + 8;
     layout.size = wave.dataSize;
-    const uint32_t fmtSize = wave.fmtSize;
     wave.Close();
 
     file.setFileName(QString::fromStdString(path));
@@ -47,17 +46,17 @@ DataLayout ReadLayout(const std::string& path, QFile& file)
         layout.error = DeviceError::CannotOpen;
         return layout;
     }
-    uint8_t fields[16] = {};
-    if (fmtSize < sizeof fields || !file.seek(fmtBody) ||
-        file.read(reinterpret_cast<char*>(fields), sizeof fields) != qint64{sizeof fields}) {
+    // The first format chunk's fields, as the wave library found the chunk.
+    const std::optional<WaveLayout> fields = ReadWaveLayout(path);
+    if (!fields || !fields->formatRead) {
         file.close();
         layout.error = DeviceError::NotPcm;
         return layout;
     }
-    const uint16_t tag = ReadU16(fields);
-    const uint16_t channels = ReadU16(fields + 2);
-    const uint32_t rate = ReadU32(fields + 4);
-    const uint16_t bits = ReadU16(fields + 14);
+    const uint16_t tag = fields->formatTag;
+    const uint16_t channels = fields->channels;
+    const uint32_t rate = fields->sampleRate;
+    const uint16_t bits = fields->bitsPerSample;
     if (tag != WaveFormat::kPcm || bits != 16 || channels < 1 || channels > 2 || rate == 0 || rate > 384000) {
         file.close();
         layout.error = DeviceError::NotPcm;

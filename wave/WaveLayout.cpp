@@ -1,9 +1,9 @@
 #include "WaveLayout.h"
 
-#include <cstdio>
+#include "FileHandle.h"
+#include "WaveFormat.h"
+
 #include <cstring>
-#include <memory>
-#include <sys/stat.h>
 
 namespace sonaris {
 
@@ -13,25 +13,14 @@ namespace {
 constexpr uint32_t kMostChunksWalked = 64;
 constexpr uint32_t kUnknownLength = 0xFFFFFFFF;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-uint16_t U16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-uint32_t U32(const uint8_t* at)
+bool ReadAt(FileHandle& file, uint64_t offset, void* into, size_t size)
 {
-    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16) |
-           (static_cast<uint32_t>(at[3]) << 24);
-}
-
-bool ReadAt(std::FILE* file, uint64_t offset, void* into, size_t size)
-{
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(into, 1, size, file) == size;
+    return file.Seek(offset) && file.Read(into, size) == static_cast<int64_t>(size);
 }
 
 // Whether 8 bytes at `offset` look like the header of a chunk that fits the
 // file: four printable characters and a size within what follows.
-bool LooksLikeChunkHeader(std::FILE* file, uint64_t offset, uint64_t fileSize)
+bool LooksLikeChunkHeader(FileHandle& file, uint64_t offset, uint64_t fileSize)
 {
     uint8_t header[8];
     if (offset + 8 > fileSize || !ReadAt(file, offset, header, sizeof header))
@@ -39,7 +28,7 @@ bool LooksLikeChunkHeader(std::FILE* file, uint64_t offset, uint64_t fileSize)
     for (int i = 0; i < 4; ++i)
         if (header[i] < 0x20 || header[i] > 0x7E)
             return false;
-    return U32(header + 4) <= fileSize - offset - 8;
+    return ReadU32(header + 4) <= fileSize - offset - 8;
 }
 
 } // namespace
@@ -54,35 +43,36 @@ uint32_t WaveLayout::FrameBytes() const
 
 std::optional<WaveLayout> ReadWaveLayout(const std::string& path)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    struct stat status { };
-    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
+    // Only a regular file has a size to hold the headers against.
+    FileHandle file = FileHandle::OpenForReading(path);
+    const int64_t fileSize = file.IsOpen() ? file.Size() : -1;
+    if (fileSize < 0)
         return std::nullopt;
     WaveLayout layout;
-    layout.fileSize = static_cast<uint64_t>(status.st_size);
+    layout.fileSize = static_cast<uint64_t>(fileSize);
     uint8_t riff[12];
-    if (!ReadAt(file.get(), 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+    if (!ReadAt(file, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
         std::memcmp(riff + 8, "WAVE", 4) != 0)
         return std::nullopt;
 
     for (uint64_t offset = 12; offset + 8 <= layout.fileSize && layout.chunkCount < kMostChunksWalked;) {
         uint8_t header[8];
-        if (!ReadAt(file.get(), offset, header, sizeof header))
+        if (!ReadAt(file, offset, header, sizeof header))
             break;
         ++layout.chunkCount;
-        const uint32_t size = U32(header + 4);
+        const uint32_t size = ReadU32(header + 4);
         const uint64_t bodyStart = offset + 8;
         const uint64_t rest = layout.fileSize - bodyStart;
         if (std::memcmp(header, "fmt ", 4) == 0 && ++layout.formatChunks == 1) {
             layout.formatSize = size;
             uint8_t body[16];
-            if (size >= sizeof body && rest >= sizeof body && ReadAt(file.get(), bodyStart, body, sizeof body)) {
+            if (size >= sizeof body && rest >= sizeof body && ReadAt(file, bodyStart, body, sizeof body)) {
                 layout.formatRead = true;
-                layout.formatTag = U16(body);
-                layout.channels = U16(body + 2);
-                layout.sampleRate = U32(body + 4);
-                layout.blockAlign = U16(body + 12);
-                layout.bitsPerSample = U16(body + 14);
+                layout.formatTag = ReadU16(body);
+                layout.channels = ReadU16(body + 2);
+                layout.sampleRate = ReadU32(body + 4);
+                layout.blockAlign = ReadU16(body + 12);
+                layout.bitsPerSample = ReadU16(body + 14);
             }
         } else if (std::memcmp(header, "data", 4) == 0 && ++layout.dataChunks == 1) {
             layout.dataHeader = offset;
@@ -90,9 +80,8 @@ std::optional<WaveLayout> ReadWaveLayout(const std::string& path)
             // A stream's writer could not know the length: the body is the
             // rest of the file. A size of 0 followed by another chunk is an
             // empty body, as stated.
-            const bool unknown =
-                size == kUnknownLength ||
-                (size == 0 && rest > 0 && !LooksLikeChunkHeader(file.get(), bodyStart, layout.fileSize));
+            const bool unknown = size == kUnknownLength ||
+                                 (size == 0 && rest > 0 && !LooksLikeChunkHeader(file, bodyStart, layout.fileSize));
             if (unknown || size > rest) {
                 layout.dataHeld = rest;
                 break;
