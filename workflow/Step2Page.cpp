@@ -3,6 +3,7 @@
 #include "RecentRecordings.h"
 #include "SourceCheck.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sonaris {
@@ -159,7 +160,9 @@ size_t Step2Page::AddRecordings(const std::vector<std::string>& paths)
             wizard_.log().Error(kPrefix, Format("Not listed %s: %s", row.path.c_str(), row.reason.c_str()));
         }
     }
-    wizard_.ShowStatus(added > 0 && batch_->rows().back().accepted ? Status::Idle : Status::Refused);
+    const bool anyRefused = std::any_of(batch_->rows().begin() + static_cast<std::ptrdiff_t>(first),
+                                        batch_->rows().end(), [](const BatchRecording& row) { return !row.accepted; });
+    wizard_.ShowStatus(anyRefused ? Status::Refused : Status::Idle);
     return added;
 }
 
@@ -169,8 +172,14 @@ void Step2Page::BatchStarted()
     wizard_.SetNavigation(Nav::None);
 }
 
-void Step2Page::BatchEnded()
+void Step2Page::BatchEnded(const std::vector<ReportRow>& report)
 {
+    for (const ReportRow& row : report) {
+        if (row.result == ReportRow::Result::Written)
+            wizard_.log().Write(kPrefix, "Written " + row.output);
+        else if (row.result == ReportRow::Result::Failed)
+            wizard_.log().Error(kPrefix, row.recording + ": " + row.reason);
+    }
     wizard_.log().Write(kPrefix, "List converted");
     wizard_.SetNavigation(Nav::BackOnly);
 }

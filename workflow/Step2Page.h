@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchList.h"
+#include "BatchRun.h"
 #include "Wizard.h"
 
 #include <array>
@@ -31,10 +32,11 @@ public:
     // Adds recordings or folders of recordings to the list; the number of
     // rows added.
     size_t AddRecordings(const std::vector<std::string>& paths);
-    // The list's conversion starts, or has ended: the buttons are locked
-    // while it runs.
+    // The list's conversion starts, or has ended with its report: the
+    // buttons are locked while it runs, and each recording's outcome is
+    // logged at the end.
     void BatchStarted();
-    void BatchEnded();
+    void BatchEnded(const std::vector<ReportRow>& report);
 
     // The file dialog of source 1 or 2 is about to open.
     void BeginChooseFile(int source);

@@ -256,8 +256,19 @@ TEST_F(BatchPageTest, SeveralRecordingsOnTheSourcesPage)
     EXPECT_THAT(state.recentRecordings, ElementsAre(good));
     page.BatchStarted();
     EXPECT_EQ(wizard.navigationCode(), Nav::None);
-    page.BatchEnded();
+    const size_t beforeEnd = LogLines().size();
+    ReportRow written;
+    written.result = ReportRow::Result::Written;
+    written.output = Path("out/good.wav");
+    ReportRow failed;
+    failed.result = ReportRow::Result::Failed;
+    failed.recording = good;
+    failed.reason = "cannot write";
+    page.BatchEnded({written, failed});
     EXPECT_EQ(wizard.navigationCode(), Nav::BackOnly);
+    EXPECT_THAT(LogFrom(beforeEnd),
+                ElementsAre("Step2: Written " + Path("out/good.wav"), "Step2: #" + good + ": cannot write",
+                            "Step2: List converted", "Dialog: Next 0, Back 1"));
     page.SelectOneSource();
     EXPECT_FALSE(page.severalRecordings());
     EXPECT_EQ(page.batch(), nullptr);

@@ -430,11 +430,8 @@ void ListPanel::Poll()
     BatchList* batch = list();
     if (batch)
         report_ = BuildReport(*batch, *run_);
-    for (const ReportRow& row : report_)
-        if (row.result == ReportRow::Result::Failed)
-            wizard_.log().Error("Step2", row.recording + ": " + row.reason);
     if (Step2Page* page = pages_.step2())
-        page->BatchEnded();
+        page->BatchEnded(report_);
     wizard_.ShowStatus(Status::Idle);
     Refresh();
     emit runChanged();
