@@ -249,6 +249,29 @@ TEST_F(ListThroughWindow, StopBetweenFilesLeavesWholeFilesOnly)
     EXPECT_EQ(files, static_cast<size_t>(written));
 }
 
+// Closing the window while the list converts finishes the file in hand and
+// starts no other.
+TEST_F(ListThroughWindow, ClosingTheWindowWhileTheListConvertsLeavesWholeFiles)
+{
+    const std::vector<std::string> prompts = Prompts("menu", 12, 20.0);
+    OpenList("mohButton");
+    Drop({QString::fromStdString(state.programDir + "menu")});
+    const std::string out = state.programDir + "out";
+    ChooseOutputFolder(out);
+    Click("convertButton");
+    window.reset();
+
+    const std::string expected = state.programDir + "expected";
+    ConvertWithTheConverter(prompts, "-t moh", expected);
+    size_t written = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+        EXPECT_EQ(ReadFile(entry.path()), ReadFile(fs::path(expected) / entry.path().filename())) << entry.path();
+        ++written;
+    }
+    EXPECT_LT(written, prompts.size());
+}
+
 TEST_F(ListThroughWindow, TwoRecordingsWithOneOutputAreRefusedBeforeAnyWork)
 {
     fs::create_directories(state.programDir + "a");
