@@ -12,7 +12,7 @@ inline constexpr size_t EvenGroupIn = 11;
 inline constexpr size_t EvenGroupOut = 12;
 
 // The rates that reach 8 kHz by way of the 12/11 interpolation, and the rate
-// each becomes: 22050 Hz 24000 Hz, 44100 Hz 48000 Hz.
+// each becomes: 22050 Hz becomes 24000 Hz, 44100 Hz becomes 48000 Hz.
 constexpr bool IsEvenRate(uint32_t rate) { return rate == 22050 || rate == 44100; }
 constexpr uint32_t EvenRateOf(uint32_t rate) { return rate == 44100 ? 48000 : 24000; }
 

@@ -14,16 +14,20 @@
 
 namespace sonaris {
 
-// Bits of WaveFile::allowedOps: which one operation an analysed source is ready for.
-inline constexpr uint32_t IsOpen = 0x0001;
-inline constexpr uint32_t CanExtractChunks = 0x0002;
-inline constexpr uint32_t CanConvertToMono = 0x0004;
-inline constexpr uint32_t CanAdjustLevel = 0x0008;
-inline constexpr uint32_t CanConvertTo8kHz = 0x0010;
-inline constexpr uint32_t CanConvertToEven = 0x0020;
-inline constexpr uint32_t CanConvertToALaw = 0x0040;
-inline constexpr uint32_t CanFilter = 0x0080;
-inline constexpr uint32_t CanAddSpecChunk = 0x0100;
+// Bits of WaveFile::allowedOps: which one operation an analysed source is
+// ready for. A type of their own, so that the bit IsOpen is not a loose
+// number beside every IsOpen() of the file handles.
+enum AllowedOp : uint32_t {
+    IsOpen = 0x0001,
+    CanExtractChunks = 0x0002,
+    CanConvertToMono = 0x0004,
+    CanAdjustLevel = 0x0008,
+    CanConvertTo8kHz = 0x0010,
+    CanConvertToEven = 0x0020,
+    CanConvertToALaw = 0x0040,
+    CanFilter = 0x0080,
+    CanAddSpecChunk = 0x0100,
+};
 
 // Every loop over sample data moves at most this many bytes at a time.
 inline constexpr size_t BlockSize = 15360;

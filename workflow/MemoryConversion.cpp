@@ -137,7 +137,8 @@ private:
                     return Refuse(*refusal);
             if (const auto cutOff = CutOffAt(delay, length1, length2)) {
                 outcome_.cutOff = cutOff;
-                outcome_.notices.push_back(wording_.Notice(*cutOff));
+                if (std::string notice = wording_.Notice(*cutOff); !notice.empty())
+                    outcome_.notices.push_back(std::move(notice));
             }
         }
         Report(Stage::Mixing, 0, two() ? "mixing" : "setting the level");

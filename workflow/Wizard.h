@@ -69,6 +69,8 @@ inline constexpr TextId CloseButton{10005};
 inline constexpr TextId CloseButtonAfterSuccess{10004};
 inline constexpr TextId RefusedSourceBox{10103};
 inline constexpr TextId DelayLimitBox{10149};
+// What the delay field takes, its tooltip.
+inline constexpr TextId DelayRule{10150};
 inline constexpr TextId FirstStepTitle{10064}; // title n of the step header is 10064 + n
 } // namespace Texts
 
@@ -78,11 +80,23 @@ constexpr TextId StepTitle(int index) { return Text(TextNumber(Texts::FirstStepT
 // The playback panel as the pages see it.
 class PlayerPanel {
 public:
-    enum PlayState { Idle = 0, Playing = 1, Paused = 2, Failed = 3 };
+    enum class PlayState { Idle = 0, Playing = 1, Paused = 2, Failed = 3 };
+    // The states by their names alone, as the pages and the player use them.
+    static constexpr PlayState Idle = PlayState::Idle;
+    static constexpr PlayState Playing = PlayState::Playing;
+    static constexpr PlayState Paused = PlayState::Paused;
+    static constexpr PlayState Failed = PlayState::Failed;
     virtual ~PlayerPanel() = default;
     virtual PlayState playState() const = 0;
     virtual void StopPlayback(bool quiet) = 0;
 };
+
+// How tests and diagnostics show a play state: its number.
+inline std::ostream& operator<<(std::ostream& out, PlayerPanel::PlayState state)
+{
+    out << static_cast<int>(state);
+    return out;
+}
 
 // A timer of one page: started with a period, it calls its page until it is
 // stopped or destroyed. Destroying a page destroys its timer, so no tick

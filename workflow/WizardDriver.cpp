@@ -157,7 +157,8 @@ private:
         }
         if (const auto cutOff = CutOffAt(delay, section1_.length(), section2_.length())) {
             outcome_.cutOff = cutOff;
-            outcome_.notices.push_back(wording_.Notice(*cutOff));
+            if (std::string notice = wording_.Notice(*cutOff); !notice.empty())
+                outcome_.notices.push_back(std::move(notice));
         }
         return true;
     }

@@ -20,7 +20,6 @@ constexpr TextId kChannel2{10099};
 constexpr TextId kMixing{10146};
 constexpr TextId kDelay{10147};
 constexpr TextId kReduction{10148};
-constexpr TextId kDelayRule{10150};
 } // namespace
 
 LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
@@ -150,7 +149,7 @@ void LevelsPage::ReloadTexts()
     }
     rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kDuration));
     rows_[1].level->setAccessibleName(texts_.Get(kChannel2));
-    if (const auto rule = texts_.Find(kDelayRule)) {
+    if (const auto rule = texts_.Find(Texts::DelayRule)) {
         delayField_->setToolTip(*rule);
         delayField_->setAccessibleDescription(*rule);
     }

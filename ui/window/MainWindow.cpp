@@ -396,9 +396,8 @@ void MainWindow::ActivatePageView(Step step)
 
 PreparationView& MainWindow::preparationView()
 {
-    if (trimPage_)
-        return *trimPage_;
-    return *this;
+    // The trimming page's widget is made just before its model asks.
+    return *trimPage_;
 }
 
 std::unique_ptr<Timer> MainWindow::CreateTimer(int, std::function<void()> tick)

@@ -30,7 +30,7 @@ class SystemMenu;
 //
 // A QDialog, so that Enter reaches the default button and Escape ends the
 // wizard from any page.
-class MainWindow : public QDialog, public WizardView, public PageViews, public PreparationView {
+class MainWindow : public QDialog, public WizardView, public PageViews {
     Q_OBJECT
 public:
     static constexpr int StartPictureMs = 2000;
@@ -66,12 +66,6 @@ public:
     void ActivatePageView(Step step) override;
     PreparationView& preparationView() override;
     std::unique_ptr<Timer> CreateTimer(int id, std::function<void()> tick) override;
-
-    // PreparationView, until the trimming page shows its own.
-    void CreatePhaseLists() override { }
-    void AddPhaseEntry(int, TextId, TextId) override { }
-    void DestroyPhaseLists() override { }
-    void SetUpTrimmingView(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { }
 
     WizardPages& pages() { return pages_; }
     Wizard& wizard() { return wizard_; }
