@@ -342,6 +342,17 @@ TEST_F(ListThroughWindow, TheChoosersRememberTheLastFolder)
     QCoreApplication::processEvents();
     EXPECT_EQ(Find<QLineEdit>("path1")->text().toStdString(), source);
     EXPECT_TRUE(Button("forwardButton")->isEnabled());
+
+    // The list offers it too.
+    Click("severalSourcesButton");
+    ASSERT_TRUE(Button("recentButton")->isVisible());
+    auto* listMenu = Button("recentButton")->findChild<QMenu*>(QStringLiteral("recentMenu"));
+    ASSERT_NE(listMenu, nullptr);
+    ASSERT_EQ(listMenu->actions().size(), 1);
+    listMenu->actions().front()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Table()->rowCount(), 1);
+    EXPECT_EQ(Cell(0, 0).toStdString(), source);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -50,6 +51,7 @@ constexpr TextId kResultColumn{10422};
 constexpr TextId kDurationColumn{10423};
 constexpr TextId kReasonColumn{10424};
 constexpr TextId kHint{10425};
+constexpr TextId kRecent{10426};
 constexpr TextId kCsvTable{10427};
 constexpr TextId kSummary{10428};
 
@@ -68,6 +70,7 @@ ListPanel::ListPanel(QWidget* parent, Wizard& wizard, WizardPages& pages)
       table_(new QTableWidget(this)),
       addButton_(new QPushButton(this)),
       removeButton_(new QPushButton(this)),
+      recentButton_(new QToolButton(this)),
       levelLabel_(new QLabel(this)),
       levelList_(new QComboBox(this)),
       folderLabel_(new QLabel(this)),
@@ -96,6 +99,10 @@ ListPanel::ListPanel(QWidget* parent, Wizard& wizard, WizardPages& pages)
     table_->setWordWrap(false);
     addButton_->setObjectName(QStringLiteral("addButton"));
     removeButton_->setObjectName(QStringLiteral("removeButton"));
+    recentButton_->setObjectName(QStringLiteral("recentButton"));
+    recentButton_->setPopupMode(QToolButton::InstantPopup);
+    recentButton_->setMenu(new QMenu(recentButton_));
+    recentButton_->menu()->setObjectName(QStringLiteral("recentMenu"));
     levelLabel_->setObjectName(QStringLiteral("listLevelLabel"));
     levelList_->setObjectName(QStringLiteral("listLevel"));
     // The levels of the levels step: −8 … −28 dB in steps of 2.
@@ -136,6 +143,7 @@ ListPanel::ListPanel(QWidget* parent, Wizard& wizard, WizardPages& pages)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(addButton_);
     buttons->addWidget(removeButton_);
+    buttons->addWidget(recentButton_);
     buttons->addWidget(saveButton_);
     buttons->addWidget(openFolderButton_);
     buttons->addStretch(1);
@@ -213,6 +221,7 @@ void ListPanel::ReloadTexts()
     hint_->setText(texts_.Get(kHint));
     addButton_->setText(texts_.Get(kAdd));
     removeButton_->setText(texts_.Get(kRemove));
+    recentButton_->setText(texts_.Get(kRecent));
     levelLabel_->setText(texts_.Get(kLevel));
     levelList_->setAccessibleName(texts_.Get(kLevel));
     folderLabel_->setText(texts_.Get(kFolder));
@@ -282,6 +291,16 @@ void ListPanel::ShowColumns()
     }
 }
 
+void ListPanel::ShowRecentMenu()
+{
+    QMenu* menu = recentButton_->menu();
+    menu->clear();
+    for (const std::string& path : wizard_.state.recentRecordings) {
+        const QString file = FromUtf8(path);
+        menu->addAction(file, this, [this, file] { AddPaths({file}); });
+    }
+}
+
 void ListPanel::ShowState()
 {
     BatchList* batch = list();
@@ -289,6 +308,9 @@ void ListPanel::ShowState()
     const bool editable = batch && !busy && !finished_;
     addButton_->setVisible(!finished_);
     removeButton_->setVisible(!finished_);
+    ShowRecentMenu();
+    // Away while the list converts, which leaves room for the progress.
+    recentButton_->setVisible(editable && !wizard_.state.recentRecordings.empty());
     addButton_->setEnabled(editable);
     removeButton_->setEnabled(editable && !table_->selectedItems().isEmpty());
     levelList_->setEnabled(editable);

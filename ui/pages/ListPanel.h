@@ -63,6 +63,7 @@ private:
     void ShowRows();
     // The paths take the room the other columns leave.
     void ShowColumns();
+    void ShowRecentMenu();
     void ShowState();
     ReportLabels Labels() const;
     // A text with its places filled in.
@@ -75,6 +76,8 @@ private:
     QTableWidget* table_;
     QPushButton* addButton_;
     QPushButton* removeButton_;
+    // The recordings chosen before in this run, one click from the list.
+    QToolButton* recentButton_;
     QLabel* levelLabel_;
     QComboBox* levelList_;
     QLabel* folderLabel_;
