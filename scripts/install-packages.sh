@@ -42,6 +42,12 @@ PACKAGES="
   man-db
   xvfb
   x11-utils
+  openbox
+  wmctrl
+  qt6-gtk-platformtheme
+  at-spi2-core
+  dbus
+  python3-pyatspi
   groff-base
 "
 

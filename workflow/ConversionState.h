@@ -93,6 +93,8 @@ struct WindowRect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+    // The settings held no position: the window opens centred instead.
+    bool centre = false;
 };
 
 // One of the two sources of a conversion: the file the user chose, the file

@@ -1,5 +1,7 @@
 #include "Preview.h"
 
+#include <algorithm>
+
 #include "WizardSequence.h"
 
 namespace sonaris {
@@ -33,6 +35,18 @@ PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1)
                          {Job::Kind::LevelChannel2, state.PathOf(TempFile::Vol2)},
                          {Job::Kind::MixChannels, plan.file}};
     }
+    return plan;
+}
+
+PreviewPlan NarrowToEdge(PreviewPlan plan, SelectionEdge edge)
+{
+    if (plan.kind != PreviewPlan::Kind::Section || plan.end < plan.begin)
+        return plan;
+    const uint32_t length = std::min(plan.end - plan.begin, EdgeSeconds * BytesPerSecond);
+    if (edge == SelectionEdge::Begin)
+        plan.end = plan.begin + length;
+    else
+        plan.begin = plan.end - length;
     return plan;
 }
 

@@ -52,6 +52,14 @@ struct PreviewPlan {
 // The plan for the state's step; `onlyChannel1` chooses the mix's jobs.
 PreviewPlan PlanPreview(const ConversionState& state, bool onlyChannel1);
 
+// Where the trimming step's edges are heard: the first two seconds of the
+// selection from the begin slider, its last two from the end slider.
+enum class SelectionEdge { Begin, End };
+inline constexpr uint32_t EdgeSeconds = 2;
+// The trimming step's plan narrowed to two seconds at `edge` (all of a
+// shorter selection); any other plan as it is.
+PreviewPlan NarrowToEdge(PreviewPlan plan, SelectionEdge edge);
+
 // Runs the plan's jobs in order until one fails; true when all succeeded.
 // A failing job has written its own log line.
 bool RunPreviewJobs(Wizard& wizard, StepJobs& jobs, const PreviewPlan& plan);

@@ -72,13 +72,23 @@ void PreviewPlayer::Play()
     ShowPictures();
 }
 
-void PreviewPlayer::PlayFromIdle()
+void PreviewPlayer::PlayEdge(SelectionEdge edge)
+{
+    if (wizard_.state.step != Step::Trim || playState_ == Failed)
+        return;
+    PlayFromIdle(edge);
+    ShowPictures();
+}
+
+void PreviewPlayer::PlayFromIdle(std::optional<SelectionEdge> edge)
 {
     if (device_.IsOpen())
         StopPlayback(false);
 
     ConversionState& s = wizard_.state;
-    const PreviewPlan plan = PlanPreview(s, onlyChannel1_);
+    PreviewPlan plan = PlanPreview(s, onlyChannel1_);
+    if (edge)
+        plan = NarrowToEdge(std::move(plan), *edge);
     if (plan.kind == PreviewPlan::Kind::IllegalStep) {
         playState_ = Failed;
         wizard_.log().Error(kPrefix, Format("Illegal Step value detected (%d)", StepNumber(s.step)));

@@ -73,6 +73,9 @@ public:
     void Stop();
     void Forward();
     void SetDelay();
+    // On the trimming step: two seconds at an edge of the selection, from
+    // the player's rest or in place of what it plays.
+    void PlayEdge(SelectionEdge edge);
     // The user ticked or cleared "Only channel 1".
     void OnlyChannel1Clicked(bool ticked);
     // A tick of timer 8.
@@ -84,7 +87,7 @@ public:
 
 private:
     void OnDeviceNotice(AudioDevice::Notice notice, uint32_t error);
-    void PlayFromIdle();
+    void PlayFromIdle(std::optional<SelectionEdge> edge = std::nullopt);
     void Resume();
     // A device command failed: stop, then Failed with the command's line.
     void CommandFailed(const char* format, uint32_t error);

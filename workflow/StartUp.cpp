@@ -150,8 +150,11 @@ private:
 
     void ReadWindowAndLun()
     {
-        state_.windowRect.top = static_cast<int32_t>(settings_.Read("Top").value_or(0));
-        state_.windowRect.left = static_cast<int32_t>(settings_.Read("Left").value_or(0));
+        const auto top = settings_.Read("Top");
+        const auto left = settings_.Read("Left");
+        state_.windowRect.top = static_cast<int32_t>(top.value_or(0));
+        state_.windowRect.left = static_cast<int32_t>(left.value_or(0));
+        state_.windowRect.centre = !top || !left;
         state_.lunEnabled = settings_.Read("Lun").value_or(0) != 0;
         state_.lastFolder = settings_.ReadText("Folder").value_or("");
     }
@@ -221,13 +224,17 @@ bool RunProgram(ConversionState& state, StartUpSystem& system, Settings& setting
     return StartUp(state, system, settings).Run();
 }
 
-void OpenHelp(const ConversionState& state, StartUpSystem& system)
+std::optional<std::string> OpenHelp(ConversionState& state, StartUpSystem& system)
 {
-    if (state.browserPath.empty())
-        return;
     const int row = std::clamp(state.languageIndex, 0, static_cast<int>(Languages.size()) - 1);
     const std::string page = state.programDir + "help/" + Languages[static_cast<size_t>(row)].helpFolder + "index.htm";
+    if (state.browserPath.empty()) {
+        // Without a browser the user is told where the page is, and so is the log.
+        state.logFile.Error(kPrefix, Format("No browser to show the help page %s", page.c_str()));
+        return page;
+    }
     system.StartProgram(state.browserPath, FileUrl(page));
+    return std::nullopt;
 }
 
 std::optional<std::string> LoadText(const ConversionState& state, int number, size_t buffer)

@@ -70,9 +70,9 @@ std::string ProgramDirFor(const std::string& programFile);
 // settings stored again. Returns false when start-up ended early.
 bool RunProgram(ConversionState& state, StartUpSystem& system, Settings& settings);
 
-// Opens the help page of the current language in the browser; nothing
-// without a browser.
-void OpenHelp(const ConversionState& state, StartUpSystem& system);
+// Opens the help page of the current language in the browser. Without a
+// browser it logs that and returns the page's path, for the window to show.
+std::optional<std::string> OpenHelp(ConversionState& state, StartUpSystem& system);
 
 // Text `number` of the current language, or nothing.
 std::optional<std::string> LoadText(const ConversionState& state, int number,

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolTip>
@@ -192,6 +193,9 @@ TEST_F(ThroughWindow, WalkOfTwoSourcesIsSavedAsPictures)
         window->grab().save(QStringLiteral(SONARIS_SCREENS_DIR "/") + QString::fromLatin1(name) +
                             QStringLiteral(".png"));
     };
+    // The preview panel shows where there is a sound output, as start-up
+    // decides (scripts/screenshots.sh gives the walk a private null sink).
+    state.playbackAvailable = system.AudioOutputCount() > 0;
     Open();
     Click("mohButton");
     save("walk-1-target");
@@ -215,6 +219,27 @@ TEST_F(ThroughWindow, WalkOfTwoSourcesIsSavedAsPictures)
     Write(state.programDir + "hold-music-moh.wav");
     ASSERT_TRUE(state.outputWritten);
     save("walk-5-output");
+}
+
+// The window as a desktop shows it, with the window manager's frame, saved
+// as a picture for the README; only on a real X server with a window manager
+// (scripts/screenshots.sh runs it under Xvfb and openbox).
+TEST_F(ThroughWindow, UnderAWindowManagerIsSavedAsPicture)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X server with a window manager";
+    state.playbackAvailable = system.AudioOutputCount() > 0;
+    const std::string music = state.programDir + "hold-music.wav";
+    WaveBuilder().Pcm(1, 8000).Data(Tone(40.0, 8000, 1, 220.0, 9000.0)).WriteTo(music);
+    OpenWithOneSource("mohButton", music);
+    NextAndPrepare();
+    // The frame is the window manager's: wait until it is drawn around the window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 5000));
+    QTest::qWait(500);
+    const QRect frame = window->frameGeometry();
+    const QPixmap desktop = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    QDir().mkpath(QStringLiteral(SONARIS_SCREENS_DIR));
+    ASSERT_TRUE(desktop.save(QStringLiteral(SONARIS_SCREENS_DIR "/desktop-3-trim.png")));
 }
 
 // A recording the chain does not take as it is (here 11025 Hz, which it has

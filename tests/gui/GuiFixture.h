@@ -151,6 +151,7 @@ protected:
         window = std::make_unique<MainWindow>(state, system);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        startSize = window->size();
         window->EndStartPicture();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -238,6 +239,8 @@ protected:
     QuietSystem system;
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window;
+    // The window's size during its start picture.
+    QSize startSize;
 };
 
 } // namespace sonaris::test

@@ -77,7 +77,7 @@ public:
     {
         // Room for the longest texts, the About box's and the results'.
         constexpr size_t kRoom = 300;
-        for (int number = 10000; number < 10500; ++number) {
+        for (int number = 10000; number < 11000; ++number) {
             const auto found = LoadText(state, number, kRoom);
             if (!found)
                 continue;
@@ -197,6 +197,10 @@ protected:
         EXPECT_TRUE(ForeignTexts(shown, state).isEmpty())
             << ForeignTexts(shown, state).join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(SharedAccessKeys(shown).isEmpty()) << SharedAccessKeys(shown).join(QLatin1Char('\n')).toStdString();
+        // Laid out once: the window keeps the size of its start picture.
+        if (shown == window.get()) {
+            EXPECT_EQ(window->size(), startSize);
+        }
         Save(shown, Code() + QLatin1Char('-') + QString::fromLatin1(name));
     }
 
@@ -302,6 +306,14 @@ TEST_P(TextFit, EveryPageOfTwoSources)
     Click("forwardButton");
     ASSERT_TRUE(state.outputWritten);
     Inspect(window.get(), "5-written");
+}
+
+// Help without a browser: the message with the page's path.
+TEST_P(TextFit, HelpWithoutABrowser)
+{
+    state.browserPath.clear();
+    Open();
+    InspectMessageBox([&] { Click("helpButton"); }, 10600, "help-box");
 }
 
 // One source: the trimming and levels pages without the second channel.

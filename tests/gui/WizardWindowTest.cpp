@@ -275,6 +275,22 @@ TEST_F(Wizard, HelpOpensThePageOfTheLanguage)
     Click("helpButton");
     ASSERT_EQ(system.started.size(), 1u);
     EXPECT_NE(system.started[0].second.find("help/fr/index.htm"), std::string::npos);
+    // F1 is the desktop's help key.
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_EQ(system.started.size(), 2u);
+}
+
+TEST_F(Wizard, HelpWithoutABrowserSaysWhereThePageIs)
+{
+    UseLanguage(0x0407);
+    state.browserPath.clear();
+    Open();
+    Click("helpButton");
+    EXPECT_TRUE(system.started.empty());
+    const std::string page = state.programDir + "help/de/index.htm";
+    ASSERT_EQ(dialogs.warnings.size(), 1u);
+    EXPECT_EQ(dialogs.warnings[0], TextOf(state, 10600) + QLatin1Char('\n') + QString::fromStdString(page));
+    EXPECT_THAT(LogLines(), ::testing::Contains("Sonaris: #No browser to show the help page " + page));
 }
 
 // ---- Language -----------------------------------------------------------------------------

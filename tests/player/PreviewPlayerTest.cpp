@@ -242,6 +242,38 @@ TEST_F(Player, TheSecondPassPlaysTheSecondPreparedFile)
     EXPECT_EQ(view.progressRange, 2u);
 }
 
+// Two seconds at an edge of the selection, or all of a shorter one; on the
+// levels step the edges are not the player's to play.
+TEST_F(Player, AnEdgeOfTheSelectionPlaysTwoSecondsThere)
+{
+    struct EdgeCase {
+        uint32_t begin;
+        uint32_t end;
+        SelectionEdge edge;
+        const char* play;
+    };
+    const EdgeCase cases[] = {
+        {16000, 176000, SelectionEdge::Begin, "Play 16000-48000"},
+        {16000, 176000, SelectionEdge::End, "Play 144000-176000"},
+        {16000, 32000, SelectionEdge::Begin, "Play 16000-32000"},
+        {16000, 32000, SelectionEdge::End, "Play 16000-32000"},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.play);
+        device.commands.clear();
+        session.OnTrimStep(c.begin, c.end);
+        PreviewPlayer& p = Open();
+        p.PlayEdge(c.edge);
+        EXPECT_EQ(p.playState(), PlayerPanel::Playing);
+        ASSERT_EQ(device.commands.size(), 3u);
+        EXPECT_EQ(device.commands[2], c.play);
+        // Played again while playing: the edge starts anew.
+        p.PlayEdge(c.edge);
+        EXPECT_EQ(device.commands.back(), c.play);
+        p.StopPlayback(true);
+    }
+}
+
 struct MixCase {
     const char* name;
     bool onlyChannel1;

@@ -82,6 +82,33 @@ TEST_F(WindowSound, TrimmingPagePlaysTheSelectedSecondsOfThePreparedSource)
     ExpectHeardExactly(recording, std::vector<int16_t>(prepared.begin() + 8000, prepared.begin() + 4 * 8000));
 }
 
+// Space on the begin slider plays the selection's first two seconds, on the
+// end slider its last two.
+TEST_F(WindowSound, SpaceOnASliderPlaysTwoSecondsAtItsEdge)
+{
+    ToTrimmedSource();
+    const auto prepared = DataSamples(state.PathOf(TempFile::Res1));
+    ASSERT_GE(prepared.size(), 4u * 8000);
+    struct Edge {
+        const char* slider;
+        size_t first; // the first second heard
+    };
+    for (const Edge& edge : {Edge{"beginSlider", 1}, Edge{"endSlider", 2}}) {
+        SCOPED_TRACE(edge.slider);
+        ASSERT_TRUE(recorder.Start()) << "parec does not record the null sink's monitor";
+        QTest::keyClick(Find<QSlider>(edge.slider), Qt::Key_Space);
+        EXPECT_EQ(window->playerPanel()->playState(), PlayerPanel::Playing);
+        EXPECT_TRUE(WaitFor([this] { return window->playerPanel()->playState() == PlayerPanel::Idle; }, 15000));
+        QTest::qWait(400);
+        const auto recording = recorder.Stop();
+        const auto from = prepared.begin() + static_cast<long>(edge.first * 8000);
+        ExpectHeardExactly(recording, std::vector<int16_t>(from, from + 2 * 8000));
+    }
+    // The sliders say so.
+    EXPECT_EQ(Find<QSlider>("beginSlider")->accessibleDescription(), TextOf(state, 10607));
+    EXPECT_EQ(Find<QSlider>("endSlider")->accessibleDescription(), TextOf(state, 10608));
+}
+
 TEST_F(WindowSound, LevelsPagePlaysTheMix)
 {
     ToTrimmedSource();

@@ -238,9 +238,16 @@ TEST_F(StartUpTest, PositionAndLunComeFromTheSettings)
     EXPECT_EQ(state.windowRect.left, 30);
     EXPECT_EQ(state.lunEnabled, 1);
     EXPECT_EQ(state.playbackAvailable, 0);
+    EXPECT_FALSE(state.windowRect.centre);
     StoreSettings("Language=2057\nLun=0\n");
     ASSERT_TRUE(Run());
     EXPECT_EQ(state.lunEnabled, 0);
+    // No position stored: the window opens centred, and 0 is stored as before.
+    EXPECT_TRUE(state.windowRect.centre);
+    EXPECT_EQ(state.windowRect.top, 0);
+    StoreSettings("Language=2057\nTop=0\n");
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(state.windowRect.centre);
 }
 
 // The folder the choosers last opened in, for the next start: stored only
@@ -334,12 +341,27 @@ TEST(Help, OpensThePageOfTheLanguageInTheBrowser)
     state.programDir = "/opt/sonaris/";
     state.languageIndex = 4;
     state.browserPath = "/usr/bin/xdg-open";
-    OpenHelp(state, system);
+    EXPECT_EQ(OpenHelp(state, system), std::nullopt);
     EXPECT_THAT(system.started, ElementsAre(std::make_pair(std::string("/usr/bin/xdg-open"),
                                                            std::string("file:///opt/sonaris/help/it/index.htm"))));
-    state.browserPath.clear();
-    OpenHelp(state, system);
-    EXPECT_EQ(system.started.size(), 1u);
+}
+
+TEST(Help, WithoutABrowserSaysWhereThePageIsAndLogsIt)
+{
+    FakeSystem system;
+    ConversionState state;
+    TempDir dir;
+    state.programDir = dir.path().string() + "/";
+    state.logFile.Create(state.programDir + "LogFile.txt");
+    state.languageIndex = 4;
+    const std::string page = state.programDir + "help/it/index.htm";
+    EXPECT_EQ(OpenHelp(state, system), page);
+    EXPECT_TRUE(system.started.empty());
+    state.logFile.Close();
+    std::ifstream in(state.programDir + "LogFile.txt");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Sonaris: #No browser to show the help page " + page);
 }
 
 TEST(Help, FileUrlsForBothPlatforms)
@@ -409,7 +431,7 @@ TEST(Texts, NoAccessKeysOneEllipsisAndEveryPlaceForANumber)
         SCOPED_TRACE(language.library);
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
         ASSERT_TRUE(library.has_value());
-        for (int number = 10000; number < 10500; ++number) {
+        for (int number = 10000; number < 11000; ++number) {
             const auto text = library->LoadText(number, 300);
             if (!text)
                 continue;

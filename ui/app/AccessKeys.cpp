@@ -138,7 +138,11 @@ void AssignAccessKeys(QWidget* window)
             continue;
         const auto* label = qobject_cast<const QLabel*>(widget);
         const QWidget* placed = label ? label->buddy() : widget;
-        controls.push_back({widget, kind, chainIndex.value(placed, index), plain});
+        // The window's own buttons choose first, in their fixed order, so
+        // their keys stay the same on every page.
+        const QVariant rank = widget->property(kAccessKeyRank);
+        const int order = rank.isValid() ? rank.toInt() - 100000 : chainIndex.value(placed, index);
+        controls.push_back({widget, kind, order, plain});
     }
     std::stable_sort(controls.begin(), controls.end(), [](const Control& a, const Control& b) {
         return a.kind != b.kind ? a.kind < b.kind : a.order < b.order;

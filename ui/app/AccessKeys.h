@@ -23,7 +23,12 @@ namespace sonaris {
 // whenever the texts or the shown controls change; only the widgets'
 // captions carry the "&", never the texts the log, the status line or a
 // message box show.
+//
+// A button with the property kAccessKeyRank (a number) chooses before the
+// other buttons, lowest rank first: the window's own buttons (Cancel, Help,
+// Back, Next) keep their keys while the pages and their captions change.
 void AssignAccessKeys(QWidget* window);
+inline constexpr const char* kAccessKeyRank = "accessKeyRank";
 
 // A caption without its access key: "&Next" gives "Next", "R&&D" gives "R&D".
 QString WithoutAccessKey(const QString& caption);

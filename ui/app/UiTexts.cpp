@@ -34,13 +34,39 @@ void UiTexts::ApplyTitle(QWidget* window, TextId text) const
         window->setWindowTitle(*found);
 }
 
+QPalette GreyPalette()
+{
+    // The colours that go with the grey: dark text on it and on white
+    // fields, a blue selection, and disabled text a darker grey that still
+    // reads as switched off. Every role is set, so that a dark desktop theme
+    // lends none of its light texts to the grey.
+    const QColor grey(BackgroundGrey, BackgroundGrey, BackgroundGrey);
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    QPalette palette(black, grey, grey.lighter(125), grey.darker(200), grey.darker(150), black, white, white, grey);
+    palette.setColor(QPalette::Midlight, grey.lighter(110));
+    palette.setColor(QPalette::Shadow, QColor(64, 64, 64));
+    palette.setColor(QPalette::AlternateBase, QColor(236, 236, 236));
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+    palette.setColor(QPalette::ToolTipText, black);
+    palette.setColor(QPalette::PlaceholderText, QColor(96, 96, 96));
+    palette.setColor(QPalette::Highlight, QColor(38, 110, 178));
+    palette.setColor(QPalette::HighlightedText, white);
+    palette.setColor(QPalette::Link, QColor(0, 60, 160));
+    palette.setColor(QPalette::LinkVisited, QColor(90, 30, 140));
+    const QColor disabledText(112, 112, 112);
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText, QPalette::ToolTipText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Base, grey);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(150, 150, 150));
+    palette.setColor(QPalette::Disabled, QPalette::HighlightedText, white);
+    return palette;
+}
+
 void PaintGrey(QWidget* window)
 {
-    QPalette palette = window->palette();
-    const QColor grey(BackgroundGrey, BackgroundGrey, BackgroundGrey);
-    palette.setColor(QPalette::Window, grey);
-    palette.setColor(QPalette::Button, grey);
-    window->setPalette(palette);
+    window->setPalette(GreyPalette());
     window->setAutoFillBackground(true);
 }
 

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QPalette;
 class QWidget;
 
 namespace sonaris {
@@ -34,7 +35,10 @@ private:
 
 // The window background all windows share.
 inline constexpr int BackgroundGrey = 204;
-// Gives a window the grey background; its children inherit it.
+// The whole palette of the grey windows, the same under a light and a dark
+// desktop theme; the system's widget style stays.
+QPalette GreyPalette();
+// Gives a window the grey background and its palette; its children inherit it.
 void PaintGrey(QWidget* window);
 
 // Makes the pictures reachable as ":/pictures/…"; the windows call it.

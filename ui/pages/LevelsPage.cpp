@@ -1,5 +1,6 @@
 #include "LevelsPage.h"
 
+#include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 #include "workflow/LevelColour.h"
 
@@ -20,6 +21,9 @@ constexpr TextId kChannel2{10099};
 constexpr TextId kMixing{10146};
 constexpr TextId kDelay{10147};
 constexpr TextId kReduction{10148};
+constexpr TextId kSourceLevel{10601};
+
+QString Decibels(int32_t position) { return QStringLiteral("- %1 dB").arg(LevelColour::For(position).decibels); }
 } // namespace
 
 LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
@@ -53,11 +57,15 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         row.level->setTickInterval(1);
         row.level->setPageStep(1);
         row.level->setMinimumSize(units.size(90, 20));
+        // A screen reader hears the level as the box beside it shows it.
+        SpeakSliderValue(row.level, Decibels, [](int position) { return -LevelColour::For(position).decibels; });
         row.levelLabel = new QLabel(this);
         row.levelLabel->setObjectName(QStringLiteral("levelLabel") + n);
         row.levelLabel->setAlignment(Qt::AlignCenter);
         row.levelLabel->setAutoFillBackground(true);
         row.levelLabel->setMinimumWidth(units.x(28));
+        // The number keeps clear of its coloured box's edges.
+        row.levelLabel->setMargin(units.x(2));
         // The channel's heading names its slider and takes Alt to it.
         row.heading->setBuddy(row.level);
         const int top = static_cast<int>(index) * 3;
@@ -102,6 +110,10 @@ LevelsPage::LevelsPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(reductionList_, 8, 3);
     layout->setColumnStretch(6, 1);
     layout->setRowStretch(9, 1);
+    // Tab runs as the page reads: the levels from the top, then the mixing.
+    setTabOrder(rows_[0].level, rows_[1].level);
+    setTabOrder(rows_[1].level, delayField_);
+    setTabOrder(delayField_, reductionList_);
     // Keystroke by keystroke, as the user types.
     connect(delayField_, &QSpinBox::valueChanged, this, &LevelsPage::DelayEdited);
     connect(reductionList_, &QComboBox::activated, this, [this](int index) {
@@ -117,7 +129,7 @@ void LevelsPage::ShowLevel(ChannelRow& row, int32_t position)
     palette.setColor(QPalette::Window, QColor(colour.red, colour.green, colour.blue));
     palette.setColor(QPalette::WindowText, Qt::black);
     row.levelLabel->setPalette(palette);
-    row.levelLabel->setText(QStringLiteral("- %1 dB").arg(colour.decibels));
+    row.levelLabel->setText(Decibels(position));
     // The colour says how loud; a screen reader gets the number.
     row.level->setAccessibleDescription(row.levelLabel->text());
 }
@@ -147,7 +159,7 @@ void LevelsPage::ReloadTexts()
         texts_.Apply(mixingHeading_, kMixing);
         texts_.Apply(delayLabel_, kDelay);
     }
-    rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kDuration));
+    rows_[0].level->setAccessibleName(texts_.Get(two ? kChannel1 : kSourceLevel));
     rows_[1].level->setAccessibleName(texts_.Get(kChannel2));
     if (const auto rule = texts_.Find(Texts::DelayRule)) {
         delayField_->setToolTip(*rule);

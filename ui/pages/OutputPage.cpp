@@ -17,6 +17,7 @@ constexpr TextId kOutputFile{10160};
 constexpr TextId kAudioFiles{10104};
 constexpr TextId kAllFiles{10105};
 constexpr TextId kWritten{10165};
+constexpr TextId kOpensChooser{10604};
 // The result texts are longer than the usual buffer.
 constexpr size_t kResultRoom = 200;
 } // namespace
@@ -94,6 +95,7 @@ void OutputPage::ReloadTexts()
 {
     texts_.Apply(outputLabel_, kOutputFile);
     browse_->setAccessibleName(texts_.Get(kOutputFile));
+    browse_->setAccessibleDescription(texts_.Get(kOpensChooser));
     path_->setAccessibleName(texts_.Get(kOutputFile));
     successMark_->setAccessibleName(texts_.Get(kWritten));
     // The close button's caption follows the outcome.

@@ -1,5 +1,6 @@
 #include "SourcesPage.h"
 
+#include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 #include "ui/app/Dialogs.h"
 #include "ui/pages/ListPanel.h"
@@ -29,6 +30,7 @@ constexpr TextId kAudioFiles{10104};
 constexpr TextId kAllFiles{10105};
 constexpr TextId kAccepted{10106};
 constexpr TextId kRefused{10107};
+constexpr TextId kOpensChooser{10604};
 constexpr TextId kSeveralSources{10400};
 constexpr TextId kRecent{10426};
 
@@ -84,6 +86,8 @@ SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     const DialogUnits units(this);
     oneSource_->setObjectName(QStringLiteral("oneSourceButton"));
     twoSources_->setObjectName(QStringLiteral("twoSourcesButton"));
+    ClickOnToggleAction(oneSource_);
+    ClickOnToggleAction(twoSources_);
     auto* group = new QButtonGroup(this);
     group->addButton(oneSource_);
     group->addButton(twoSources_);
@@ -174,6 +178,7 @@ void SourcesPage::ShowHeadings()
         const QString heading = texts_.Get(HeadingText(source));
         row.heading->setText(heading);
         row.browse->setAccessibleName(heading);
+        row.browse->setAccessibleDescription(texts_.Get(kOpensChooser));
         row.path->setAccessibleName(heading);
         for (QSvgWidget* mark : {row.accepted, row.refused})
             mark->setAccessibleDescription(heading);

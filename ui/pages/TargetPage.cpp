@@ -1,5 +1,6 @@
 #include "TargetPage.h"
 
+#include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 
 #include <QButtonGroup>
@@ -25,6 +26,7 @@ TargetPage::TargetPage(QWidget* parent, Wizard& wizard, WizardPages& pages, QPus
         auto* button = new QRadioButton(this);
         button->setObjectName(QString::fromLatin1(kNames[index]));
         button->setMinimumHeight(units.y(15));
+        ClickOnToggleAction(button);
         const auto target = static_cast<TargetType>(index + 1);
         group_->addButton(button, static_cast<int>(index + 1));
         // A click acts only when it left its button selected.

@@ -1,10 +1,13 @@
 #include "TrimPage.h"
 
 #include "WaveformOverview.h"
+#include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
+#include "ui/player/PlayerPanelWidget.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
@@ -16,6 +19,10 @@ constexpr TextId kBegin{10122};
 constexpr TextId kEnd{10123};
 constexpr TextId kTotal{10124};
 constexpr TextId kSelected{10125};
+constexpr TextId kPhases{10605};
+constexpr TextId kResults{10606};
+constexpr TextId kBeginKey{10607};
+constexpr TextId kEndKey{10608};
 
 QString Seconds(uint32_t seconds) { return QStringLiteral("%1 s").arg(seconds); }
 } // namespace
@@ -52,6 +59,11 @@ TrimPage::TrimPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     for (QSlider* slider : {beginSlider_, endSlider_}) {
         slider->setMinimumSize(units.size(353, 20));
         slider->setSingleStep(1);
+        // A position is a second of the recording.
+        SpeakSliderValue(
+            slider, [](int position) { return Seconds(static_cast<uint32_t>(position)); },
+            [](int position) { return position; });
+        slider->installEventFilter(this);
     }
     // Every move of a slider applies the rules at once, also while dragging.
     connect(beginSlider_, &QSlider::valueChanged, this, &TrimPage::BeginMoved);
@@ -104,6 +116,8 @@ void TrimPage::ShowTrimmingView(bool shown)
 
 void TrimPage::CreatePhaseLists()
 {
+    phaseList_->setAccessibleName(texts_.Get(kPhases));
+    resultList_->setAccessibleName(texts_.Get(kResults));
     phaseList_->clear();
     resultList_->clear();
     phaseList_->show();
@@ -183,6 +197,12 @@ void TrimPage::ReloadTexts()
     texts_.Apply(endLabel_, kEnd);
     texts_.Apply(totalLabel_, kTotal);
     texts_.Apply(selectedLabel_, kSelected);
+    beginSlider_->setAccessibleDescription(texts_.Get(kBeginKey));
+    endSlider_->setAccessibleDescription(texts_.Get(kEndKey));
+    beginSlider_->setToolTip(texts_.Get(kBeginKey));
+    endSlider_->setToolTip(texts_.Get(kEndKey));
+    phaseList_->setAccessibleName(texts_.Get(kPhases));
+    resultList_->setAccessibleName(texts_.Get(kResults));
     overview_->ReloadTexts();
     UpdateAccessKeys();
 }
@@ -194,6 +214,20 @@ void TrimPage::AttachPlayerPanel(QWidget* panel)
     auto* grid = static_cast<QGridLayout*>(layout());
     grid->addWidget(panel, 0, 2, 3, 2, Qt::AlignRight | Qt::AlignTop);
     panel->show();
+    panel_ = panel;
+}
+
+bool TrimPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == beginSlider_ || watched == endSlider_)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            if (auto* panel = dynamic_cast<PlayerPanelWidget*>(panel_.data()); panel && panel->livePanel())
+                panel->player().PlayEdge(watched == beginSlider_ ? SelectionEdge::Begin : SelectionEdge::End);
+            return true;
+        }
+    }
+    return PageWidget::eventFilter(watched, event);
 }
 
 // The sliders keep their own state; the preparation fills the rest.

@@ -2,6 +2,8 @@
 
 #include "PageWidget.h"
 
+#include <QPointer>
+
 class QLabel;
 class QListWidget;
 class QSlider;
@@ -29,6 +31,10 @@ public:
     void SetUpTrimmingView(uint32_t seconds, uint32_t tickSpacing, uint32_t beginPosition, uint32_t endPosition,
                            uint32_t selectedSeconds) override;
 
+protected:
+    // Space on the begin or end slider plays two seconds at that edge.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BeginMoved();
     void EndMoved();
@@ -47,6 +53,7 @@ private:
     QSlider* endSlider_;
     WaveformOverview* overview_;
     bool trimming_ = false;
+    QPointer<QWidget> panel_;
 };
 
 } // namespace sonaris

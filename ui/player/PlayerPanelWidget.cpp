@@ -1,6 +1,7 @@
 #include "PlayerPanelWidget.h"
 
 #include "ui/app/DialogUnits.h"
+#include "ui/app/UiTexts.h"
 
 #include "ui/player/QtAudioDevice.h"
 #include "workflow/StartUp.h"
@@ -37,7 +38,6 @@ constexpr TextId ForwardName{10193};
 constexpr TextId SetDelayName{10194};
 constexpr TextId ProgressName{10195};
 
-constexpr int Grey = 204;
 // The picture on a button, in pixels.
 constexpr QSize PictureSize{20, 18};
 
@@ -123,11 +123,7 @@ void PlayerPanelWidget::BuildControls()
 {
     const DialogUnits units(fontMetrics());
 
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(Grey, Grey, Grey));
-    grey.setColor(QPalette::Button, QColor(Grey, Grey, Grey));
-    setPalette(grey);
-    setAutoFillBackground(true);
+    PaintGrey(this);
     setMinimumSize(units.size(175, 60));
 
     auto* outer = new QVBoxLayout(this);

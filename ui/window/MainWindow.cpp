@@ -14,6 +14,7 @@
 #include "ui/pages/TargetPage.h"
 #include "ui/pages/TrimPage.h"
 #include "ui/player/PlayerPanelWidget.h"
+#include "workflow/WindowPlacement.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QSvgRenderer>
 #include <QToolButton>
@@ -38,6 +41,7 @@ constexpr TextId kBack{10006};
 constexpr TextId kNext{10007};
 constexpr TextId kReady{10008};
 constexpr TextId kHelp{10012};
+constexpr TextId kNoBrowser{10600};
 
 // The start banner at a size in logical pixels, drawn for the screen's
 // pixel ratio so it stays sharp.
@@ -50,6 +54,38 @@ QPixmap Banner(const QSize& size, qreal ratio)
     QPainter painter(&pixmap);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return pixmap;
+}
+
+// Qt places windows in device-independent pixels; the settings hold screen
+// pixels. Each screen keeps its top-left corner in both and scales the rest
+// by its pixel ratio (1.5 or 2 on a high-density screen).
+QRect InScreenPixels(const QScreen* screen, const QRect& logical)
+{
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = screen->devicePixelRatio();
+    return {origin + (logical.topLeft() - origin) * ratio, logical.size() * ratio};
+}
+
+QScreen* PrimaryScreen() { return QGuiApplication::primaryScreen(); }
+
+QPoint ToScreenPixels(const QPoint& logical)
+{
+    const QScreen* screen = QGuiApplication::screenAt(logical);
+    if (!screen)
+        screen = PrimaryScreen();
+    return screen ? InScreenPixels(screen, QRect(logical, QSize(1, 1))).topLeft() : logical;
+}
+
+QPoint FromScreenPixels(const QPoint& pixels)
+{
+    const QScreen* found = PrimaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (InScreenPixels(screen, screen->geometry()).contains(pixels))
+            found = screen;
+    if (!found)
+        return pixels;
+    const QPoint origin = found->geometry().topLeft();
+    return origin + (pixels - origin) / found->devicePixelRatio();
 }
 
 } // namespace
@@ -70,9 +106,9 @@ MainWindow::MainWindow(ConversionState& state, StartUpSystem& system, QWidget* p
     setWindowIcon(QIcon(QStringLiteral(":/pictures/sonaris.svg")));
     PaintGrey(this);
     BuildWindow();
-    move(state_.windowRect.left, state_.windowRect.top);
     texts_.ApplyTitle(this, kTitle);
     ApplyTexts();
+    Place();
 
     // The start picture shows for two seconds; the pages follow.
     startTimer_.setObjectName(QStringLiteral("startPictureTimer"));
@@ -115,6 +151,9 @@ void MainWindow::BuildWindow()
     headerRow->addSpacing(units.x(1));
     headerRow->addStretch(1);
     headerRow->addWidget(menuButton, 0, Qt::AlignTop);
+    // The header's line is there from the start, so that the window keeps
+    // its size when the pages begin.
+    headerRow->addStrut(QFontMetrics(StepHeader::TitleFont(font())).height());
     layout->addLayout(headerRow);
     systemMenu_ = new SystemMenu(
         this, menuButton, [this] { OpenAbout(); }, [this] { OpenLanguageDialog(); });
@@ -165,6 +204,17 @@ void MainWindow::BuildWindow()
         button->setAutoDefault(false);
     }
     backButton_->setAutoDefault(false);
+    // The buttons hidden during the start picture keep their room, so that
+    // the window is laid out once at the size it keeps.
+    for (QPushButton* button : {backButton_, forwardButton_, helpButton_}) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+    }
+    // Cancel keeps its key when Next becomes a caption with the same letter.
+    int rank = 0;
+    for (QPushButton* button : {closeButton_, helpButton_, backButton_, forwardButton_})
+        button->setProperty(kAccessKeyRank, rank++);
     bottomRow->addWidget(statusLine_, 1);
     bottomRow->addSpacing(units.x(13));
     bottomRow->addWidget(helpButton_);
@@ -175,7 +225,10 @@ void MainWindow::BuildWindow()
     // The header takes the top row's free place once the pages begin.
     connect(backButton_, &QPushButton::clicked, this, &MainWindow::Back);
     connect(forwardButton_, &QPushButton::clicked, this, &MainWindow::Forward);
-    connect(helpButton_, &QPushButton::clicked, this, [this] { OpenHelp(state_, system_); });
+    connect(helpButton_, &QPushButton::clicked, this, &MainWindow::ShowHelp);
+    // The desktop's help key does what the Help button does.
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, &MainWindow::ShowHelp);
     connect(closeButton_, &QPushButton::clicked, this, &MainWindow::accept);
 }
 
@@ -189,6 +242,9 @@ void MainWindow::EndStartPicture()
     header_ = new StepHeader(this, state_);
     auto* headerRow = static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout());
     headerRow->insertWidget(1, header_, 0, Qt::AlignVCenter);
+    // First among the window's children, so that a screen reader reads the
+    // step's title before the page.
+    header_->lower();
     header_->show();
     sequence_.Begin();
     ApplyTexts();
@@ -236,6 +292,16 @@ void MainWindow::OpenLanguageDialog()
     if (dialog.exec() == QDialog::Accepted && dialog.outcome() == LanguageChoice::Outcome::Loaded)
         ReloadAllTexts();
     update();
+}
+
+void MainWindow::ShowHelp()
+{
+    // Without a browser the user learns where the page is to open it by hand.
+    if (const auto page = OpenHelp(state_, system_)) {
+        Dialogs::Current().Warning(this, windowTitle(),
+                                   texts_.Get(kNoBrowser) + QLatin1Char('\n') + QString::fromStdString(*page));
+        activateWindow();
+    }
 }
 
 void MainWindow::Back()
@@ -426,6 +492,33 @@ void MainWindow::changeEvent(QEvent* event)
         StorePosition();
 }
 
+void MainWindow::Place()
+{
+    // The stored corner is the frame's, as frameGeometry() gives it when the
+    // window closes. move() before the window exists places the frame (the
+    // window manager is asked for north-west gravity), as long as the native
+    // window is made at the size it shows with: sized later, Qt places the
+    // content there instead and the window climbs by its title bar at every
+    // start. So the window takes its size first.
+    adjustSize();
+    std::vector<ScreenRect> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        all.removeAll(primary);
+        all.prepend(primary);
+    }
+    for (const QScreen* screen : all) {
+        const QRect area = InScreenPixels(screen, screen->availableGeometry());
+        screens.push_back({area.left(), area.top(), area.width(), area.height()});
+    }
+    const QSize frame = frameGeometry().size() * (PrimaryScreen() ? PrimaryScreen()->devicePixelRatio() : 1.0);
+    std::optional<ScreenRect> stored;
+    if (!state_.windowRect.centre)
+        stored = ScreenRect{state_.windowRect.left, state_.windowRect.top, 0, 0};
+    const ScreenRect placed = PlaceWindow(stored, frame.width(), frame.height(), screens);
+    move(FromScreenPixels(QPoint(placed.left, placed.top)));
+}
+
 void MainWindow::done(int result)
 {
     // Every way of closing ends here while the window is still shown.
@@ -438,8 +531,11 @@ void MainWindow::StorePosition()
     // A minimised or maximised window keeps the position stored before.
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized) || !isVisible())
         return;
+    // In screen pixels, as the settings keep them.
     const QRect frame = frameGeometry();
-    state_.windowRect = {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    const QPoint topLeft = ToScreenPixels(frame.topLeft());
+    const QPoint bottomRight = ToScreenPixels(frame.bottomRight() + QPoint(1, 1));
+    state_.windowRect = {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
 }
 
 } // namespace sonaris

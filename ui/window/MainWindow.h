@@ -85,7 +85,11 @@ private:
     // The window's own part of a language change: its texts, the idle
     // status and the buttons applied again.
     void ReloadTexts();
+    // Puts the window where it was, or centred where that is off every screen.
+    void Place();
     void StorePosition();
+    // The help page in the browser, or a message that says where it is.
+    void ShowHelp();
     void Back();
     void Forward();
     void RefreshPages();

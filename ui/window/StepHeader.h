@@ -15,6 +15,9 @@ public:
 
     void ShowTitle(TextId title);
 
+    // The header's larger font, made from the window's.
+    static QFont TitleFont(const QFont& windowFont);
+
 private:
     ConversionState& state_;
 };

@@ -1,9 +1,13 @@
 #include "SystemMenu.h"
 
+#include "ui/app/AccessKeys.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
 #include <QToolButton>
+
+#include <vector>
 
 namespace sonaris {
 
@@ -42,11 +46,19 @@ void SystemMenu::SetTexts(const std::optional<QString>& about, const std::option
     menu->clear();
     for (QAction* action : window_->actions())
         window_->removeAction(action);
-    // Language first, then About, as the system menu lists them.
-    for (const auto& [action, text] : {std::pair{language_, language}, std::pair{about_, about}}) {
-        if (!text)
-            continue;
-        action->setText(*text);
+    // Language first, then About, as the system menu lists them, each with
+    // a key of its own within the open menu.
+    std::vector<std::pair<QAction*, QString>> entries;
+    for (const auto& [action, text] : {std::pair{language_, language}, std::pair{about_, about}})
+        if (text)
+            entries.emplace_back(action, *text);
+    QStringList captions;
+    for (const auto& entry : entries)
+        captions << entry.second;
+    const std::vector<int> keys = ChooseAccessKeys(captions);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        QAction* action = entries[i].first;
+        action->setText(WithAccessKey(entries[i].second, keys[i]));
         menu->addAction(action);
         window_->addAction(action);
     }
