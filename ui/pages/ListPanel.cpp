@@ -52,6 +52,7 @@ constexpr TextId kDurationColumn{10423};
 constexpr TextId kReasonColumn{10424};
 constexpr TextId kHint{10425};
 constexpr TextId kRecent{10426};
+constexpr TextId kOpensChooser{10604};
 constexpr TextId kCsvTable{10427};
 constexpr TextId kSummary{10428};
 
@@ -226,6 +227,8 @@ void ListPanel::ReloadTexts()
     levelList_->setAccessibleName(texts_.Get(kLevel));
     folderLabel_->setText(texts_.Get(kFolder));
     folderButton_->setAccessibleName(texts_.Get(kFolder));
+    folderButton_->setAccessibleDescription(texts_.Get(kOpensChooser));
+    addButton_->setAccessibleDescription(texts_.Get(kOpensChooser));
     folderField_->setAccessibleName(texts_.Get(kFolder));
     convertButton_->setText(texts_.Get(kConvert));
     stopButton_->setText(texts_.Get(kStop));

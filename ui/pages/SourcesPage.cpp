@@ -88,6 +88,7 @@ SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     twoSources_->setObjectName(QStringLiteral("twoSourcesButton"));
     ClickOnToggleAction(oneSource_);
     ClickOnToggleAction(twoSources_);
+    ClickOnToggleAction(severalSources_);
     auto* group = new QButtonGroup(this);
     group->addButton(oneSource_);
     group->addButton(twoSources_);
