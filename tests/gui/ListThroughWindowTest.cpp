@@ -219,6 +219,8 @@ TEST_F(ListThroughWindow, StopBetweenFilesLeavesWholeFilesOnly)
     ASSERT_TRUE(Button("stopButton")->isVisible());
     EXPECT_FALSE(Button("backButton")->isEnabled()) << "the buttons wait for the list";
     EXPECT_FALSE(Button("oneSourceButton")->isEnabled());
+    EXPECT_FALSE(Button("addButton")->isEnabled());
+    EXPECT_FALSE(Button("removeButton")->isEnabled());
     // Stopped while the first recordings are converted.
     Click("stopButton");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Button("saveCsvButton")->isVisible(); }, 60000));
