@@ -38,6 +38,11 @@ public:
     // registry sets one value as a whole.
     bool Write(const std::string& name, uint32_t value);
 
+    // A value that is text (a folder's path in UTF-8), or nothing when it is
+    // missing. Text with a line break is not stored.
+    std::optional<std::string> ReadText(const std::string& name) const;
+    bool WriteText(const std::string& name, const std::string& text);
+
     // The user's configuration folder (on Windows: Software).
     static std::string UserConfigFolder();
     // Where the values are kept once opened: the file, or on Windows the key's
@@ -51,6 +56,8 @@ private:
     // DWORDs in decimal).
     std::map<std::string, std::string> values_;
     bool restIgnored_ = false;
+    // The registry's text values (on other systems every value is text).
+    std::map<std::string, std::string> texts_;
 };
 
 } // namespace sonaris

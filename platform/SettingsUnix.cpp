@@ -88,12 +88,20 @@ int Settings::Open()
     return fd >= 0 && close(fd) == 0 ? -1 : 3;
 }
 
-bool Settings::Write(const std::string& name, uint32_t value)
+bool Settings::Write(const std::string& name, uint32_t value) { return WriteText(name, std::to_string(value)); }
+
+std::optional<std::string> Settings::ReadText(const std::string& name) const
 {
-    if (file_.empty())
+    const auto it = values_.find(name);
+    return it == values_.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+bool Settings::WriteText(const std::string& name, const std::string& text)
+{
+    if (file_.empty() || text.find_first_of("\r\n") != std::string::npos)
         return false;
     std::map<std::string, std::string> values = values_;
-    values[name] = std::to_string(value);
+    values[name] = text;
     const std::string fresh = file_ + ".new";
     {
         std::string text = "# Sonaris settings\n";

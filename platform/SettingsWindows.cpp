@@ -83,24 +83,38 @@ int Settings::Open()
     }
 
     // Every DWORD value is kept as its decimal text, as the file keeps it on
-    // other systems; values of other types are not ours and read as missing.
+    // other systems, and every string value as its UTF-8; values of other
+    // types are not ours and read as missing.
     std::wstring name(kNameRoom, L'\0');
     for (DWORD index = 0;; ++index) {
         DWORD nameLength = kNameRoom;
         DWORD type = 0;
-        DWORD value = 0;
-        DWORD size = sizeof value;
-        const LSTATUS status = RegEnumValueW(key.get(), index, name.data(), &nameLength, nullptr, &type,
-                                             reinterpret_cast<BYTE*>(&value), &size);
+        DWORD size = 0;
+        const LSTATUS status =
+            RegEnumValueW(key.get(), index, name.data(), &nameLength, nullptr, &type, nullptr, &size);
         if (status == ERROR_NO_MORE_ITEMS)
             break;
-        // ERROR_MORE_DATA: a value longer than a DWORD.
-        if (status == ERROR_MORE_DATA)
-            continue;
         if (status != ERROR_SUCCESS)
             return 3;
-        if (type == REG_DWORD && size == sizeof value)
-            values_[Utf8FromWide(name.substr(0, nameLength))] = std::to_string(value);
+        const std::wstring valueName = name.substr(0, nameLength);
+        if (type == REG_DWORD && size == sizeof(DWORD)) {
+            DWORD value = 0;
+            DWORD got = sizeof value;
+            if (RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                                 &got) == ERROR_SUCCESS &&
+                got == sizeof value)
+                values_[Utf8FromWide(valueName)] = std::to_string(value);
+        } else if (type == REG_SZ) {
+            std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+            DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+            if (RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
+                                 &got) != ERROR_SUCCESS)
+                continue;
+            text.resize(got / sizeof(wchar_t));
+            while (!text.empty() && text.back() == L'\0')
+                text.pop_back();
+            texts_[Utf8FromWide(valueName)] = Utf8FromWide(text);
+        }
     }
     file_ = root_ + "\\Norvik\\Sonaris\\Settings";
     return -1;
@@ -120,6 +134,29 @@ bool Settings::Write(const std::string& name, uint32_t value)
                                sizeof data) != ERROR_SUCCESS)
         return false;
     values_[name] = std::to_string(value);
+    return true;
+}
+
+std::optional<std::string> Settings::ReadText(const std::string& name) const
+{
+    const auto it = texts_.find(name);
+    return it == texts_.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+bool Settings::WriteText(const std::string& name, const std::string& text)
+{
+    if (file_.empty() || text.find_first_of("\r\n") != std::string::npos)
+        return false;
+    const std::wstring wideName = WideFromUtf8(name);
+    const std::wstring wideText = WideFromUtf8(text);
+    if ((wideName.empty() && !name.empty()) || (wideText.empty() && !text.empty()))
+        return false;
+    const Key key = Key::Open(HKEY_CURRENT_USER, WideFromUtf8(file_), KEY_SET_VALUE);
+    const auto bytes = static_cast<DWORD>((wideText.size() + 1) * sizeof(wchar_t));
+    if (!key || RegSetValueExW(key.get(), wideName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wideText.c_str()),
+                               bytes) != ERROR_SUCCESS)
+        return false;
+    texts_[name] = text;
     return true;
 }
 

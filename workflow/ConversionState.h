@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace sonaris {
 
@@ -151,6 +152,11 @@ struct ConversionState {
     // A recording named when the program was started: the sources page takes
     // it as the one source the first time it opens.
     std::string proposedSource;
+    // The folder the choosers open in: the one last chosen from, kept in the
+    // settings for the next start; and the recordings chosen in this run,
+    // the latest first.
+    std::string lastFolder;
+    std::vector<std::string> recentRecordings;
     // The conversion's file object: the source under test, the source being
     // prepared or cut, and the output's input.
     WaveFile wave;

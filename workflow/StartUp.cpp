@@ -163,6 +163,7 @@ private:
         // The longest portable output name; a value out of 1 … 255 is ignored.
         if (const auto length = settings_.Read("NameLength"); length && *length >= 1 && *length <= 255)
             state_.portableNameLength = static_cast<uint32_t>(*length);
+        state_.lastFolder = settings_.ReadText("Folder").value_or("");
     }
 
     void StoreSettings()
@@ -174,6 +175,9 @@ private:
             log_.Write(kPrefix, Format("Position Top %08X could not be stored in registry", top));
         else if (!settings_.Write("Left", left))
             log_.Write(kPrefix, Format("Position Left %08X could not be stored in registry", left));
+        // Only a folder that was chosen from is kept.
+        if (!state_.lastFolder.empty() && !settings_.WriteText("Folder", state_.lastFolder))
+            log_.Write(kPrefix, "Folder " + state_.lastFolder + " could not be stored in registry");
     }
 
     ConversionState& state_;

@@ -1,7 +1,9 @@
 #include "Step2Page.h"
 
+#include "RecentRecordings.h"
 #include "SourceCheck.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sonaris {
@@ -68,6 +70,7 @@ void Step2Page::SelectOneSource()
 {
     ConversionState& s = wizard_.state;
     wizard_.log().Write(kPrefix, "Single source selected");
+    batch_.reset();
     ShownFile(2).clear();
     s.channels[1].chosenFile.clear();
     s.channels[1].sourceFile.clear();
@@ -80,6 +83,7 @@ void Step2Page::SelectOneSource()
 void Step2Page::SelectTwoSources()
 {
     wizard_.log().Write(kPrefix, "Two sources selected");
+    batch_.reset();
     wizard_.SetNavigation(Nav::BackOnly);
     wizard_.state.sourceCount = 2;
 }
@@ -107,6 +111,7 @@ bool Step2Page::EndChooseFile(int source, const std::optional<std::string>& path
     channel.chosenFile = *path;
     ShownFile(source) = *path;
     wizard_.log().Write(kPrefix, Format("Loading %s (%d)", path->c_str(), source));
+    RememberRecording(s, *path);
     refused_ = {};
     SourceRefusal refusal = SourceRefusal::None;
     bool accepted = false;
@@ -137,6 +142,64 @@ bool Step2Page::EndChooseFile(int source, const std::optional<std::string>& path
     wizard_.SetNavigation(complete ? Nav::Both : Nav::BackOnly);
     wizard_.ShowStatus(Status::Idle);
     return true;
+}
+
+void Step2Page::SelectSeveralRecordings()
+{
+    ConversionState& s = wizard_.state;
+    wizard_.log().Write(kPrefix, "Several recordings selected");
+    for (int source = 1; source <= 2; ++source) {
+        ShownFile(source).clear();
+        SourceOk(source) = false;
+        ChannelOf(source).chosenFile.clear();
+        ChannelOf(source).sourceFile.clear();
+    }
+    s.sourceCount = 0;
+    if (!batch_)
+        batch_ = std::make_unique<BatchList>(s.targetType, wizard_.decoder, s.PathOf("_list_check.wav"));
+    wizard_.SetNavigation(Nav::BackOnly);
+}
+
+size_t Step2Page::AddRecordings(const std::vector<std::string>& paths)
+{
+    if (!batch_)
+        return 0;
+    ConversionState& s = wizard_.state;
+    wizard_.window.SetWaitCursor(true);
+    const size_t first = batch_->rows().size();
+    const size_t added = batch_->Add(paths);
+    wizard_.window.SetWaitCursor(false);
+    for (size_t index = first; index < batch_->rows().size(); ++index) {
+        const BatchRecording& row = batch_->rows()[index];
+        if (row.accepted) {
+            wizard_.log().Write(kPrefix, Format("Listed %s", row.path.c_str()));
+            RememberRecording(s, row.path);
+        } else {
+            wizard_.log().Error(kPrefix, Format("Not listed %s: %s", row.path.c_str(), row.reason.c_str()));
+        }
+    }
+    const bool anyRefused = std::any_of(batch_->rows().begin() + static_cast<std::ptrdiff_t>(first),
+                                        batch_->rows().end(), [](const BatchRecording& row) { return !row.accepted; });
+    wizard_.ShowStatus(anyRefused ? Status::Refused : Status::Idle);
+    return added;
+}
+
+void Step2Page::BatchStarted()
+{
+    wizard_.log().Write(kPrefix, Format("Converting %u recording(s)", static_cast<unsigned>(batch_->AcceptedCount())));
+    wizard_.SetNavigation(Nav::None);
+}
+
+void Step2Page::BatchEnded(const std::vector<ReportRow>& report)
+{
+    for (const ReportRow& row : report) {
+        if (row.result == ReportRow::Result::Written)
+            wizard_.log().Write(kPrefix, "Written " + row.output);
+        else if (row.result == ReportRow::Result::Failed)
+            wizard_.log().Error(kPrefix, row.recording + ": " + row.reason);
+    }
+    wizard_.log().Write(kPrefix, "List converted");
+    wizard_.SetNavigation(Nav::BackOnly);
 }
 
 } // namespace sonaris

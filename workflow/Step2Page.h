@@ -1,10 +1,14 @@
 #pragma once
 
+#include "BatchList.h"
+#include "BatchRun.h"
 #include "Wizard.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sonaris {
 
@@ -19,6 +23,20 @@ public:
 
     void SelectOneSource();
     void SelectTwoSources();
+    // Several recordings converted at once from a list, each taken whole;
+    // the wizard's later steps are not used.
+    void SelectSeveralRecordings();
+    bool severalRecordings() const { return batch_ != nullptr; }
+    // The list, while several recordings are chosen.
+    BatchList* batch() { return batch_.get(); }
+    // Adds recordings or folders of recordings to the list; the number of
+    // rows added.
+    size_t AddRecordings(const std::vector<std::string>& paths);
+    // The list's conversion starts, or has ended with its report: the
+    // buttons are locked while it runs, and each recording's outcome is
+    // logged at the end.
+    void BatchStarted();
+    void BatchEnded(const std::vector<ReportRow>& report);
 
     // The file dialog of source 1 or 2 is about to open.
     void BeginChooseFile(int source);
@@ -49,6 +67,7 @@ private:
     RecordingDecoder::Result refused_;
 
     Wizard& wizard_;
+    std::unique_ptr<BatchList> batch_;
 };
 
 } // namespace sonaris

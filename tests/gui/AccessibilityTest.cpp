@@ -53,6 +53,10 @@ TEST_F(Accessibility, TheToggleActionChoosesATargetAsAClickDoes)
     QCoreApplication::processEvents();
     EXPECT_EQ(state.sourceCount, 2);
     EXPECT_TRUE(Find<QWidget>("browseButton2")->isVisible());
+    Interface("severalSourcesButton")->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Find<QWidget>("listPanel")->isVisible());
+    EXPECT_EQ(Said("folderButton", QAccessible::Description), TextOf(state, 10604));
 }
 
 TEST_F(Accessibility, ControlsSayWhatTheyAreAndTheirValuesInTheirUnits)

@@ -51,12 +51,18 @@ inline const std::filesystem::path& BuiltProgramDir()
 class ScriptedDialogs : public Dialogs {
 public:
     std::deque<std::optional<QString>> nextFiles;
+    // The answers of the choosers of several files.
+    std::deque<QStringList> nextFileLists;
     std::vector<QString> warnings;
     std::vector<QString> filters;
+    // The folder each chooser opened in, and the folders shown.
+    std::vector<QString> startFolders;
+    std::vector<QString> shownFolders;
 
     std::optional<QString> OpenFile(QWidget*, const QString&, const QString& filter) override
     {
         filters.push_back(filter);
+        startFolders.push_back(StartFolder());
         return Next();
     }
     std::optional<QString> SaveFile(QWidget*, const QString&, const QString& filter, const QString&) override
@@ -73,6 +79,18 @@ public:
         if (whileWarning)
             whileWarning();
     }
+    QStringList OpenFiles(QWidget*, const QString&, const QString& filter) override
+    {
+        filters.push_back(filter);
+        startFolders.push_back(StartFolder());
+        if (nextFileLists.empty())
+            return {};
+        QStringList next = nextFileLists.front();
+        nextFileLists.pop_front();
+        return next;
+    }
+    std::optional<QString> OpenFolder(QWidget*, const QString&) override { return Next(); }
+    void ShowFolder(const QString& folder) override { shownFolders.push_back(folder); }
 
 private:
     std::optional<QString> Next()
@@ -125,6 +143,7 @@ protected:
     {
         window.reset();
         Dialogs::Replace(nullptr);
+        Dialogs::SetStartFolder({});
     }
 
     void UseLanguage(uint16_t id)

@@ -391,6 +391,34 @@ TEST_P(TextFit, LevelsOfMusicOnHoldWithItsWarnings)
     Inspect(window.get(), "4-levels-moh-warnings");
 }
 
+// Several source files: the list with an accepted file, one longer than
+// the target takes and a refused one, then the report after the conversion.
+TEST_P(TextFit, ListOfSeveralSources)
+{
+    const std::string speech = WriteSource("welcome.wav", 3.0);
+    const std::string music = state.programDir + "music-on-hold.wav";
+    WaveBuilder().Pcm(1, 8000).Data(Tone(90.0, 8000, 1, 220.0)).WriteTo(music);
+    const std::string refused = state.programDir + "too-short.wav";
+    WaveBuilder().Pcm(1, 8000).Data(Tone(0.5, 8000, 1)).WriteTo(refused);
+
+    Open();
+    Click("mohButton");
+    Click("forwardButton");
+    Click("severalSourcesButton");
+    Inspect(window.get(), "2-list-empty");
+    dialogs.nextFileLists.push_back(
+        {QString::fromStdString(speech), QString::fromStdString(music), QString::fromStdString(refused)});
+    Click("addButton");
+    dialogs.nextFiles.push_back(QString::fromStdString(state.programDir + "announcements"));
+    Click("folderButton");
+    Inspect(window.get(), "2-list");
+    // Running until the window next looks at the run.
+    Click("convertButton");
+    Inspect(window.get(), "2-list-running");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button("saveCsvButton")->isVisible(); }, 30000));
+    Inspect(window.get(), "2-list-report");
+}
+
 // The About box and the language dialog; the About text in the three lines
 // its box has.
 TEST_P(TextFit, AboutAndLanguageDialogs)

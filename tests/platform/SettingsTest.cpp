@@ -209,4 +209,21 @@ TEST(Settings, ALinkInThePlaceOfTheNewFileIsNotWrittenThrough)
     EXPECT_FALSE(std::filesystem::is_symlink(file));
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere"));
+TEST(Settings, TextValuesBesideTheNumbersSurviveTheNextOpen)
+{
+    TempDir dir;
+    Settings settings(dir / "config");
+    ASSERT_EQ(settings.Open(), -1);
+    const std::string folder = "/home/anna/Ansagen für Zürich";
+    ASSERT_TRUE(settings.Write("Language", 1031));
+    ASSERT_TRUE(settings.WriteText("Folder", folder));
+    // A line break would split the value.
+    EXPECT_FALSE(settings.WriteText("Folder", "/tmp/one\nTop=5"));
+    Settings again(dir / "config");
+    ASSERT_EQ(again.Open(), -1);
+    EXPECT_EQ(again.ReadText("Folder"), folder);
+    EXPECT_EQ(again.Read("Language"), 1031u);
+    EXPECT_EQ(again.Read("Folder"), std::nullopt) << "a path is no number";
+    EXPECT_EQ(again.Read("Top"), std::nullopt);
+    EXPECT_EQ(again.ReadText("Missing"), std::nullopt);
 }

@@ -186,3 +186,28 @@ TEST(Settings, ValuesOfOtherTypesReadAsMissingAndStay)
     EXPECT_EQ(root.Value("Binary"), std::make_pair(static_cast<DWORD>(REG_BINARY), static_cast<DWORD>(12)));
     EXPECT_EQ(root.Value("Lun"), std::make_pair(static_cast<DWORD>(REG_DWORD), static_cast<DWORD>(1)));
 }
+
+TEST(Settings, TextValuesAreStringsBesideTheDwords)
+{
+    const TestKey root;
+    const std::string folder = "C:\\Users\\Anna\\Ansagen für Zürich";
+    {
+        Settings writer(root.Name());
+        ASSERT_EQ(writer.Open(), -1);
+        ASSERT_TRUE(writer.Write("Language", 1031));
+        ASSERT_TRUE(writer.WriteText("Folder", folder));
+        EXPECT_FALSE(writer.WriteText("Folder", "C:\\one\nTop=5"));
+        EXPECT_EQ(writer.ReadText("Folder"), folder);
+    }
+    DWORD type = 0;
+    ASSERT_EQ(
+        RegGetValueA(HKEY_CURRENT_USER, root.SettingsKey().c_str(), "Folder", RRF_RT_ANY, &type, nullptr, nullptr),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    Settings reader(root.Name());
+    ASSERT_EQ(reader.Open(), -1);
+    EXPECT_EQ(reader.ReadText("Folder"), folder);
+    EXPECT_EQ(reader.Read("Folder"), std::nullopt);
+    EXPECT_EQ(reader.Read("Language"), 1031u);
+    EXPECT_EQ(reader.ReadText("Language"), std::nullopt);
+}

@@ -265,6 +265,23 @@ TEST_F(StartUpTest, PortableNameLengthOutsideOneTo255IsIgnored)
         ASSERT_TRUE(Run());
         EXPECT_EQ(state.portableNameLength, 31u) << settings;
     }
+// The folder the choosers last opened in, for the next start: stored only
+// once one was chosen from.
+TEST_F(StartUpTest, TheChoosersFolderIsKeptForTheNextStart)
+{
+    StoreSettings("Language=2057\n");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.lastFolder, "");
+    Settings untouched((dir.path() / "config").string());
+    ASSERT_EQ(untouched.Open(), -1);
+    EXPECT_EQ(untouched.ReadText("Folder"), std::nullopt);
+
+    system.whileMainWindowRuns = [&] { state.lastFolder = "/srv/prompts/menu"; };
+    ASSERT_TRUE(Run());
+    state.lastFolder.clear();
+    system.whileMainWindowRuns = nullptr;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(state.lastFolder, "/srv/prompts/menu");
 }
 
 TEST_F(StartUpTest, MissingTextLibraryEndsStartUp)
@@ -448,6 +465,8 @@ TEST(Texts, EveryNumberTheProgramUsesIsInEveryLanguage)
         numbers.push_back(n);
     for (int n = 10530; n <= 10540; ++n)
         numbers.push_back(n);
+    for (int n = 10400; n <= 10428; ++n)
+        numbers.push_back(n);
     for (const Language& language : Languages) {
         SCOPED_TRACE(language.library);
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
@@ -550,7 +569,8 @@ TEST(HelpPages, QuoteTheirLanguageAndHoldOnBothSystems)
         const std::string page = Folded(std::string(std::istreambuf_iterator<char>(in), {}));
         const auto library = TextLibrary::Load(std::string(SONARIS_PROGRAM_DIR) + "/" + language.library);
         ASSERT_TRUE(library.has_value());
-        for (int number : {10005, 10006, 10007, 10008, 10012, 10103, 10112, 10470, 10472, 10503, 10504, 10505}) {
+        for (int number : {10005, 10006, 10007, 10008, 10012, 10103, 10112, 10470, 10472, 10503, 10504, 10505, 10400,
+                           10401, 10411, 10412, 10416, 10417}) {
             const auto text = library->LoadText(number);
             ASSERT_TRUE(text.has_value()) << number;
             EXPECT_NE(page.find(Folded(*text)), std::string::npos) << number << ": " << *text;

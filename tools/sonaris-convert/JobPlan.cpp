@@ -1,11 +1,8 @@
 #include "JobPlan.h"
 
-#include "workflow/TargetFacts.h"
-
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <map>
+#include <optional>
 #include <system_error>
 
 namespace sonaris::convert {
@@ -13,10 +10,6 @@ namespace sonaris::convert {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::array<const char*, 19> kRecordingExtensions = {
-    ".wav",  ".wave", ".flac", ".ogg", ".oga", ".opus", ".mp3", ".mp2", ".aif", ".aiff",
-    ".aifc", ".au",   ".snd",  ".caf", ".w64", ".rf64", ".voc", ".sd2", ".wv"};
 
 std::string Lower(std::string text)
 {
@@ -31,46 +24,7 @@ bool IsFolder(const std::string& path)
     return fs::is_directory(path, error);
 }
 
-// Whether two paths name the same file, also through links or "./".
-bool SameFile(const fs::path& a, const fs::path& b)
-{
-    std::error_code error;
-    if (fs::equivalent(a, b, error))
-        return true;
-    std::error_code errorA;
-    std::error_code errorB;
-    const fs::path canonicalA = fs::weakly_canonical(a, errorA);
-    const fs::path canonicalB = fs::weakly_canonical(b, errorB);
-    return !errorA && !errorB && canonicalA == canonicalB;
-}
-
-// The recordings of a folder, sorted by name; hidden files are left out.
-std::vector<fs::path> RecordingsIn(const fs::path& folder, std::string& error)
-{
-    std::vector<fs::path> files;
-    std::error_code code;
-    for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-        const fs::path& file = it->path();
-        std::error_code ignored;
-        if (file.filename().string().starts_with(".") || !fs::is_regular_file(file, ignored) ||
-            !LooksLikeRecording(file))
-            continue;
-        files.push_back(file);
-    }
-    if (code)
-        error = folder.string() + ": " + code.message();
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 } // namespace
-
-bool LooksLikeRecording(const fs::path& file)
-{
-    const std::string extension = Lower(file.extension().string());
-    return std::find_if(kRecordingExtensions.begin(), kRecordingExtensions.end(),
-                        [&](const char* known) { return extension == known; }) != kRecordingExtensions.end();
-}
 
 JobPlan PlanJobs(const Options& options)
 {
@@ -113,20 +67,16 @@ JobPlan PlanJobs(const Options& options)
     if (plan.outputIsFolder && !fs::exists(output) && (LooksLikeRecording(output) || outputExtension == ".bin"))
         return refuse(output + ": the outputs of several recordings go into a folder, and this names a file");
 
-    const char* extension = FactsOf(options.settings.target).extension;
-    std::map<std::string, std::string> outputs; // output → recording
+    std::vector<NamedOutput> outputs;
     for (const fs::path& recording : recordings) {
         Job job = options.settings;
         job.channel1.source = recording.string();
-        job.output = plan.outputIsFolder ? (fs::path(output) / recording.stem()).string() + extension : output;
-        if (const auto [it, added] =
-                outputs.emplace(fs::path(job.output).lexically_normal().string(), job.channel1.source);
-            !added)
-            return refuse(it->second + " and " + job.channel1.source + " would both be written to " + job.output);
-        if (SameFile(job.output, recording) || (job.channel2 && SameFile(job.output, job.channel2->source)))
-            return refuse(job.output + ": the output would replace the recording it is made from");
+        job.output = plan.outputIsFolder ? OutputPathIn(output, job.channel1.source, job.target) : output;
+        outputs.push_back({job.channel1.source, job.output, job.channel2 ? job.channel2->source : std::string()});
         plan.jobs.push_back(std::move(job));
     }
+    if (const std::optional<OutputClash> clash = FindOutputClash(outputs))
+        return refuse(clash->message);
     return plan;
 }
 

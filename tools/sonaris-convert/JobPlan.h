@@ -6,6 +6,7 @@
 #include "Options.h"
 
 #include "workflow/Job.h"
+#include "workflow/OutputNaming.h"
 
 #include <filesystem>
 #include <string>
@@ -29,8 +30,5 @@ struct JobPlan {
 // recordings, two recordings that would give the same output, an output that
 // would replace its own recording.
 JobPlan PlanJobs(const Options& options);
-
-// Whether a file in a folder is taken as a recording: by its extension.
-bool LooksLikeRecording(const std::filesystem::path& file);
 
 } // namespace sonaris::convert

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -10,12 +11,15 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 
 namespace sonaris {
 
 namespace {
+
+QString startFolder;
 
 // Qt's own file chooser opens at a size of its own, in which the longer
 // words of some languages are cut: the sidebar's "Ordinateur" or "Computador",
@@ -97,7 +101,7 @@ class RealDialogs : public Dialogs {
 public:
     std::optional<QString> OpenFile(QWidget* parent, const QString& title, const QString& filter) override
     {
-        QFileDialog dialog(parent, title, QString(), filter);
+        QFileDialog dialog(parent, title, startFolder, filter);
         dialog.setFileMode(QFileDialog::ExistingFile);
         Prepare(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -108,7 +112,7 @@ public:
     std::optional<QString> SaveFile(QWidget* parent, const QString& title, const QString& filter,
                                     const QString& suffix) override
     {
-        QFileDialog dialog(parent, title, QString(), filter);
+        QFileDialog dialog(parent, title, startFolder, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         Prepare(dialog);
         dialog.setDefaultSuffix(suffix);
@@ -121,12 +125,45 @@ public:
     {
         QMessageBox::warning(parent, title, text, QMessageBox::Ok);
     }
+
+    QStringList OpenFiles(QWidget* parent, const QString& title, const QString& filter) override
+    {
+        QFileDialog dialog(parent, title, startFolder, filter);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        Prepare(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles();
+    }
+
+    std::optional<QString> OpenFolder(QWidget* parent, const QString& title) override
+    {
+        const QString folder = QFileDialog::getExistingDirectory(parent, title, startFolder);
+        return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+    }
 };
 
 RealDialogs realDialogs;
 Dialogs* current = &realDialogs;
 
 } // namespace
+
+QStringList Dialogs::OpenFiles(QWidget* parent, const QString& title, const QString& filter)
+{
+    const std::optional<QString> file = OpenFile(parent, title, filter);
+    return file ? QStringList{*file} : QStringList();
+}
+
+std::optional<QString> Dialogs::OpenFolder(QWidget* parent, const QString& title)
+{
+    return OpenFile(parent, title, QString());
+}
+
+void Dialogs::ShowFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+
+void Dialogs::SetStartFolder(const QString& folder) { startFolder = folder; }
+
+QString Dialogs::StartFolder() { return startFolder; }
 
 Dialogs& Dialogs::Current() { return *current; }
 

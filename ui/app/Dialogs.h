@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,17 @@ public:
                                             const QString& suffix) = 0;
     // A warning box with an OK button; returns when it is closed.
     virtual void Warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    // An open-file chooser that takes several files at once; empty when
+    // cancelled. By default the one-file chooser.
+    virtual QStringList OpenFiles(QWidget* parent, const QString& title, const QString& filter);
+    // A chooser of a folder. By default the one-file chooser.
+    virtual std::optional<QString> OpenFolder(QWidget* parent, const QString& title);
+    // Shows a folder in the system's file manager.
+    virtual void ShowFolder(const QString& folder);
+
+    // The folder the choosers open in: the one the user chose from last.
+    static void SetStartFolder(const QString& folder);
+    static QString StartFolder();
 
     // The dialogs in use, and the way to replace them (none restores the real ones).
     static Dialogs& Current();

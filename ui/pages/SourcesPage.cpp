@@ -3,11 +3,17 @@
 #include "ui/app/AccessibleControls.h"
 #include "ui/app/DialogUnits.h"
 #include "ui/app/Dialogs.h"
+#include "ui/pages/ListPanel.h"
 
 #include <QButtonGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QSvgWidget>
 #include <QToolButton>
@@ -25,6 +31,22 @@ constexpr TextId kAllFiles{10105};
 constexpr TextId kAccepted{10106};
 constexpr TextId kRefused{10107};
 constexpr TextId kOpensChooser{10604};
+constexpr TextId kSeveralSources{10400};
+constexpr TextId kRecent{10426};
+
+// The local files of a drop; none when it carries anything else.
+QStringList LocalFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
 } // namespace
 
 QStringList SourcesPage::SourcePatterns()
@@ -52,16 +74,25 @@ TextId SourcesPage::HeadingText(int source) const
 }
 
 SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
-    : PageWidget(parent, wizard, pages), oneSource_(new QRadioButton(this)), twoSources_(new QRadioButton(this))
+    : PageWidget(parent, wizard, pages),
+      oneSource_(new QRadioButton(this)),
+      twoSources_(new QRadioButton(this)),
+      severalSources_(new QRadioButton(this)),
+      listPanel_(new ListPanel(this, wizard, pages))
 {
+    setAcceptDrops(true);
+    connect(listPanel_, &ListPanel::runChanged, this, &SourcesPage::Refresh);
+    severalSources_->setObjectName(QStringLiteral("severalSourcesButton"));
     const DialogUnits units(this);
     oneSource_->setObjectName(QStringLiteral("oneSourceButton"));
     twoSources_->setObjectName(QStringLiteral("twoSourcesButton"));
     ClickOnToggleAction(oneSource_);
     ClickOnToggleAction(twoSources_);
+    ClickOnToggleAction(severalSources_);
     auto* group = new QButtonGroup(this);
     group->addButton(oneSource_);
     group->addButton(twoSources_);
+    group->addButton(severalSources_);
     connect(oneSource_, &QRadioButton::clicked, this, [this] {
         if (Step2Page* page = pages_.step2(); page && oneSource_->isChecked()) {
             page->SelectOneSource();
@@ -74,6 +105,12 @@ SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
             Refresh();
         }
     });
+    connect(severalSources_, &QRadioButton::clicked, this, [this] {
+        if (Step2Page* page = pages_.step2(); page && severalSources_->isChecked() && !page->severalRecordings()) {
+            page->SelectSeveralRecordings();
+            Refresh();
+        }
+    });
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(units.x(18), units.y(15), units.x(7), units.y(7));
@@ -81,7 +118,10 @@ SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->setVerticalSpacing(units.y(3));
     layout->addWidget(oneSource_, 0, 0, 1, 4);
     layout->addWidget(twoSources_, 1, 0, 1, 4);
-    layout->setRowMinimumHeight(2, units.y(12));
+    layout->addWidget(severalSources_, 2, 0, 1, 4);
+    // The list takes the place of the rows of one and two sources.
+    layout->addWidget(listPanel_, 4, 0, 6, 4);
+    listPanel_->hide();
     for (int source = 1; source <= 2; ++source) {
         Row& row = rows_[static_cast<size_t>(source - 1)];
         const QString n = QString::number(source);
@@ -106,7 +146,7 @@ SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
             mark->setFixedSize(units.y(16), units.y(16));
             mark->hide();
         }
-        const int top = 3 + (source - 1) * 3;
+        const int top = 4 + (source - 1) * 3;
         layout->addWidget(row.heading, top, 0, 1, 4);
         layout->addWidget(row.browse, top + 1, 0);
         layout->addWidget(row.path, top + 1, 1);
@@ -116,14 +156,17 @@ SourcesPage::SourcesPage(QWidget* parent, Wizard& wizard, WizardPages& pages)
         layout->setRowMinimumHeight(top + 2, units.y(8));
         connect(row.browse, &QToolButton::clicked, this, [this, source] { Browse(source); });
     }
+    layout->setRowMinimumHeight(3, units.y(8));
     layout->setColumnStretch(1, 1);
-    layout->setRowStretch(9, 1);
+    layout->setRowStretch(11, 1);
 }
 
 void SourcesPage::ReloadTexts()
 {
     oneSource_->setText(texts_.Get(kOneSource));
     twoSources_->setText(texts_.Get(kTwoSources));
+    severalSources_->setText(texts_.Get(kSeveralSources));
+    listPanel_->ReloadTexts();
     ShowHeadings();
     ShowRows();
     UpdateAccessKeys();
@@ -154,6 +197,47 @@ void SourcesPage::ShowRows()
         for (QWidget* widget : std::initializer_list<QWidget*>{row.heading, row.browse, row.path})
             widget->setVisible(shown);
     }
+    Step2Page* page = pages_.step2();
+    const bool several = page && page->severalRecordings();
+    listPanel_->setVisible(several);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->setRowStretch(8, several ? 1 : 0);
+        grid->setRowStretch(11, several ? 0 : 1);
+    }
+    ShowRecentMenus();
+}
+
+void SourcesPage::ShowRecentMenus()
+{
+    const std::vector<std::string>& recent = wizard_.state.recentRecordings;
+    for (int source = 1; source <= 2; ++source) {
+        QToolButton* browse = rows_[static_cast<size_t>(source - 1)].browse;
+        if (recent.empty()) {
+            browse->setPopupMode(QToolButton::DelayedPopup);
+            delete browse->menu();
+            browse->setMenu(nullptr);
+            continue;
+        }
+        QMenu* menu = browse->menu();
+        if (!menu) {
+            menu = new QMenu(browse);
+            menu->setObjectName(QStringLiteral("recentMenu") + QString::number(source));
+            browse->setMenu(menu);
+            browse->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        menu->clear();
+        menu->setTitle(texts_.Get(kRecent));
+        menu->addSection(texts_.Get(kRecent));
+        for (const std::string& path : recent) {
+            const QString file = QString::fromStdString(path);
+            menu->addAction(file, this, [this, source, file] {
+                if (Step2Page* page = pages_.step2()) {
+                    page->BeginChooseFile(source);
+                    Choose(source, file);
+                }
+            });
+        }
+    }
 }
 
 void SourcesPage::ShowMarks(int source, bool accepted, bool refused)
@@ -169,17 +253,21 @@ void SourcesPage::Refresh()
     if (!page)
         return;
     const int count = wizard_.state.sourceCount;
+    const bool several = page->severalRecordings();
     oneSource_->setChecked(count == 1);
     twoSources_->setChecked(count == 2);
-    if (count == 0) {
-        // Nothing chosen yet: neither button is selected.
-        oneSource_->setAutoExclusive(false);
-        twoSources_->setAutoExclusive(false);
-        oneSource_->setChecked(false);
-        twoSources_->setChecked(false);
-        oneSource_->setAutoExclusive(true);
-        twoSources_->setAutoExclusive(true);
+    severalSources_->setChecked(several);
+    if (count == 0 && !several) {
+        // Nothing chosen yet: no button is selected.
+        for (QRadioButton* button : {oneSource_, twoSources_, severalSources_}) {
+            button->setAutoExclusive(false);
+            button->setChecked(false);
+            button->setAutoExclusive(true);
+        }
     }
+    for (QRadioButton* button : {oneSource_, twoSources_, severalSources_})
+        button->setEnabled(!listPanel_->running());
+    listPanel_->Refresh();
     ShowHeadings();
     for (int source = 1; source <= 2; ++source) {
         rows_[static_cast<size_t>(source - 1)].path->setText(QString::fromStdString(page->ShownFile(source)));
@@ -203,11 +291,20 @@ void SourcesPage::Browse(int source)
     page->BeginChooseFile(source);
     ShowMarks(source, false, false);
     rows_[static_cast<size_t>(source - 1)].path->clear();
+    Dialogs::SetStartFolder(QString::fromStdString(wizard_.state.lastFolder));
     const std::optional<QString> path =
         Dialogs::Current().OpenFile(window(), texts_.Get(HeadingText(source)), SourceFilter(texts_));
     window()->activateWindow();
     // The page may have closed while the chooser ran its own loop.
     page = pages_.step2();
+    if (!page)
+        return;
+    Choose(source, path);
+}
+
+void SourcesPage::Choose(int source, const std::optional<QString>& path)
+{
+    Step2Page* page = pages_.step2();
     if (!page)
         return;
     // The chosen path is in its field before the check, whose refusal box
@@ -219,6 +316,43 @@ void SourcesPage::Browse(int source)
     Refresh();
     if (path && !accepted)
         ShowMarks(source, false, true);
+}
+
+bool SourcesPage::TakeDrop(const QStringList& paths, const QPoint& position)
+{
+    Step2Page* page = pages_.step2();
+    if (!page || paths.isEmpty() || listPanel_->running())
+        return false;
+    const bool oneFile = paths.size() == 1 && !QFileInfo(paths.front()).isDir();
+    if (page->severalRecordings() || (wizard_.state.sourceCount == 0 && !oneFile)) {
+        if (!page->severalRecordings())
+            page->SelectSeveralRecordings();
+        Refresh();
+        listPanel_->AddPaths(paths);
+        return true;
+    }
+    if (!oneFile)
+        return false;
+    if (wizard_.state.sourceCount == 0)
+        page->SelectOneSource();
+    // The row whose place holds the drop; the first row above the second.
+    const Row& second = rows_[1];
+    const int source = wizard_.state.sourceCount == 2 && position.y() >= second.heading->geometry().top() ? 2 : 1;
+    page->BeginChooseFile(source);
+    Choose(source, paths.front());
+    return true;
+}
+
+void SourcesPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalFiles(event->mimeData()).isEmpty() && !listPanel_->running())
+        event->acceptProposedAction();
+}
+
+void SourcesPage::dropEvent(QDropEvent* event)
+{
+    if (TakeDrop(LocalFiles(event->mimeData()), event->position().toPoint()))
+        event->acceptProposedAction();
 }
 
 } // namespace sonaris

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "workflow/BatchRun.h"
+
+#include <string>
+
+namespace sonaris {
+
+// Converts the recordings of the window's list as sonaris-convert converts
+// each recording of a folder: the same job, the same run in memory, the
+// same checks and messages, the output written under a temporary name and
+// renamed into place once it is whole.
+class ListConverter : public RecordingConverter {
+public:
+    // `workRoot` takes the working folders (empty: the system's temporary
+    // folder); `coderDir` holds the coder libraries.
+    ListConverter(TargetType target, int levelDb, std::string workRoot, std::string coderDir);
+
+    BatchItemResult Convert(const BatchItem& item, const std::function<void(double)>& progress) override;
+
+private:
+    TargetType target_;
+    int levelDb_;
+    std::string workRoot_;
+    std::string coderDir_;
+};
+
+} // namespace sonaris
