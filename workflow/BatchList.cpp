@@ -1,5 +1,7 @@
 #include "BatchList.h"
 
+#include "SourceRefusal.h"
+
 #include "SourceCheck.h"
 #include "platform/Files.h"
 
@@ -25,6 +27,11 @@ BatchRecording BatchList::Check(const std::string& path)
 {
     BatchRecording row;
     row.path = path;
+    // A FIFO or a device is never opened: opening one waits for good.
+    if (std::string notAFile = NotARecordingFile(path); !notAFile.empty()) {
+        row.reason = std::move(notAFile);
+        return row;
+    }
     std::string checked = path;
     bool decoded = false;
     if (decoder_ && !decoder_->TakesAsIs(path) && decoder_->Decode(path, scratchFile_).ok) {

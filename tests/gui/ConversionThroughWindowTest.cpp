@@ -16,16 +16,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace sonaris;
 using namespace sonaris::test;

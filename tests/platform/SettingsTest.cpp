@@ -209,6 +209,8 @@ TEST(Settings, ALinkInThePlaceOfTheNewFileIsNotWrittenThrough)
     EXPECT_FALSE(std::filesystem::is_symlink(file));
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere"));
+}
+
 TEST(Settings, TextValuesBesideTheNumbersSurviveTheNextOpen)
 {
     TempDir dir;

@@ -265,6 +265,8 @@ TEST_F(StartUpTest, PortableNameLengthOutsideOneTo255IsIgnored)
         ASSERT_TRUE(Run());
         EXPECT_EQ(state.portableNameLength, 31u) << settings;
     }
+}
+
 // The folder the choosers last opened in, for the next start: stored only
 // once one was chosen from.
 TEST_F(StartUpTest, TheChoosersFolderIsKeptForTheNextStart)

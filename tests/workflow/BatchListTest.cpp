@@ -7,10 +7,19 @@
 #include "workflow/BatchList.h"
 #include "workflow/BatchRun.h"
 #include "workflow/SourceCheck.h"
+#include "workflow/SourceRefusal.h"
 #include "workflow/Step2Page.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace sonaris;
 using namespace sonaris::test;
@@ -63,6 +72,28 @@ TEST_F(BatchListTest, EveryRowIsCheckedAsASingleSourceIs)
     list.Remove(1);
     EXPECT_EQ(list.rows().size(), 2u);
     EXPECT_EQ(list.rows()[1].path, text);
+}
+
+// A FIFO among the recordings is refused from its kind: opening it would
+// wait for a writer for good.
+TEST_F(BatchListTest, AFifoIsRefusedWithoutBeingOpened)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in its file system";
+#else
+    const std::string fifo = Path("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    BatchList list = List();
+    auto added = std::async(std::launch::async, [&] { return list.Add({fifo}); });
+    if (added.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the list opened the FIFO";
+        close(open(fifo.c_str(), O_WRONLY));
+    }
+    EXPECT_EQ(added.get(), 1u);
+    ASSERT_EQ(list.rows().size(), 1u);
+    EXPECT_FALSE(list.rows()[0].accepted);
+    EXPECT_EQ(list.rows()[0].reason, NotARecordingFile(fifo));
+#endif
 }
 
 TEST_F(BatchListTest, AFolderAddsItsRecordingsByNameAndAnEmptyOneSaysSo)
