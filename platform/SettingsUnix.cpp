@@ -104,9 +104,9 @@ bool Settings::WriteText(const std::string& name, const std::string& text)
     values[name] = text;
     const std::string fresh = file_ + ".new";
     {
-        std::string text = "# Sonaris settings\n";
+        std::string contents = "# Sonaris settings\n";
         for (const auto& [key, stored] : values)
-            text.append(key).append("=").append(stored).append("\n");
+            contents.append(key).append("=").append(stored).append("\n");
         // A new file of its own: whatever lies under the name (a link to
         // another file of the user's, left there by anyone) goes first
         // rather than being written through.
@@ -115,15 +115,15 @@ bool Settings::WriteText(const std::string& name, const std::string& text)
         if (fd < 0)
             return false;
         size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        while (done < contents.size()) {
+            const ssize_t written = write(fd, contents.data() + done, contents.size() - done);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
                 break;
             done += static_cast<size_t>(written);
         }
-        if (close(fd) != 0 || done < text.size()) {
+        if (close(fd) != 0 || done < contents.size()) {
             std::remove(fresh.c_str());
             return false;
         }

@@ -97,7 +97,8 @@ private:
     {
         if (nextFiles.empty())
             return std::nullopt;
-        auto next = nextFiles.front();
+        std::optional<QString> next;
+        next.swap(nextFiles.front());
         nextFiles.pop_front();
         return next;
     }

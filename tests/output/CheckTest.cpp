@@ -128,8 +128,8 @@ TEST_F(CheckTest, DamagedALawFilesFailTheirItem)
     Bytes riff = moh;
     WriteU32(&riff[4], static_cast<uint32_t>(moh.size() - 8 + 2));
     // An MOH without its chunk: the LUN layout, checked as MOH.
-    Bytes lun(moh.begin(), moh.begin() + 38);
-    lun.insert(lun.end(), moh.begin() + 50, moh.end());
+    Bytes lun = moh;
+    lun.erase(lun.begin() + 38, lun.begin() + 50);
     WriteU32(&lun[4], static_cast<uint32_t>(lun.size() - 8));
     Bytes extra = WaveBuilder()
                       .Chunk("fmt ", Bytes(moh.begin() + 20, moh.begin() + 38))

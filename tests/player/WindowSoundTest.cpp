@@ -211,8 +211,9 @@ TEST_P(CallerSound, LevelsPageAsTheCallerIsTheDecodedOutput)
     // The coding of A-law and Tessel changed the mix: what is heard is not
     // the mix (KOR_HQ keeps the samples as they are).
     ASSERT_EQ(mix.size(), 3u * 8000);
-    if (std::string(GetParam()) != "korHqButton")
+    if (std::string(GetParam()) != "korHqButton") {
         EXPECT_NE(std::vector<int16_t>(decoded.begin(), decoded.begin() + 3 * 8000), mix);
+    }
     PrintFigures(GetParam(), recording, decoded);
     ExpectHeardExactly(recording, decoded);
     EXPECT_THAT(LogLines(), ::testing::Contains("Player: Playing as the caller hears it ..."));

@@ -260,10 +260,10 @@ TEST_F(StartUpTest, PortableNameLengthComesFromTheSettings)
 
 TEST_F(StartUpTest, PortableNameLengthOutsideOneTo255IsIgnored)
 {
-    for (const char* settings : {"Language=2057\nNameLength=0\n", "Language=2057\nNameLength=256\n"}) {
-        StoreSettings(settings);
+    for (const char* stored : {"Language=2057\nNameLength=0\n", "Language=2057\nNameLength=256\n"}) {
+        StoreSettings(stored);
         ASSERT_TRUE(Run());
-        EXPECT_EQ(state.portableNameLength, 31u) << settings;
+        EXPECT_EQ(state.portableNameLength, 31u) << stored;
     }
 }
 
