@@ -455,29 +455,41 @@ private:
     }
 
     // The number of dynamic symbols as the hash tables give it; nothing when
-    // a hash table lies outside the file.
+    // a hash table lies outside the file. Both tables are checked where both
+    // are present: the loader reads the GNU one when it has it.
     std::optional<uint64_t> SymbolCount(std::optional<uint64_t> hash, std::optional<uint64_t> gnuHash)
     {
-        if (hash) {
-            const auto at = FileOffset(*hash, 8);
-            if (!at)
+        std::optional<uint64_t> gnuCount = 0;
+        if (gnuHash) {
+            gnuCount = GnuSymbolCount(*gnuHash, !hash);
+            if (!gnuCount)
                 return std::nullopt;
-            const uint64_t buckets = *in_.Number(*at, 4);
-            const uint64_t chains = *in_.Number(*at + 4, 4);
-            if (!FileOffset(*hash, 8 + 4 * (buckets + chains)))
-                return std::nullopt;
-            return chains;
         }
-        if (!gnuHash)
-            return 0;
-        const auto at = FileOffset(*gnuHash, 16);
+        if (!hash)
+            return gnuCount;
+        const auto at = FileOffset(*hash, 8);
+        if (!at)
+            return std::nullopt;
+        const uint64_t buckets = *in_.Number(*at, 4);
+        const uint64_t chains = *in_.Number(*at + 4, 4);
+        if (!FileOffset(*hash, 8 + 4 * (buckets + chains)))
+            return std::nullopt;
+        return chains;
+    }
+
+    // The number of dynamic symbols as the GNU hash table at `gnuHash` gives
+    // it; nothing when the table lies outside the file. `only`: no other hash
+    // table counts the symbols.
+    std::optional<uint64_t> GnuSymbolCount(uint64_t gnuHash, bool only)
+    {
+        const auto at = FileOffset(gnuHash, 16);
         if (!at)
             return std::nullopt;
         const uint64_t buckets = *in_.Number(*at, 4);
         const uint64_t offset = *in_.Number(*at + 4, 4);
         const uint64_t bloomWords = *in_.Number(*at + 8, 4);
         const uint64_t bucketsAt = 16 + bloomWords * word_;
-        if (!FileOffset(*gnuHash, bucketsAt + 4 * buckets))
+        if (!FileOffset(gnuHash, bucketsAt + 4 * buckets))
             return std::nullopt;
         uint64_t last = 0;
         for (uint64_t i = 0; i < buckets; ++i)
@@ -485,7 +497,8 @@ private:
         if (last == 0) {
             // No symbol of its own: the undefined ones before them are not
             // counted anywhere.
-            symbolsCounted_ = false;
+            if (only)
+                symbolsCounted_ = false;
             return offset;
         }
         if (last < offset)

@@ -168,10 +168,22 @@ TEST_F(SourceDecoding, AFifoIsRefusedFromItsKindWithoutBeingOpened)
 // With every file descriptor the process may have in use, a good recording
 // cannot be opened: the box says so, rather than that the file is missing
 // or unreadable.
+// Under AddressSanitizer (and UBSan beside it) the sanitizers' own checks
+// need descriptors of their own, which the test below takes away.
+#if defined(__SANITIZE_ADDRESS__)
+#define SONARIS_UNDER_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SONARIS_UNDER_SANITIZERS 1
+#endif
+#endif
+
 TEST_F(SourceDecoding, TooManyOpenFilesIsToldAsSuch)
 {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows has no limit of descriptors to reach here";
+#elif defined(SONARIS_UNDER_SANITIZERS)
+    GTEST_SKIP() << "the sanitizers check memory through descriptors of their own, which the test takes away";
 #else
     const std::string wave = WriteSource("voice.wav", 1, 8000, 2.0);
     ToStep2(TargetType::Moh);
