@@ -299,6 +299,15 @@ void ListPanel::ShowColumns()
         const bool path = column == 0 || (column == 2 && count == 3) || (column == 4 && count == 5);
         header->setSectionResizeMode(column, path ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     }
+    // A refusal's reason is a sentence: the check column takes no more than
+    // a third of the panel, which leaves the paths their room; the whole
+    // reason is in the cell's tooltip.
+    if (table_->columnCount() == 3) {
+        header->setSectionResizeMode(1, QHeaderView::Interactive);
+        table_->resizeColumnToContents(1);
+        if (const int third = width() / 3; third > 0 && header->sectionSize(1) > third)
+            header->resizeSection(1, third);
+    }
 }
 
 void ListPanel::ShowRecentMenu()
