@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The reason of a folder that holds no recording, as the window words it.
+constexpr TextId NoRecordingsInFolderText{10429};
+
 std::string Normal(const std::string& path) { return Utf8FromPath(PathFromUtf8(path).lexically_normal()); }
 
 } // namespace
@@ -30,6 +33,7 @@ BatchRecording BatchList::Check(const std::string& path)
     // A FIFO or a device is never opened: opening one waits for good.
     if (std::string notAFile = NotARecordingFile(path); !notAFile.empty()) {
         row.reason = std::move(notAFile);
+        row.reasonText = RefusalText(SourceRefusal::NotAFile);
         return row;
     }
     std::string checked = path;
@@ -45,6 +49,7 @@ BatchRecording BatchList::Check(const std::string& path)
         RemoveFile(scratchFile_);
     row.accepted = verdict.accepted;
     row.reason = verdict.reason;
+    row.reasonText = RefusalText(verdict.refusal);
     if (verdict.accepted) {
         const WaveFormat& f = verdict.format;
         const uint64_t bytesPerSecond = uint64_t{f.samplesPerSec} * f.channels * f.bitsPerSample / 8;
@@ -70,6 +75,7 @@ size_t BatchList::Add(const std::vector<std::string>& paths)
             BatchRecording row;
             row.path = path;
             row.reason = error.empty() ? path + ": no recordings in this folder" : error;
+            row.reasonText = error.empty() ? NoRecordingsInFolderText : RefusalText(SourceRefusal::CannotOpen);
             refusedFolders.push_back(std::move(row));
         }
         for (const fs::path& file : found)

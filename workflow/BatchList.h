@@ -9,6 +9,7 @@
 #include "ConversionState.h"
 #include "OutputNaming.h"
 #include "RecordingDecoder.h"
+#include "SourceRefusal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,11 @@ struct BatchRecording {
     // As added.
     std::string path;
     bool accepted = false;
-    // Why it is refused: the check's message, or why a folder gave nothing.
+    // Why it is refused: the check's message, or why a folder gave nothing
+    // (for the log and the report's table), and the same as the window words
+    // it, the reason of the sources page's refusal box.
     std::string reason;
+    TextId reasonText{};
     // Length of the recording in milliseconds, when it was accepted.
     uint64_t durationMs = 0;
     // Longer than the target takes: only its first part is converted.

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace sonaris {
@@ -96,6 +97,7 @@ std::vector<ReportRow> BuildReport(const BatchList& list, const BatchRun& run)
         if (!recording.accepted || recording.output.empty()) {
             row.result = ReportRow::Result::Refused;
             row.reason = recording.reason;
+            row.reasonText = recording.reasonText;
             rows.push_back(std::move(row));
             continue;
         }
@@ -105,6 +107,7 @@ std::vector<ReportRow> BuildReport(const BatchList& list, const BatchRun& run)
             if (result.state == BatchItemResult::State::Written) {
                 row.result = ReportRow::Result::Written;
                 row.durationMs = uint64_t{result.lengthBytes} / BytesPerMillisecond;
+                row.speechDbov = result.speechDbov;
                 for (const std::string& notice : result.notices)
                     row.reason += (row.reason.empty() ? "" : "; ") + notice;
             } else if (result.state == BatchItemResult::State::Failed) {
@@ -153,6 +156,17 @@ std::string Seconds(uint64_t milliseconds)
 
 } // namespace
 
+std::string SpeechLevelTenths(double dbov)
+{
+    // Rounded in whole tenths, so that the text is the same whatever the
+    // locale's decimal sign; a level that rounds to zero has no sign.
+    const long long tenths = std::llround(dbov * 10.0);
+    const unsigned long long magnitude = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%llu.%llu", tenths < 0 ? "-" : "", magnitude / 10, magnitude % 10);
+    return text;
+}
+
 std::string ReportCsv(const std::vector<ReportRow>& rows, const ReportLabels& labels)
 {
     std::string csv;
@@ -166,10 +180,13 @@ std::string ReportCsv(const std::vector<ReportRow>& rows, const ReportLabels& la
         }
         csv += "\r\n";
     };
-    line({labels.recording, labels.output, labels.result, labels.duration, labels.reason});
-    for (const ReportRow& row : rows)
+    line({labels.recording, labels.output, labels.result, labels.duration, labels.speech, labels.reason});
+    for (const ReportRow& row : rows) {
+        const bool written = row.result == ReportRow::Result::Written;
         line({row.recording, row.output, ResultWord(row.result, labels),
-              row.result == ReportRow::Result::Written ? Seconds(row.durationMs) : std::string(), row.reason});
+              written ? Seconds(row.durationMs) : std::string(),
+              written && row.speechDbov ? SpeechLevelTenths(*row.speechDbov) : std::string(), row.reason});
+    }
     return csv;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,9 @@ struct BatchItemResult {
     // What was done with the recording on the way (cut to the target's
     // longest length, a streamed file taken to its end), one line each.
     std::vector<std::string> notices;
+    // The active speech level of the announcement written (dBov); none where
+    // no speech was found in it.
+    std::optional<double> speechDbov;
 };
 
 // Converts one recording of the list into its output, as the command-line
@@ -94,8 +98,13 @@ struct ReportRow {
     Result result = Result::NotConverted;
     // Length of the announcement written, in milliseconds.
     uint64_t durationMs = 0;
+    // The active speech level of the announcement written (dBov); none
+    // where no speech was found.
+    std::optional<double> speechDbov;
     // Why it was not written; for a written one, the notices of its run.
     std::string reason;
+    // For a refused one, the reason as the window words it (BatchRecording).
+    TextId reasonText{};
 };
 
 // Every row of the list in its order: the refused ones with their reason,
@@ -107,12 +116,18 @@ std::vector<ReportRow> BuildReport(const BatchList& list, const BatchRun& run);
 struct ReportLabels {
     std::string recording, output, result, duration, reason;
     std::string written, refused, failed, notConverted;
+    std::string speech;
 };
 
 // The report as CSV: a heading line, then one line per row, fields in
 // double quotes where they need them (a comma, a quote, a line break), the
-// duration in seconds with a decimal point; lines end in CR LF.
+// duration in seconds with a decimal point, the speech level in dBov to a
+// tenth with a decimal point (empty where no speech was found) before the
+// reason; lines end in CR LF.
 std::string ReportCsv(const std::vector<ReportRow>& rows, const ReportLabels& labels);
+
+// A speech level in dBov to a tenth, with a decimal point: "-26.3".
+std::string SpeechLevelTenths(double dbov);
 
 // The word of a result, as the table shows it.
 const std::string& ResultWord(ReportRow::Result result, const ReportLabels& labels);

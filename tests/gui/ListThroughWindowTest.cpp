@@ -6,6 +6,7 @@
 
 #include "GuiFixture.h"
 
+#include "measure/FileMeasure.h"
 #include "ui/app/SoundFileDecoder.h"
 #include "ui/pages/SourcesPage.h"
 #include "workflow/SourceCheck.h"
@@ -120,6 +121,8 @@ TEST_F(ListThroughWindow, AddedByChooserAndDropTheGoodOnesGiveTheConvertersBytes
     const std::string tooShort = state.programDir + "chosen/short.wav";
     WaveBuilder().Pcm(1, 8000).Data(Tone(0.5, 8000, 1)).WriteTo(tooShort);
     SoundFileDecoder decoder;
+    // In German: a refused row gives its reason in the window's language.
+    UseLanguage(0x0407);
     OpenList("korHqButton", &decoder);
 
     dialogs.nextFileLists.push_back({QString::fromStdString(chosen[0]), QString::fromStdString(tooShort),
@@ -129,7 +132,7 @@ TEST_F(ListThroughWindow, AddedByChooserAndDropTheGoodOnesGiveTheConvertersBytes
     Drop({QString::fromStdString(state.programDir + "dropped")});
     ASSERT_EQ(Table()->rowCount(), 6);
     EXPECT_EQ(Cell(1, 0).toStdString(), tooShort);
-    EXPECT_EQ(Cell(1, 1), TextOf(state, 10107) + QStringLiteral(" – ") + QString::fromLatin1(TooShortMessage));
+    EXPECT_EQ(Cell(1, 1), TextOf(state, 10107) + QStringLiteral(" – ") + TextOf(state, 10531));
     EXPECT_EQ(Cell(0, 1), TextOf(state, 10106));
     EXPECT_EQ(Cell(3, 1), TextOf(state, 10106));
     EXPECT_EQ(Cell(4, 0).toStdString(), dropped[0]);
@@ -143,21 +146,33 @@ TEST_F(ListThroughWindow, AddedByChooserAndDropTheGoodOnesGiveTheConvertersBytes
     ConvertAndWait();
     EXPECT_EQ(Find<QProgressBar>("allBar")->value(), Find<QProgressBar>("allBar")->maximum());
 
-    // The report: every row, the refused one with its reason.
+    // The report: every row, the refused one with its reason and no
+    // speech level.
     ASSERT_EQ(Table()->rowCount(), 6);
+    EXPECT_EQ(Table()->horizontalHeaderItem(3)->text(), TextOf(state, 10430));
     EXPECT_EQ(Cell(0, 1), TextOf(state, 10418));
     EXPECT_EQ(Cell(1, 1), TextOf(state, 10419));
-    EXPECT_EQ(Cell(1, 3), QString::fromLatin1(TooShortMessage));
+    EXPECT_EQ(Cell(1, 3), QString());
+    EXPECT_EQ(Cell(1, 4), TextOf(state, 10531));
 
     std::vector<std::string> good = chosen;
     good.insert(good.end(), dropped.begin(), dropped.end());
     const std::string expected = state.programDir + "expected";
     ConvertWithTheConverter(good, "-t kor-hq -l -20", expected);
-    for (const std::string& recording : good) {
+    const int rowOf[] = {0, 2, 3, 4, 5};
+    for (size_t n = 0; n < good.size(); ++n) {
+        const std::string& recording = good[n];
         SCOPED_TRACE(recording);
         const Bytes converted = ReadFile(fs::path(expected) / Name(recording, ".bin"));
         ASSERT_FALSE(converted.empty());
         EXPECT_EQ(ReadFile(fs::path(out) / Name(recording, ".bin")), converted);
+        // The speech level of the announcement written, with the German
+        // decimal comma.
+        FileMeasurement measured;
+        std::string error;
+        ASSERT_TRUE(MeasureFile((fs::path(expected) / Name(recording, ".bin")).string(), measured, error)) << error;
+        ASSERT_TRUE(measured.speech.activeDbov.has_value());
+        EXPECT_EQ(Cell(rowOf[n], 3), QString::number(*measured.speech.activeDbov, 'f', 1).replace('.', ','));
     }
     EXPECT_EQ(fs::exists(fs::path(out) / "short.bin"), false);
 
@@ -196,9 +211,10 @@ TEST_F(ListThroughWindow, FiftyPromptsInOneGoWithTheirReportAsCsv)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 51u);
-    EXPECT_EQ(lines[0], "Source file,Output file,Result,Duration (s),Reason\r");
-    // Each prompt lasts 1.2 s to 1.5 s.
-    EXPECT_THAT(lines[1], ::testing::MatchesRegex(".*/menu/menu00\\.wav,.*/out/menu00\\.wav,Written,1\\.[2-5]00,\r"));
+    EXPECT_EQ(lines[0], "Source file,Output file,Result,Duration (s),Speech level (dBov),Reason\r");
+    // Each prompt lasts 1.2 s to 1.5 s; its speech level is in tenths of a dB.
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex(
+                              ".*/menu/menu00\\.wav,.*/out/menu00\\.wav,Written,1\\.[2-5]00,-[0-9]+\\.[0-9],\r"));
 
     // A new list starts afresh.
     Click("oneSourceButton");

@@ -59,13 +59,18 @@ TEST_F(BatchListTest, EveryRowIsCheckedAsASingleSourceIs)
     EXPECT_TRUE(list.rows()[0].accepted);
     EXPECT_EQ(list.rows()[0].durationMs, 2500u);
     EXPECT_FALSE(list.rows()[0].cutToLimit);
-    // The reasons are the messages of the single source's check.
+    // The reasons are the messages of the single source's check, and for
+    // the window the reasons its refusal box words.
     for (size_t row : {1u, 2u}) {
         WaveFile wave;
         EXPECT_FALSE(list.rows()[row].accepted);
-        EXPECT_EQ(list.rows()[row].reason, TestSource(wave, list.rows()[row].path).reason);
+        const SourceVerdict verdict = TestSource(wave, list.rows()[row].path);
+        EXPECT_EQ(list.rows()[row].reason, verdict.reason);
+        EXPECT_EQ(list.rows()[row].reasonText, RefusalText(verdict.refusal));
     }
     EXPECT_EQ(list.rows()[1].reason, TooShortMessage);
+    EXPECT_EQ(list.rows()[1].reasonText, RefusalText(SourceRefusal::TooShort));
+    EXPECT_EQ(list.rows()[2].reasonText, RefusalText(SourceRefusal::Unreadable));
     EXPECT_EQ(list.AcceptedCount(), 1u);
     // Added again, a recording keeps its one row; removed, it goes.
     EXPECT_EQ(list.Add({good, state.programDir + "./good.wav"}), 0u);
@@ -93,6 +98,7 @@ TEST_F(BatchListTest, AFifoIsRefusedWithoutBeingOpened)
     ASSERT_EQ(list.rows().size(), 1u);
     EXPECT_FALSE(list.rows()[0].accepted);
     EXPECT_EQ(list.rows()[0].reason, NotARecordingFile(fifo));
+    EXPECT_EQ(list.rows()[0].reasonText, RefusalText(SourceRefusal::NotAFile));
 #endif
 }
 
@@ -110,6 +116,7 @@ TEST_F(BatchListTest, AFolderAddsItsRecordingsByNameAndAnEmptyOneSaysSo)
     EXPECT_EQ(list.rows()[1].path, In("set", "b.wav"));
     EXPECT_FALSE(list.rows()[2].accepted);
     EXPECT_EQ(list.rows()[2].reason, Path("empty") + ": no recordings in this folder");
+    EXPECT_EQ(list.rows()[2].reasonText, TextId{10429});
 }
 
 TEST_F(BatchListTest, TheRowSaysWhenTheTargetTakesOnlyThePartUpToItsLimit)
@@ -179,6 +186,9 @@ public:
         WriteFile(FromUtf8(item.output), Bytes{1, 2, 3});
         result.state = BatchItemResult::State::Written;
         result.lengthBytes = 24000;
+        // Speech found in the first announcement, none in the second.
+        if (item.recording.ends_with("one.wav"))
+            result.speechDbov = -26.25;
         if (item.recording.ends_with("2.wav"))
             result.notices = {"first notice", "second notice"};
         return result;
@@ -226,6 +236,16 @@ TEST_F(BatchListTest, CancelStopsBeforeTheNextRecordingAndKeepsWhatWasWritten)
     EXPECT_FALSE(Exists("out3.wav"));
 }
 
+// Speech levels in the CSV: tenths with a point, rounded half away from
+// zero, no sign on a level that rounds to zero.
+TEST(SpeechLevelTenths, RoundsToATenthWithADecimalPoint)
+{
+    const std::pair<double, const char*> cases[] = {{-26.25, "-26.3"}, {-26.24, "-26.2"}, {-9.0, "-9.0"},
+                                                    {-0.04, "0.0"},    {-60.96, "-61.0"}, {1.25, "1.3"}};
+    for (const auto& [dbov, text] : cases)
+        EXPECT_EQ(SpeechLevelTenths(dbov), text) << dbov;
+}
+
 TEST_F(BatchListTest, TheReportListsEveryRowAndSavesAsCsv)
 {
     BatchList list = List();
@@ -241,18 +261,23 @@ TEST_F(BatchListTest, TheReportListsEveryRowAndSavesAsCsv)
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].result, ReportRow::Result::Written);
     EXPECT_EQ(rows[0].durationMs, 1500u);
+    EXPECT_EQ(rows[0].speechDbov, -26.25);
     EXPECT_EQ(rows[1].result, ReportRow::Result::Refused);
+    EXPECT_EQ(rows[1].reasonText, RefusalText(SourceRefusal::TooShort));
     EXPECT_EQ(rows[2].result, ReportRow::Result::Failed);
     EXPECT_EQ(rows[2].reason, "cannot read \"bad.wav\"");
+    EXPECT_EQ(rows[3].speechDbov, std::nullopt);
 
-    const ReportLabels labels{"Recording", "Output",  "Result", "Duration (s)", "Reason",
-                              "written",   "refused", "failed", "not converted"};
+    const ReportLabels labels{"Recording", "Output",  "Result", "Duration (s)",  "Reason",
+                              "written",   "refused", "failed", "not converted", "Speech level (dBov)"};
     const std::string csv = ReportCsv(rows, labels);
-    EXPECT_EQ(csv, "Recording,Output,Result,Duration (s),Reason\r\n" + Path("in/one.wav") + "," + In("out", "one.wav") +
-                       ",written,1.500,\r\n\"" + Path("in/too, short.wav") + "\",,refused,," + "\"" + TooShortMessage +
-                       "\"\r\n" + Path("in/bad.wav") + "," + In("out", "bad.wav") +
-                       ",failed,,\"cannot read \"\"bad.wav\"\"\"\r\n" + Path("in/2.wav") + "," + In("out", "2.wav") +
-                       ",written,1.500,first notice; second notice\r\n");
+    // The CSV keeps the check's own words; the speech level is empty where
+    // no speech was found.
+    EXPECT_EQ(csv, "Recording,Output,Result,Duration (s),Speech level (dBov),Reason\r\n" + Path("in/one.wav") + "," +
+                       In("out", "one.wav") + ",written,1.500,-26.3,\r\n\"" + Path("in/too, short.wav") +
+                       "\",,refused,,," + "\"" + TooShortMessage + "\"\r\n" + Path("in/bad.wav") + "," +
+                       In("out", "bad.wav") + ",failed,,,\"cannot read \"\"bad.wav\"\"\"\r\n" + Path("in/2.wav") + "," +
+                       In("out", "2.wav") + ",written,1.500,,first notice; second notice\r\n");
     ASSERT_TRUE(SaveText(Path("report.csv"), csv));
     const Bytes saved = ReadFile(FromUtf8(Path("report.csv")));
     EXPECT_EQ(std::string(saved.begin(), saved.end()), csv);

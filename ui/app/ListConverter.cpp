@@ -1,5 +1,6 @@
 #include "ListConverter.h"
 
+#include "measure/FileMeasure.h"
 #include "tools/sonaris-convert/JobRunner.h"
 #include "tools/sonaris-convert/WorkFiles.h"
 
@@ -27,6 +28,16 @@ BatchItemResult ListConverter::Convert(const BatchItem& item, const std::functio
     outcome.error = result.error;
     outcome.lengthBytes = result.lengthBytes;
     outcome.notices = result.notices;
+    // The level the engine reports it reached, else that of the written
+    // announcement as it is read back.
+    if (result.ok && result.speech1) {
+        outcome.speechDbov = result.speech1->levelDbov;
+    } else if (result.ok) {
+        FileMeasurement measured;
+        std::string error;
+        if (MeasureFile(item.output, measured, error))
+            outcome.speechDbov = measured.speech.activeDbov;
+    }
     return outcome;
 }
 

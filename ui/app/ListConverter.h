@@ -9,7 +9,8 @@ namespace sonaris {
 // Converts the recordings of the window's list as sonaris-convert converts
 // each recording of a folder: the same job, the same run in memory, the
 // same checks and messages, the output written under a temporary name and
-// renamed into place once it is whole.
+// renamed into place once it is whole. The speech level of each written
+// announcement is measured on it as it was written.
 class ListConverter : public RecordingConverter {
 public:
     // `workRoot` takes the working folders (empty: the system's temporary

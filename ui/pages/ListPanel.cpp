@@ -55,6 +55,7 @@ constexpr TextId kRecent{10426};
 constexpr TextId kOpensChooser{10604};
 constexpr TextId kCsvTable{10427};
 constexpr TextId kSummary{10428};
+constexpr TextId kSpeechColumn{10430};
 
 constexpr int kPollMs = 100;
 constexpr int kBarSteps = 1000;
@@ -211,6 +212,11 @@ BatchList* ListPanel::list() const
 
 int ListPanel::levelDb() const { return levelList_->currentData().toInt(); }
 
+QString ListPanel::Reason(TextId text, const std::string& english) const
+{
+    return texts_.Find(text).value_or(FromUtf8(english));
+}
+
 QString ListPanel::Filled(TextId text, const QString& first, const QString& second) const
 {
     QString filled = texts_.Get(text).replace(QStringLiteral("%1"), first);
@@ -269,7 +275,7 @@ void ListPanel::ShowRows()
         const BatchRecording& recording = batch->rows()[static_cast<size_t>(row)];
         QString check;
         if (!recording.accepted)
-            check = texts_.Get(kRefused) + QStringLiteral(" – ") + FromUtf8(recording.reason);
+            check = texts_.Get(kRefused) + QStringLiteral(" – ") + Reason(recording.reasonText, recording.reason);
         else if (recording.cutToLimit)
             check = Filled(kFirstSeconds, QString::number(batch->LimitSeconds()));
         else
@@ -289,8 +295,18 @@ void ListPanel::ShowColumns()
     QHeaderView* header = table_->horizontalHeader();
     header->setStretchLastSection(false);
     for (int column = 0; column < table_->columnCount(); ++column) {
-        const bool path = column == 0 || (column == 2 && table_->columnCount() == 3) || column == 3;
+        const int count = table_->columnCount();
+        const bool path = column == 0 || (column == 2 && count == 3) || (column == 4 && count == 5);
         header->setSectionResizeMode(column, path ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+    // A refusal's reason is a sentence: the check column takes no more than
+    // a third of the panel, which leaves the paths their room; the whole
+    // reason is in the cell's tooltip.
+    if (table_->columnCount() == 3) {
+        header->setSectionResizeMode(1, QHeaderView::Interactive);
+        table_->resizeColumnToContents(1);
+        if (const int third = width() / 3; third > 0 && header->sectionSize(1) > third)
+            header->resizeSection(1, third);
     }
 }
 
@@ -466,29 +482,35 @@ ReportLabels ListPanel::Labels() const
 {
     auto text = [this](TextId id) { return texts_.Get(id).toStdString(); };
     return {text(kSourceColumn), text(kOutputColumn),  text(kResultColumn), text(kDurationColumn), text(kReasonColumn),
-            text(kWritten),      text(kRefusedResult), text(kFailed),       text(kNotConverted)};
+            text(kWritten),      text(kRefusedResult), text(kFailed),       text(kNotConverted),   text(kSpeechColumn)};
 }
 
 void ListPanel::ShowReport()
 {
     const ReportLabels labels = Labels();
-    table_->setColumnCount(4);
-    table_->setHorizontalHeaderLabels(
-        {texts_.Get(kSourceColumn), texts_.Get(kResultColumn), texts_.Get(kDurationColumn), texts_.Get(kReasonColumn)});
+    table_->setColumnCount(5);
+    table_->setHorizontalHeaderLabels({texts_.Get(kSourceColumn), texts_.Get(kResultColumn),
+                                       texts_.Get(kDurationColumn), texts_.Get(kSpeechColumn),
+                                       texts_.Get(kReasonColumn)});
     table_->setRowCount(static_cast<int>(report_.size()));
+    // Tenths, with the language's decimal sign (a point in English, a comma
+    // in the others).
+    auto decimal = [this](double value) {
+        QString text = QString::number(value, 'f', 1);
+        if (wizard_.state.languageId != DefaultLanguageId)
+            text.replace(QLatin1Char('.'), QLatin1Char(','));
+        return text;
+    };
     for (int row = 0; row < table_->rowCount(); ++row) {
         const ReportRow& line = report_[static_cast<size_t>(row)];
-        // Tenths of a second, with the language's decimal sign (a point in
-        // English, a comma in the others).
-        QString duration;
-        if (line.result == ReportRow::Result::Written) {
-            duration = QString::number(static_cast<double>(line.durationMs) / 1000.0, 'f', 1);
-            if (wizard_.state.languageId != DefaultLanguageId)
-                duration.replace(QLatin1Char('.'), QLatin1Char(','));
-        }
-        const QString cells[] = {FromUtf8(line.recording), FromUtf8(ResultWord(line.result, labels)), duration,
-                                 FromUtf8(line.reason)};
-        for (int column = 0; column < 4; ++column) {
+        const bool written = line.result == ReportRow::Result::Written;
+        const QString duration = written ? decimal(static_cast<double>(line.durationMs) / 1000.0) : QString();
+        const QString speech = written && line.speechDbov ? decimal(*line.speechDbov) : QString();
+        const QString reason =
+            line.result == ReportRow::Result::Refused ? Reason(line.reasonText, line.reason) : FromUtf8(line.reason);
+        const QString cells[] = {FromUtf8(line.recording), FromUtf8(ResultWord(line.result, labels)), duration, speech,
+                                 reason};
+        for (int column = 0; column < 5; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setToolTip(cells[column]);
             table_->setItem(row, column, item);

@@ -66,6 +66,9 @@ private:
     void ShowRecentMenu();
     void ShowState();
     ReportLabels Labels() const;
+    // A refusal's reason as the window words it (the sources page's refusal
+    // box), or the check's own words when there is no text for it.
+    QString Reason(TextId text, const std::string& english) const;
     // A text with its places filled in.
     QString Filled(TextId text, const QString& first, const QString& second = {}) const;
 
