@@ -25,6 +25,7 @@ const char* SubjectName(CheckSubject subject, TargetType target)
     case CheckSubject::Size: return "Size";
     case CheckSubject::Duration: return "Duration";
     case CheckSubject::Name: return "Name";
+    case CheckSubject::Speech: return "Speech level";
     }
     return "";
 }
@@ -34,6 +35,16 @@ std::string NameRule(uint64_t length)
     return "a portable name has only ASCII letters, digits, '.', '_' and '-', no spaces, and at most " +
            std::to_string(length) + " characters";
 }
+
+// The active speech level, to a tenth of a dB.
+std::string Dbov(const CheckItem& item)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dBov", item.dbov.value_or(0.0));
+    return text;
+}
+
+const char* kUsualBand = "telephone prompts are usually at -26 dBov, give or take 3 dB";
 
 std::string Passed(const CheckItem& item, TargetType target)
 {
@@ -65,6 +76,10 @@ std::string Passed(const CheckItem& item, TargetType target)
     case CheckSubject::Name:
         return "\"" + item.is + "\" is portable: ASCII letters, digits, '.', '_' and '-', at most " +
                std::to_string(item.expected) + " characters";
+    case CheckSubject::Speech:
+        if (!item.dbov)
+            return "no speech found: the file is silent";
+        return Dbov(item) + ", usual for telephone prompts";
     }
     return "";
 }
@@ -96,6 +111,8 @@ std::string Failed(const CheckItem& item, TargetType target)
         return "\"" + item.is + "\" holds \"" + item.text + "\"; " + NameRule(item.expected);
     case CheckProblem::NameLength:
         return "\"" + item.is + "\" has " + std::to_string(item.actual) + " characters; " + NameRule(item.expected);
+    case CheckProblem::QuietSpeech: return Dbov(item) + ", quiet: " + kUsualBand;
+    case CheckProblem::LoudSpeech: return Dbov(item) + ", loud: " + kUsualBand;
     }
     return "";
 }

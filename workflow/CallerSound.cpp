@@ -19,16 +19,6 @@ namespace {
 
 constexpr const char* kCallerFile = "_temp_caller.bin";
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    FileHandle file = FileHandle::OpenForReading(path);
-    const int64_t size = file.IsOpen() ? file.Size() : -1;
-    if (size < 0)
-        return false;
-    bytes.resize(static_cast<size_t>(size));
-    return file.Read(bytes.data(), bytes.size()) == size;
-}
-
 // The A-law body of a RIFF/WAVE file held in memory: the data chunk, as far
 // as the file holds it.
 bool ALawBody(const std::vector<uint8_t>& file, size_t& offset, size_t& size, std::string& why)
@@ -58,6 +48,16 @@ bool ALawBody(const std::vector<uint8_t>& file, size_t& offset, size_t& size, st
 }
 
 } // namespace
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    FileHandle file = FileHandle::OpenForReading(path);
+    const int64_t size = file.IsOpen() ? file.Size() : -1;
+    if (size < 0)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    return file.Read(bytes.data(), bytes.size()) == size;
+}
 
 bool DecodeAnnouncementPayload(const std::string& codec, const uint8_t* payload, size_t size,
                                std::vector<int16_t>& samples, std::string& why)

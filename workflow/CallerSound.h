@@ -15,6 +15,9 @@ namespace sonaris {
 // The caller's sound that the player panel plays, in the working folder.
 inline constexpr const char* CallerFile = "_temp_caller.wav";
 
+// The whole file at `path` (UTF-8) in `bytes`; false when it cannot be read.
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes);
+
 // The samples of an announcement file held in `file`: the A-law body of an
 // MOH or LUN file expanded by G.711, the Tessel words of a KOR file decoded,
 // or the 16-bit samples of a KOR_HQ file. False, with the reason in `why`,

@@ -1,9 +1,12 @@
 #include "OutputCheck.h"
 
+#include "CallerSound.h"
 #include "KorHeader.h"
+#include "SpeechReadout.h"
 #include "TargetFacts.h"
 #include "coders/Tessel.h"
 #include "wave/FileHandle.h"
+#include "wave/SpeechLevel.h"
 #include "wave/WaveFile.h"
 
 #include <algorithm>
@@ -112,7 +115,10 @@ public:
             Found(TargetType::None);
             Add(Failed(CheckSubject::Format, CheckProblem::NotAnnouncement));
         }
+        const bool intact = check_.passed();
         Add(CheckFileName(path_, rules_.nameLength));
+        if (intact)
+            AddSpeech();
         return std::move(check_);
     }
 
@@ -276,6 +282,36 @@ private:
         // Samples counted at 8000 Hz, so that a file of another rate is
         // measured by its playing time.
         Add(DurationItem(check_.target, wave.dataHeld / bytesPerSample * kRate / rate, 0));
+    }
+
+    // The speech level of the audio as the telephone system decodes it, by
+    // the usual band of telephone prompts; only for a file that passed every
+    // item of its format, so that a damaged or too long file is not read
+    // whole.
+    void AddSpeech()
+    {
+        std::vector<uint8_t> file;
+        std::vector<int16_t> samples;
+        std::string why;
+        if (!ReadWhole(path_, file) || !DecodeAnnouncement(file, samples, why))
+            return;
+        // A-law has no zero: its two codes nearest to it decode to -8 and 8,
+        // the coding's silence, which counts as such.
+        if (!IsKorFile(file.data(), file.size()))
+            std::replace_if(
+                samples.begin(), samples.end(), [](int16_t s) { return s == 8 || s == -8; }, int16_t{0});
+        SpeechLevelMeter meter(kRate);
+        meter.Add(samples.data(), samples.size());
+        CheckItem item = Passed(CheckSubject::Speech);
+        item.dbov = meter.Result().activeDbov;
+        if (item.dbov) {
+            const SpeechVerdict verdict = VerdictFor(*item.dbov);
+            if (verdict == SpeechVerdict::Quiet)
+                item.problem = CheckProblem::QuietSpeech;
+            else if (verdict == SpeechVerdict::Loud)
+                item.problem = CheckProblem::LoudSpeech;
+        }
+        Add(item);
     }
 
     bool ReadVersion(const ChunkEntry& chunk)

@@ -28,6 +28,7 @@ enum class CheckSubject {
     Size,      // the file's length against what its headers announce
     Duration,  // within the target's longest announcement
     Name,      // a portable file name
+    Speech,    // the speech level of the decoded audio
 };
 
 // Why an item failed; None when it passed.
@@ -47,6 +48,8 @@ enum class CheckProblem {
     NameSpace,       // the name holds a space
     NameCharacter,   // the name holds the character `text`
     NameLength,      // `actual` characters, more than `expected`
+    QuietSpeech,     // the speech, at `dbov`, is below the usual band
+    LoudSpeech,      // the speech, at `dbov`, is above the usual band
 };
 
 struct CheckItem {
@@ -58,12 +61,14 @@ struct CheckItem {
     // and the date and time in `actual` as YYYYMMDDhhmm; Size the file's
     // bytes in `actual`; Duration milliseconds in `actual` and the
     // target's limit in `expected`; Name the name in `text` and the length
-    // rule in `expected`. Every Name item has the name in `is`.
+    // rule in `expected`; Speech the active speech level in `dbov`, none
+    // when no speech was found. Every Name item has the name in `is`.
     std::string text;
     uint64_t actual = 0;
     uint64_t expected = 0;
     std::string is;
     std::string should;
+    std::optional<double> dbov;
 
     bool passed() const { return problem == CheckProblem::None; }
     bool operator==(const CheckItem&) const = default;

@@ -59,7 +59,7 @@ w=$work/files
 mkdir "$w"
 "$wave" tone "$w/tone.wav" 3 16000 1 >/dev/null || fail "tone"
 for target in moh kor kor-hq lun; do
-  "$tool" -q -t "$target" "$w/tone.wav" -o "$w/good-$target.bin" || fail "converting to $target"
+  "$tool" -q -t "$target" -l -24 "$w/tone.wav" -o "$w/good-$target.bin" || fail "converting to $target"
 done
 
 # Good files pass, with or without the target named.
@@ -70,6 +70,7 @@ check 0 "ok       Duration: 3.000 s, within the 180 s that KOR_HQ takes" --check
 check 0 "ok       Chunks: only fmt and data, as LUN needs" --check "$w/good-lun.bin"
 check 0 "as LUN: ready" --check "$w/good-moh.bin" "$w/good-kor.bin" "$w/good-kor-hq.bin" "$w/good-lun.bin"
 check 0 "" --check --name-length 12 "$w/good-moh.bin"
+check 0 "ok       Speech level: -2" --check "$w/good-kor-hq.bin"
 
 # Damaged in one way each: exit 1 and the reason.
 cp "$w/good-moh.bin" "$w/rate.wav"

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 namespace sonaris::test {
 namespace {
 
@@ -91,6 +94,9 @@ TEST_P(GoodFileTest, WrittenByReadyPassesEveryItem)
     if (c.target == TargetType::Kor || c.target == TargetType::KorHq) {
         EXPECT_EQ(check.items[1].actual, 200803071405u);
     }
+    // The speech of the decoded audio, in the usual band.
+    ASSERT_TRUE(check.items[5].dbov.has_value());
+    EXPECT_NEAR(*check.items[5].dbov, -26.0, 3.0);
     // The same file checked by what it looks like alone.
     EXPECT_EQ(CheckAnnouncement(path), check);
 }
@@ -99,10 +105,14 @@ using S = CheckSubject;
 INSTANTIATE_TEST_SUITE_P(
     Targets, GoodFileTest,
     ::testing::Values(
-        GoodCase{TargetType::Moh, "moh.wav", {S::Format, S::Chunks, S::Size, S::Duration, S::Name}, "A-law"},
-        GoodCase{TargetType::Lun, "lun.wav", {S::Format, S::Chunks, S::Size, S::Duration, S::Name}, "A-law"},
-        GoodCase{TargetType::Kor, "kor.bin", {S::Format, S::KorHeader, S::Size, S::Duration, S::Name}, "TESS_52"},
-        GoodCase{TargetType::KorHq, "korhq.bin", {S::Format, S::KorHeader, S::Size, S::Duration, S::Name}, "PPCM_16"}),
+        GoodCase{TargetType::Moh, "moh.wav", {S::Format, S::Chunks, S::Size, S::Duration, S::Name, S::Speech}, "A-law"},
+        GoodCase{TargetType::Lun, "lun.wav", {S::Format, S::Chunks, S::Size, S::Duration, S::Name, S::Speech}, "A-law"},
+        GoodCase{
+            TargetType::Kor, "kor.bin", {S::Format, S::KorHeader, S::Size, S::Duration, S::Name, S::Speech}, "TESS_52"},
+        GoodCase{TargetType::KorHq,
+                 "korhq.bin",
+                 {S::Format, S::KorHeader, S::Size, S::Duration, S::Name, S::Speech},
+                 "PPCM_16"}),
     [](const auto& param) { return std::string(TargetLabel(param.param.target)); });
 
 TEST_F(CheckTest, DamagedALawFilesFailTheirItem)
@@ -248,6 +258,43 @@ TEST_F(CheckTest, TesselFileOfTheLongestDurationPassesWithItsPadding)
         Bytes file = header;
         file.resize(200 + c.samples / 4 * 2, 0);
         EXPECT_EQ(Damaged("kor.bin", file, TargetType::Kor).passed(), c.passed) << c.samples;
+    }
+}
+
+// The speech level of an LUN file of two seconds of a 1 kHz tone at `dbov`
+// (none: digital silence) is measured from its decoded A-law and worded by
+// the usual band of telephone prompts.
+TEST_F(CheckTest, SpeechLevelOfTheDecodedAudioHasItsVerdict)
+{
+    struct Case {
+        const char* what;
+        std::optional<double> dbov;
+        CheckProblem problem;
+    };
+    const Case cases[] = {
+        {"usual", -26.0, CheckProblem::None},
+        {"quiet", -40.0, CheckProblem::QuietSpeech},
+        {"loud", -15.0, CheckProblem::LoudSpeech},
+        {"digital silence", std::nullopt, CheckProblem::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A sine's power is 3.01 dB below that of its peak.
+        const double amplitude = c.dbov ? 32768.0 * std::pow(10.0, (*c.dbov + 3.0103) / 20.0) : 0.0;
+        std::vector<uint8_t> headers = ALawWaveHeaders(2 * 8000, std::nullopt);
+        Bytes file(headers.begin(), headers.end());
+        for (int i = 0; i < 2 * 8000; ++i)
+            file.push_back(
+                EncodeALaw(static_cast<int16_t>(std::lround(amplitude * std::sin(i * std::numbers::pi / 4)))));
+        const OutputCheck check = Damaged("speech.wav", file, TargetType::Lun);
+        ASSERT_EQ(check.items.back().subject, CheckSubject::Speech);
+        const CheckItem& speech = check.items.back();
+        EXPECT_EQ(speech.problem, c.problem);
+        EXPECT_EQ(check.passed(), c.problem == CheckProblem::None);
+        ASSERT_EQ(speech.dbov.has_value(), c.dbov.has_value());
+        if (c.dbov) {
+            EXPECT_NEAR(*speech.dbov, *c.dbov, 0.5);
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "workflow/StartUp.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sonaris {
 
 namespace {
@@ -39,6 +42,11 @@ constexpr TextId kTooLong{10499};
 constexpr TextId kNameSpace{10500};
 constexpr TextId kNameCharacter{10501};
 constexpr TextId kNameLength{10502};
+constexpr TextId kSpeech{10506};
+constexpr TextId kSpeechUsual{10507};
+constexpr TextId kSpeechQuiet{10508};
+constexpr TextId kSpeechLoud{10509};
+constexpr TextId kNoSpeech{10510};
 
 bool IsKor(TargetType target) { return target == TargetType::Kor || target == TargetType::KorHq; }
 
@@ -55,6 +63,8 @@ QString Seconds(uint64_t milliseconds, bool decimalComma)
 }
 
 QString Number(uint64_t value) { return QString::number(value); }
+// The speech level in whole dB below full scale, as the levels page shows it.
+QString SpeechDecibels(const CheckItem& item) { return QString::number(std::max(0L, std::lround(-*item.dbov))); }
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 TextId SubjectText(CheckSubject subject, TargetType target)
@@ -66,6 +76,7 @@ TextId SubjectText(CheckSubject subject, TargetType target)
     case CheckSubject::Size: return kSize;
     case CheckSubject::Duration: return kDuration;
     case CheckSubject::Name: return kName;
+    case CheckSubject::Speech: return kSpeech;
     }
     return kFormat;
 }
@@ -94,6 +105,8 @@ QString PassedText(const CheckItem& item, TargetType target, const UiTexts& text
         return texts.Get(kDurationPassed)
             .arg(Seconds(item.actual, decimalComma), Number(item.expected / 1000), Label(target));
     case CheckSubject::Name: return texts.Get(kNamePassed).arg(Utf8(item.is), Number(item.expected));
+    case CheckSubject::Speech:
+        return item.dbov ? texts.Get(kSpeechUsual).arg(SpeechDecibels(item)) : texts.Get(kNoSpeech);
     }
     return {};
 }
@@ -118,6 +131,8 @@ QString FailedText(const CheckItem& item, TargetType target, const UiTexts& text
     case CheckProblem::NameCharacter: return texts.Get(kNameCharacter).arg(Utf8(item.is), Utf8(item.text));
     case CheckProblem::NameLength:
         return texts.Get(kNameLength).arg(Utf8(item.is), Number(item.actual), Number(item.expected));
+    case CheckProblem::QuietSpeech: return texts.Get(kSpeechQuiet).arg(SpeechDecibels(item));
+    case CheckProblem::LoudSpeech: return texts.Get(kSpeechLoud).arg(SpeechDecibels(item));
     }
     return {};
 }
