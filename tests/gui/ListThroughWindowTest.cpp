@@ -11,6 +11,7 @@
 #include "ui/pages/SourcesPage.h"
 #include "workflow/SourceCheck.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -222,6 +223,34 @@ TEST_F(ListThroughWindow, FiftyPromptsInOneGoWithTheirReportAsCsv)
     EXPECT_TRUE(Button("addButton")->isVisible());
     EXPECT_FALSE(Button("saveCsvButton")->isVisible());
     EXPECT_FALSE(Table()->isVisible());
+}
+
+// With the speech brought to the usual level, each output is what the
+// converter writes with --speech-level -26 at the same peak level, and the
+// report gives the level reached.
+TEST_F(ListThroughWindow, SpeechBroughtToTheUsualLevelGivesTheConvertersBytes)
+{
+    const std::vector<std::string> prompts = Prompts("set", 3, 1.5);
+    OpenList("mohButton");
+    Drop({QString::fromStdString(state.programDir + "set")});
+    ASSERT_EQ(Table()->rowCount(), 3);
+    auto* level = Find<QComboBox>("listLevel");
+    level->setCurrentIndex(level->findData(-8));
+    Find<QCheckBox>("listSpeechTarget")->setChecked(true);
+    const std::string out = state.programDir + "out";
+    ChooseOutputFolder(out);
+    ConvertAndWait();
+
+    const std::string expected = state.programDir + "expected";
+    ConvertWithTheConverter(prompts, "-t moh -l -8 --speech-level -26", expected);
+    const std::string plain = state.programDir + "plain";
+    ConvertWithTheConverter(prompts, "-t moh -l -8", plain);
+    for (const std::string& recording : prompts) {
+        SCOPED_TRACE(recording);
+        const Bytes written = ReadFile(fs::path(out) / Name(recording, ".wav"));
+        EXPECT_EQ(written, ReadFile(fs::path(expected) / Name(recording, ".wav")));
+        EXPECT_NE(written, ReadFile(fs::path(plain) / Name(recording, ".wav")));
+    }
 }
 
 TEST_F(ListThroughWindow, StopBetweenFilesLeavesWholeFilesOnly)

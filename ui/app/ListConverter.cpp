@@ -6,8 +6,13 @@
 
 namespace sonaris {
 
-ListConverter::ListConverter(TargetType target, int levelDb, std::string workRoot, std::string coderDir)
-    : target_(target), levelDb_(levelDb), workRoot_(std::move(workRoot)), coderDir_(std::move(coderDir))
+ListConverter::ListConverter(TargetType target, int levelDb, std::optional<double> speechDbov, std::string workRoot,
+                             std::string coderDir)
+    : target_(target),
+      levelDb_(levelDb),
+      speechDbov_(speechDbov),
+      workRoot_(std::move(workRoot)),
+      coderDir_(std::move(coderDir))
 {
 }
 
@@ -17,6 +22,7 @@ BatchItemResult ListConverter::Convert(const BatchItem& item, const std::functio
     job.target = target_;
     job.channel1.source = item.recording;
     job.channel1.levelDb = levelDb_;
+    job.speechLevelDbov = speechDbov_;
     job.output = item.output;
     convert::RunSettings settings;
     settings.workRoot = convert::WorkRoot(workRoot_);

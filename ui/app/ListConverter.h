@@ -2,6 +2,7 @@
 
 #include "workflow/BatchRun.h"
 
+#include <optional>
 #include <string>
 
 namespace sonaris {
@@ -15,13 +16,17 @@ class ListConverter : public RecordingConverter {
 public:
     // `workRoot` takes the working folders (empty: the system's temporary
     // folder); `coderDir` holds the coder libraries.
-    ListConverter(TargetType target, int levelDb, std::string workRoot, std::string coderDir);
+    // `speechDbov`: the speech level every recording is brought to, with
+    // `levelDb` as the ceiling of its peaks; none for the peak level alone.
+    ListConverter(TargetType target, int levelDb, std::optional<double> speechDbov, std::string workRoot,
+                  std::string coderDir);
 
     BatchItemResult Convert(const BatchItem& item, const std::function<void(double)>& progress) override;
 
 private:
     TargetType target_;
     int levelDb_;
+    std::optional<double> speechDbov_;
     std::string workRoot_;
     std::string coderDir_;
 };

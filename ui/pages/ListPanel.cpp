@@ -6,8 +6,10 @@
 #include "ui/app/ListConverter.h"
 #include "workflow/Job.h"
 #include "workflow/RecentRecordings.h"
+#include "workflow/SpeechReadout.h"
 #include "workflow/StartUp.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,6 +58,7 @@ constexpr TextId kOpensChooser{10604};
 constexpr TextId kCsvTable{10427};
 constexpr TextId kSummary{10428};
 constexpr TextId kSpeechColumn{10430};
+constexpr TextId kSpeechTarget{10431};
 
 constexpr int kPollMs = 100;
 constexpr int kBarSteps = 1000;
@@ -75,6 +78,7 @@ ListPanel::ListPanel(QWidget* parent, Wizard& wizard, WizardPages& pages)
       recentButton_(new QToolButton(this)),
       levelLabel_(new QLabel(this)),
       levelList_(new QComboBox(this)),
+      speechBox_(new QCheckBox(this)),
       folderLabel_(new QLabel(this)),
       folderField_(new QLineEdit(this)),
       folderButton_(new QToolButton(this)),
@@ -112,6 +116,7 @@ ListPanel::ListPanel(QWidget* parent, Wizard& wizard, WizardPages& pages)
         levelList_->addItem(QStringLiteral("- %1 dB").arg(-db), db);
     levelList_->setCurrentIndex(levelList_->findData(DefaultLevelDb));
     levelLabel_->setBuddy(levelList_);
+    speechBox_->setObjectName(QStringLiteral("listSpeechTarget"));
     folderLabel_->setObjectName(QStringLiteral("folderLabel"));
     folderField_->setObjectName(QStringLiteral("folderField"));
     folderField_->setReadOnly(true);
@@ -160,14 +165,15 @@ ListPanel::ListPanel(QWidget* parent, Wizard& wizard, WizardPages& pages)
     layout->addWidget(folderLabel_, 2, 2);
     layout->addWidget(folderButton_, 2, 3);
     layout->addWidget(folderField_, 2, 4, 1, 2);
-    layout->addWidget(clashLabel_, 3, 0, 1, 6);
+    layout->addWidget(speechBox_, 3, 1, 1, 5);
+    layout->addWidget(clashLabel_, 4, 0, 1, 6);
     auto* bars = new QHBoxLayout;
     bars->addWidget(fileBarLabel_);
     bars->addWidget(fileBar_, 1);
     bars->addSpacing(units.x(6));
     bars->addWidget(allBarLabel_);
     bars->addWidget(allBar_, 1);
-    layout->addLayout(bars, 4, 0, 1, 6);
+    layout->addLayout(bars, 5, 0, 1, 6);
     layout->setColumnStretch(4, 1);
     layout->setRowStretch(1, 1);
     table_->setTextElideMode(Qt::ElideMiddle);
@@ -212,6 +218,11 @@ BatchList* ListPanel::list() const
 
 int ListPanel::levelDb() const { return levelList_->currentData().toInt(); }
 
+std::optional<double> ListPanel::speechDbov() const
+{
+    return speechBox_->isChecked() ? std::optional<double>(UsualSpeechLevel) : std::nullopt;
+}
+
 QString ListPanel::Reason(TextId text, const std::string& english) const
 {
     return texts_.Find(text).value_or(FromUtf8(english));
@@ -231,6 +242,7 @@ void ListPanel::ReloadTexts()
     recentButton_->setText(texts_.Get(kRecent));
     levelLabel_->setText(texts_.Get(kLevel));
     levelList_->setAccessibleName(texts_.Get(kLevel));
+    texts_.Apply(speechBox_, kSpeechTarget);
     folderLabel_->setText(texts_.Get(kFolder));
     folderButton_->setAccessibleName(texts_.Get(kFolder));
     folderButton_->setAccessibleDescription(texts_.Get(kOpensChooser));
@@ -333,6 +345,7 @@ void ListPanel::ShowState()
     addButton_->setEnabled(editable);
     removeButton_->setEnabled(editable && !table_->selectedItems().isEmpty());
     levelList_->setEnabled(editable);
+    speechBox_->setEnabled(editable);
     folderButton_->setEnabled(editable);
     folderField_->setText(batch ? FromUtf8(batch->outputFolder()) : QString());
     convertButton_->setVisible(!finished_ && !busy);
@@ -434,7 +447,7 @@ void ListPanel::Convert()
         return;
     }
     const ConversionState& s = wizard_.state;
-    converter_ = std::make_unique<ListConverter>(s.targetType, levelDb(), s.workDir, s.programDir);
+    converter_ = std::make_unique<ListConverter>(s.targetType, levelDb(), speechDbov(), s.workDir, s.programDir);
     run_ = std::make_unique<BatchRun>(BatchRun::ItemsOf(*batch), *converter_);
     runList_ = batch;
     page->BatchStarted();

@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +44,8 @@ public:
 
     // The level of every recording, in dB below full scale.
     int levelDb() const;
+    // The speech level every recording is brought to, if one is chosen.
+    std::optional<double> speechDbov() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +87,9 @@ private:
     QToolButton* recentButton_;
     QLabel* levelLabel_;
     QComboBox* levelList_;
+    // Every recording's speech brought to the usual level, the level above
+    // as its ceiling.
+    QCheckBox* speechBox_;
     QLabel* folderLabel_;
     QLineEdit* folderField_;
     QToolButton* folderButton_;
