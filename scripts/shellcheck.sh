@@ -31,6 +31,7 @@ for file in $(git ls-files --cached --others --exclude-standard); do
   count=$((count + 1))
 done
 
+# -x follows the files a script sources (tests/support/script-test.sh).
 # shellcheck disable=SC2086 # the list splits into one argument per script
-"$shellcheck" $scripts
+"$shellcheck" -x $scripts
 echo "shellcheck: $count scripts clean"

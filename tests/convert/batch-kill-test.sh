@@ -11,21 +11,10 @@
 set -u
 
 tool=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/batch-kill-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-TMPDIR="$work/tmp"
-export TMPDIR
-mkdir "$TMPDIR" "$work/in"
-failures=0
-passes=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() {
-  passes=$((passes + 1))
-}
+test_name=batch-kill-test
+# shellcheck source=tests/support/script-test.sh
+. "$(dirname "$0")/../support/script-test.sh"
+mkdir "$work/in"
 
 if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
   echo "strace is missing or may not trace here"
@@ -76,5 +65,4 @@ others=$(find "$work/killed" -mindepth 1 ! -name '.rec*.wav.??????' ! -name 'rec
 [ "$others" -eq 0 ] && pass || fail "other files in the output folder: $(ls -A "$work/killed")"
 
 echo "$whole of $count outputs were in place at the kill"
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

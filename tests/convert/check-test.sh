@@ -10,21 +10,9 @@ set -u
 
 tool=$1
 wave=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/sonaris-check-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-TMPDIR="$work/tmp"
-export TMPDIR
-mkdir "$TMPDIR"
-failures=0
-passes=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() {
-  passes=$((passes + 1))
-}
+test_name=sonaris-check-test
+# shellcheck source=tests/support/script-test.sh
+. "$(dirname "$0")/../support/script-test.sh"
 
 # check STATUS PATTERN ARGS...: sonaris-convert ARGS exits with STATUS and
 # its output holds PATTERN.
@@ -108,5 +96,4 @@ status=$?
 "$wave" inspect "$w/good-moh.bin" >"$work/out" 2>&1
 grep -qF "ok       Format: 8000 Hz mono A-law, as MOH needs" "$work/out" && pass || { fail "inspect of MOH"; cat "$work/out"; }
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

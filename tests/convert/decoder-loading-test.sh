@@ -9,21 +9,9 @@
 set -u
 
 tool=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/decoder-loading-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-TMPDIR="$work/tmp"
-export TMPDIR
-mkdir "$TMPDIR"
-failures=0
-passes=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() {
-  passes=$((passes + 1))
-}
+test_name=decoder-loading-test
+# shellcheck source=tests/support/script-test.sh
+. "$(dirname "$0")/../support/script-test.sh"
 
 # loaded NAME COMMAND...: runs COMMAND and says which of the decoder's
 # libraries the loader brought in, in $work/NAME.libraries.
@@ -46,5 +34,4 @@ grep -q libsndfile "$work/flac.libraries" && pass || fail "a FLAC recording did 
 # The same announcement either way.
 cmp -s "$work/wave.wav" "$work/flac.wav" && pass || fail "the FLAC recording gave other bytes than its WAVE file"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary
