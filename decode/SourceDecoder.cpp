@@ -25,7 +25,9 @@ namespace sonaris {
 namespace {
 
 constexpr size_t kBlockFrames = 8192;
-constexpr size_t kWaveHeaderSize = 44;
+constexpr const char* kTooLong = "too long: more than 4 GB as a 16-bit WAVE file";
+// The longest body a WAVE file holds after its 44 bytes of headers.
+constexpr uint64_t LongestBodyBytes = std::numeric_limits<uint32_t>::max() - 44;
 
 struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -33,6 +35,16 @@ struct SndfileCloser {
 struct SoxrDeleter {
     void operator()(soxr* resampler) const { soxr_delete(resampler); }
 };
+
+// Interleaved float samples on the scale ±1.0 as 16-bit samples, rounded to
+// the nearest value.
+void ToPcm16(const float* samples, size_t count, int16_t* out)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const double scaled = std::clamp(static_cast<double>(samples[i]) * 32768.0, -32768.0, 32767.0);
+        out[i] = static_cast<int16_t>(std::lrint(scaled));
+    }
+}
 
 // A canonical 16-bit PCM WAVE file, written as the samples come; the sizes
 // are filled in at the end.
@@ -49,23 +61,12 @@ public:
 
     bool IsOpen() const { return file_.IsOpen(); }
 
-    // Interleaved float samples on the scale ±1.0.
-    bool Write(const float* samples, size_t count)
+    bool Write(const uint8_t* bytes, size_t size)
     {
-        buffer_.resize(count * 2);
-        for (size_t i = 0; i < count; ++i) {
-            const double scaled = std::clamp(static_cast<double>(samples[i]) * 32768.0, -32768.0, 32767.0);
-            WriteU16(&buffer_[2 * i], static_cast<uint16_t>(static_cast<int16_t>(std::lrint(scaled))));
-        }
-        dataBytes_ += buffer_.size();
-        if (dataBytes_ > std::numeric_limits<uint32_t>::max() - kWaveHeaderSize) {
-            tooLong_ = true;
-            return false;
-        }
-        return Noted(file_.Write(buffer_.data(), buffer_.size()));
+        dataBytes_ += size;
+        return Noted(file_.Write(bytes, size));
     }
 
-    bool tooLong() const { return tooLong_; }
     uint64_t dataBytes() const { return dataBytes_; }
     // The system's reason for the first failed write, or 0.
     int failure() const { return failure_; }
@@ -94,9 +95,7 @@ private:
     uint32_t rate_;
     uint16_t channels_;
     uint64_t dataBytes_ = 0;
-    bool tooLong_ = false;
     int failure_ = 0;
-    std::vector<uint8_t> buffer_;
 };
 
 bool StartsAsRiffWave(const std::string& path)
@@ -253,6 +252,231 @@ bool ChainTakesAsIs(const std::string& path)
     return wave.Open(path) && wave.Analyse(formatRead) && (wave.format.channels == 1 || wave.format.channels == 2);
 }
 
+// One reading of a recording through libsndfile, and libsoxr at a rate the
+// chain has no conversion for: its samples as 16 bits, interleaved, a block
+// at a time, from the first to the last.
+class DecodedBody::Reading {
+public:
+    // Opens `path` with every check that needs no decoding; false with
+    // `result` saying why.
+    bool Open(const std::string& path, DecodedSource& result)
+    {
+        in_.reset(sf_open(path.c_str(), SFM_READ, &info_));
+        if (!in_) {
+            result.error = RefusalReason(path, sf_strerror(nullptr), result.refusal);
+            return false;
+        }
+        result.decoded = true;
+        result.sourceRate = static_cast<uint32_t>(info_.samplerate);
+        result.sourceChannels = static_cast<uint32_t>(info_.channels);
+        result.mixedDown = info_.channels > 2;
+        if (info_.samplerate <= 0 || info_.channels <= 0)
+            return Refuse(result, DecodeRefusal::DamagedWave, "the recording gives no rate or no channels");
+        if (const auto declared = AiffRate(path); declared && *declared != result.sourceRate) {
+            if (std::string refusal = RateRefusal(*declared); !refusal.empty()) {
+                result.sourceRate = static_cast<uint32_t>(std::min<uint64_t>(*declared, UINT32_MAX));
+                return Refuse(result, DecodeRefusal::Rate, std::move(refusal));
+            }
+        }
+        if (std::string refusal = RateRefusal(result.sourceRate); !refusal.empty())
+            return Refuse(result, DecodeRefusal::Rate, std::move(refusal));
+
+        reader_.emplace(in_.get(), info_.channels);
+        channels_ = static_cast<size_t>(reader_->outputChannels());
+        result.resampled = !ChainTakesRate(result.sourceRate);
+        rate_ = result.resampled ? ResampleRate : result.sourceRate;
+        // A recording whose header gives more frames than a WAVE file holds
+        // is refused before anything is decoded, not after gigabytes of it.
+        if (info_.frames > 0) {
+            // 2^40 frames are too many at any rate; fewer fit the products.
+            const auto frames = static_cast<uint64_t>(info_.frames);
+            const uint64_t bytes =
+                frames > (uint64_t{1} << 40) ? UINT64_MAX : frames * rate_ / result.sourceRate * channels_ * 2;
+            if (bytes > LongestBodyBytes)
+                return Refuse(result, DecodeRefusal::TooLong, kTooLong);
+        }
+        if (result.resampled) {
+            const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+            const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+            const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+            soxr_error_t error = nullptr;
+            resampler_.reset(soxr_create(info_.samplerate, rate_, static_cast<unsigned>(channels_), &error, &io,
+                                         &quality, &runtime));
+            if (!resampler_)
+                return Refuse(result, DecodeRefusal::Other,
+                              std::string("cannot resample: ") + (error ? error : "soxr failed"));
+        }
+        // One block of output, whatever the ratio: soxr takes no more input
+        // in one call than fills the room it is given.
+        resampled_.resize(kBlockFrames * channels_);
+        return true;
+    }
+
+    uint32_t rate() const { return rate_; }
+    size_t channels() const { return channels_; }
+    // The share of the frames its header gives that have been read, 0 … 1;
+    // none when the header gives none.
+    std::optional<double> Share() const
+    {
+        if (info_.frames <= 0)
+            return std::nullopt;
+        return std::min(1.0, static_cast<double>(framesRead_) / static_cast<double>(info_.frames));
+    }
+
+    // The next samples into `samples`: none at the end. False on a decoding
+    // error, with `error` set.
+    bool Next(std::vector<int16_t>& samples, std::string& error)
+    {
+        samples.clear();
+        while (samples.empty() && !finished_) {
+            const size_t count = reader_->Read(frames_);
+            framesRead_ += static_cast<sf_count_t>(count);
+            if (count == 0) {
+                if (sf_error(in_.get()) != SF_ERR_NO_ERROR) {
+                    error = std::string("cannot decode: ") + sf_strerror(in_.get());
+                    return false;
+                }
+                finished_ = true;
+            }
+            if (!Deliver(count == 0 ? nullptr : frames_.data(), count, samples)) {
+                error = "cannot resample: soxr failed";
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool Refuse(DecodedSource& result, DecodeRefusal kind, std::string error)
+    {
+        result.error = std::move(error);
+        result.refusal = kind;
+        return false;
+    }
+
+    // Hands `count` frames (none: the end, which drains the resampler) on
+    // into `samples`.
+    bool Deliver(const float* input, size_t count, std::vector<int16_t>& samples)
+    {
+        auto append = [&](const float* from, size_t n) {
+            const size_t at = samples.size();
+            samples.resize(at + n);
+            ToPcm16(from, n, samples.data() + at);
+        };
+        if (!resampler_) {
+            append(input, count * channels_);
+            return true;
+        }
+        const size_t capacity = resampled_.size() / channels_;
+        size_t used = 0;
+        do {
+            size_t taken = 0;
+            size_t made = 0;
+            if (soxr_process(resampler_.get(), input ? input + used * channels_ : nullptr, count - used, &taken,
+                             resampled_.data(), capacity, &made))
+                return false;
+            if (input && taken == 0 && made == 0)
+                return false; // no way forward; never expected of soxr
+            used += taken;
+            append(resampled_.data(), made * channels_);
+            if (!input && made == 0)
+                return true;
+        } while (used < count || !input);
+        return true;
+    }
+
+    SF_INFO info_{};
+    std::unique_ptr<SNDFILE, SndfileCloser> in_;
+    std::optional<FrameReader> reader_;
+    std::unique_ptr<soxr, SoxrDeleter> resampler_;
+    uint32_t rate_ = 0;
+    size_t channels_ = 1;
+    std::vector<float> frames_;
+    std::vector<float> resampled_;
+    sf_count_t framesRead_ = 0;
+    bool finished_ = false;
+};
+
+DecodedBody::DecodedBody(std::string path) : path_(std::move(path)), reading_(std::make_unique<Reading>()) { }
+
+DecodedBody::~DecodedBody() = default;
+
+std::unique_ptr<DecodedBody> DecodedBody::Open(const std::string& path, DecodedSource& result)
+{
+    std::unique_ptr<DecodedBody> body(new DecodedBody(path));
+    if (!body->reading_->Open(path, result))
+        return nullptr;
+    body->format_ = WaveFormat::Pcm16(static_cast<uint16_t>(body->reading_->channels()), body->reading_->rate());
+    return body;
+}
+
+bool DecodedBody::Survey(const Samples& sink, const DecodeProgress& progress, DecodedSource& result)
+{
+    uint64_t bytes = 0;
+    std::string error;
+    while (reading_->Next(pending_, error) && !pending_.empty()) {
+        bytes += 2 * pending_.size();
+        if (bytes > LongestBodyBytes) {
+            result.error = kTooLong;
+            result.refusal = DecodeRefusal::TooLong;
+            return false;
+        }
+        if (!sink(pending_.data(), pending_.size()))
+            return false;
+        if (progress)
+            if (const auto share = reading_->Share())
+                progress(*share);
+    }
+    if (!error.empty()) {
+        result.error = error;
+        result.refusal = error.rfind("cannot decode", 0) == 0 ? DecodeRefusal::Unreadable : DecodeRefusal::Other;
+        return false;
+    }
+    if (bytes == 0) {
+        // Said of the recording, not of the empty body that the chain would
+        // refuse in its own words.
+        result.error = "holds no sound: it decodes to no samples";
+        result.refusal = DecodeRefusal::NoSound;
+        return false;
+    }
+    bytes_ = static_cast<uint32_t>(bytes);
+    surveyed_ = true;
+    return true;
+}
+
+bool DecodedBody::RewindBody()
+{
+    pending_.clear();
+    used_ = 0;
+    left_ = surveyed_ ? bytes_ : 0;
+    reading_ = std::make_unique<Reading>();
+    DecodedSource ignored;
+    return surveyed_ && reading_->Open(path_, ignored);
+}
+
+size_t DecodedBody::ReadBody(uint8_t* bytes, size_t size)
+{
+    size_t got = 0;
+    std::string error;
+    while (got + 1 < size && left_ > 0) {
+        if (used_ == pending_.size()) {
+            used_ = 0;
+            if (!reading_->Next(pending_, error) || pending_.empty()) {
+                left_ = 0;
+                break;
+            }
+        }
+        // Whole samples, no more than the first reading found.
+        const size_t n = std::min({pending_.size() - used_, (size - got) / 2, size_t{left_ / 2}});
+        for (size_t i = 0; i < n; ++i)
+            WriteU16(bytes + got + 2 * i, static_cast<uint16_t>(pending_[used_ + i]));
+        used_ += n;
+        got += 2 * n;
+        left_ -= static_cast<uint32_t>(2 * n);
+    }
+    return got;
+}
+
 DecodedSource PrepareRecording(const std::string& path, const std::string& decodedPath, const DecodeProgress& progress)
 {
     DecodedSource result;
@@ -260,134 +484,36 @@ DecodedSource PrepareRecording(const std::string& path, const std::string& decod
         result.path = path;
         return result;
     }
-
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> in(sf_open(path.c_str(), SFM_READ, &info));
-    if (!in) {
-        result.error = RefusalReason(path, sf_strerror(nullptr), result.refusal);
+    const std::unique_ptr<DecodedBody> body = DecodedBody::Open(path, result);
+    if (!body)
         return result;
-    }
-    result.decoded = true;
     result.path = decodedPath;
-    result.sourceRate = static_cast<uint32_t>(info.samplerate);
-    result.sourceChannels = static_cast<uint32_t>(info.channels);
-    result.mixedDown = info.channels > 2;
-    if (info.samplerate <= 0 || info.channels <= 0) {
-        result.error = "the recording gives no rate or no channels";
-        result.refusal = DecodeRefusal::DamagedWave;
-        return result;
-    }
-    if (const auto declared = AiffRate(path); declared && *declared != result.sourceRate) {
-        if (std::string refusal = RateRefusal(*declared); !refusal.empty()) {
-            result.error = std::move(refusal);
-            result.refusal = DecodeRefusal::Rate;
-            result.sourceRate = static_cast<uint32_t>(std::min<uint64_t>(*declared, UINT32_MAX));
-            return result;
-        }
-    }
-    if (std::string refusal = RateRefusal(result.sourceRate); !refusal.empty()) {
-        result.error = std::move(refusal);
-        result.refusal = DecodeRefusal::Rate;
-        return result;
-    }
 
-    FrameReader reader(in.get(), info.channels);
-    const int channels = reader.outputChannels();
-    result.resampled = !ChainTakesRate(result.sourceRate);
-    const uint32_t rate = result.resampled ? ResampleRate : result.sourceRate;
-    // A recording whose header gives more frames than a WAVE file holds is
-    // refused before anything is decoded, not after gigabytes of it.
-    if (info.frames > 0) {
-        // 2^40 frames are too many at any rate; fewer fit the products.
-        const auto frames = static_cast<uint64_t>(info.frames);
-        const uint64_t bytes = frames > (uint64_t{1} << 40)
-                                   ? UINT64_MAX
-                                   : frames * rate / result.sourceRate * static_cast<uint64_t>(channels) * 2;
-        if (bytes > std::numeric_limits<uint32_t>::max() - kWaveHeaderSize) {
-            result.error = "too long: more than 4 GB as a 16-bit WAVE file";
-            result.refusal = DecodeRefusal::TooLong;
-            return result;
-        }
-    }
-
-    std::unique_ptr<soxr, SoxrDeleter> resampler;
-    if (result.resampled) {
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-        soxr_error_t error = nullptr;
-        resampler.reset(
-            soxr_create(info.samplerate, rate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime));
-        if (!resampler) {
-            result.error = std::string("cannot resample: ") + (error ? error : "soxr failed");
-            result.refusal = DecodeRefusal::Other;
-            return result;
-        }
-    }
-
-    PcmWaveWriter out(decodedPath, rate, static_cast<uint16_t>(channels));
+    const WaveFormat& format = body->BodyFormat();
+    PcmWaveWriter out(decodedPath, format.samplesPerSec, format.channels);
     if (!out.IsOpen()) {
         result.error = std::string("cannot write the decoded recording: ") + std::strerror(errno);
         result.refusal = DecodeRefusal::CannotWrite;
         return result;
     }
-
-    const size_t perFrame = static_cast<size_t>(channels);
-    std::vector<float> frames;
-    // One block of output, whatever the ratio: soxr takes no more input in
-    // one call than fills the room it is given.
-    std::vector<float> resampled(kBlockFrames * perFrame);
-    // Hands `count` frames (none: the end, which drains the resampler) on.
-    auto deliver = [&](const float* input, size_t count) {
-        if (!resampler)
-            return out.Write(input, count * perFrame);
-        const size_t capacity = resampled.size() / perFrame;
-        size_t used = 0;
-        do {
-            size_t taken = 0;
-            size_t made = 0;
-            if (soxr_process(resampler.get(), input ? input + used * perFrame : nullptr, count - used, &taken,
-                             resampled.data(), capacity, &made))
-                return false;
-            if (input && taken == 0 && made == 0)
-                return false; // no way forward; never expected of soxr
-            used += taken;
-            if (made > 0 && !out.Write(resampled.data(), made * perFrame))
-                return false;
-            if (!input && made == 0)
-                return true;
-        } while (used < count || !input);
-        return true;
-    };
-
-    sf_count_t done = 0;
-    bool ok = true;
-    while (ok) {
-        const size_t count = reader.Read(frames);
-        if (count == 0)
-            break;
-        ok = deliver(frames.data(), count);
-        done += static_cast<sf_count_t>(count);
-        if (progress && info.frames > 0)
-            progress(std::min(1.0, static_cast<double>(done) / static_cast<double>(info.frames)));
-    }
-    if (ok && sf_error(in.get()) != SF_ERR_NO_ERROR) {
-        result.error = std::string("cannot decode: ") + sf_strerror(in.get());
-        result.refusal = DecodeRefusal::Unreadable;
-        return result;
-    }
-    ok = ok && deliver(nullptr, 0);
+    std::vector<uint8_t> bytes;
+    bool written = true;
+    const bool surveyed = body->Survey(
+        [&](const int16_t* samples, size_t count) {
+            bytes.resize(2 * count);
+            for (size_t i = 0; i < count; ++i)
+                WriteU16(&bytes[2 * i], static_cast<uint16_t>(samples[i]));
+            return written = out.Write(bytes.data(), bytes.size());
+        },
+        progress, result);
     const bool finished = out.Finish();
-    if (!ok || !finished) {
-        result.error = out.tooLong() ? "too long: more than 4 GB as a 16-bit WAVE file"
-                                     : std::string("cannot write the decoded recording: ") +
-                                           std::strerror(out.failure() != 0 ? out.failure() : EIO);
-        result.refusal = out.tooLong() ? DecodeRefusal::TooLong : DecodeRefusal::CannotWrite;
-    } else if (out.dataBytes() == 0) {
-        // Said of the recording, not of the empty copy that the chain
-        // would refuse in its own words.
-        result.error = "holds no sound: it decodes to no samples";
-        result.refusal = DecodeRefusal::NoSound;
+    if (!written || !finished) {
+        result.error = std::string("cannot write the decoded recording: ") +
+                       std::strerror(out.failure() != 0 ? out.failure() : EIO);
+        result.refusal = DecodeRefusal::CannotWrite;
+    } else if (!surveyed && result.error.empty()) {
+        result.error = "cannot decode: the decoding stopped";
+        result.refusal = DecodeRefusal::Other;
     }
     return result;
 }

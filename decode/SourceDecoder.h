@@ -4,9 +4,13 @@
 // libsndfile and, at a rate the chain has no conversion for, resampled with
 // libsoxr to 48000 Hz, into a 16-bit PCM WAVE file that the chain takes.
 
+#include "wave/PcmBody.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace sonaris {
 
@@ -66,6 +70,52 @@ struct DecodedSource {
 
 // Called now and then with the share of the recording decoded, 0 … 1.
 using DecodeProgress = std::function<void(double share)>;
+
+// A recording that the chain does not take as it is, read through its
+// decoder as the body of the 16-bit PCM WAVE file that PrepareRecording
+// writes: the same samples, decoded again each time the body is read from
+// its start, so that no decoded copy is written. Its length is known once
+// it has been read to its end (Survey); only then can it be read again.
+class DecodedBody final : public PcmBody {
+public:
+    // Opens `path` with the checks PrepareRecording makes before it decodes;
+    // nothing when the recording is refused, with `result` saying why.
+    // `result` describes the recording as PrepareRecording does.
+    static std::unique_ptr<DecodedBody> Open(const std::string& path, DecodedSource& result);
+    ~DecodedBody() override;
+    DecodedBody(const DecodedBody&) = delete;
+    DecodedBody& operator=(const DecodedBody&) = delete;
+
+    // Takes the next samples, interleaved; false stops the reading.
+    using Samples = std::function<bool(const int16_t* samples, size_t count)>;
+    // Reads the body once, from its start to its end, passing its samples to
+    // `sink`. False when `sink` stopped it, or with `result` saying why as
+    // PrepareRecording would: too long, no samples, a decoding error.
+    bool Survey(const Samples& sink, const DecodeProgress& progress, DecodedSource& result);
+
+    const WaveFormat& BodyFormat() const override { return format_; }
+    uint32_t BodyBytes() const override { return bytes_; }
+    // Opens the recording again for another reading.
+    [[nodiscard]] bool RewindBody() override;
+    // No more than the survey found, and fewer when the recording now
+    // decodes to less.
+    size_t ReadBody(uint8_t* bytes, size_t size) override;
+
+private:
+    class Reading;
+    explicit DecodedBody(std::string path);
+
+    std::string path_;
+    std::unique_ptr<Reading> reading_;
+    WaveFormat format_;
+    uint32_t bytes_ = 0;
+    bool surveyed_ = false;
+    // Decoded samples not yet read, from `used_` on, and the body's bytes
+    // still to read in this reading.
+    std::vector<int16_t> pending_;
+    size_t used_ = 0;
+    uint32_t left_ = 0;
+};
 
 // Passes a recording the chain takes as it is; decodes any other into
 // `decodedPath`: samples as 16-bit PCM rounded to the nearest value (no

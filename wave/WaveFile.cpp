@@ -58,7 +58,11 @@ int WaveFile::Fail(const char* operation, const char* what, int number)
     return 0;
 }
 
-int WaveFile::Open(const std::string& path)
+int WaveFile::Open(const std::string& path) { return OpenSource(path, std::nullopt); }
+
+int WaveFile::OpenToEnd(const std::string& path, uint32_t bodyBytes) { return OpenSource(path, bodyBytes); }
+
+int WaveFile::OpenSource(const std::string& path, std::optional<uint32_t> bodyToEnd)
 {
     constexpr const char* op = "Open";
     if (!readBuffer_ || !writeBuffer_)
@@ -124,6 +128,11 @@ int WaveFile::Open(const std::string& path)
             dataSeen = true;
             dataPos = offset;
             dataSize = size;
+            // The body runs to the end: no chunk header follows it.
+            if (bodyToEnd) {
+                dataSize = *bodyToEnd;
+                break;
+            }
         } else {
             otherChunksSize += size;
             otherChunksCount += 1;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "FileHandle.h"
+#include "PcmBody.h"
 #include "WaveFormat.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -62,16 +64,22 @@ std::vector<uint8_t> PlainWaveHeaders(const WaveFormat& format, uint32_t formatB
 // the reason in lastError ("Operation: what failed (n)"); nothing throws.
 // An operation that tests a bit of allowedOps leaves only IsOpen behind, so the
 // file it writes must be opened and analysed again before the next step.
-class WaveFile {
+class WaveFile : public PcmBody {
 public:
     WaveFile();
-    virtual ~WaveFile();
+    ~WaveFile() override;
     WaveFile(const WaveFile&) = delete;
     WaveFile& operator=(const WaveFile&) = delete;
 
     // A result of 0 means the step failed and lastError says why, so every
     // caller must look at it.
     [[nodiscard]] int Open(const std::string& path);
+    // Opens a file whose data chunk runs to the end of the file (its stated
+    // size 0, 0xFFFFFFFF or beyond what the file holds: written to a pipe, or
+    // left by a recorder that died) as if it stated `bodyBytes`, at most what
+    // the file holds after the chunk's header: the chunks before it as Open
+    // reads them, none after it.
+    [[nodiscard]] int OpenToEnd(const std::string& path, uint32_t bodyBytes);
     [[nodiscard]] int Analyse(int& formatRead);
     void Close();
     uint32_t GetDataSize() const { return dataSize; }
@@ -94,12 +102,14 @@ public:
     // RewindBody goes to the start of the body; ReadBody then reads up to
     // `size` bytes of what the file holds of it (dataHeld) and returns how
     // many it read, fewer only at the end of the body or on a read error.
-    [[nodiscard]] bool RewindBody();
-    size_t ReadBody(uint8_t* bytes, size_t size);
+    [[nodiscard]] bool RewindBody() override;
+    size_t ReadBody(uint8_t* bytes, size_t size) override;
     // What the file holds of the body (dataHeld bytes) in memory, to be read
     // in place; not Mapped where the system gives no view of it (a pipe, a
     // device), and the caller then reads it with ReadBody.
-    FileView ViewBody() const;
+    FileView ViewBody() const override;
+    const WaveFormat& BodyFormat() const override { return format; }
+    uint32_t BodyBytes() const override { return dataHeld; }
     [[nodiscard]] int AddSpecChunk(const std::string& dest, uint32_t value);
 
     std::string fileName;
@@ -158,6 +168,7 @@ public:
     };
 
 private:
+    [[nodiscard]] int OpenSource(const std::string& path, std::optional<uint32_t> bodyToEnd);
     void Reset();
     int Fail(const char* operation, const char* what, int number);
     int Fail(const OperationMessages& m, const char* what, int number) { return Fail(m.name, what, number); }

@@ -23,25 +23,26 @@ constexpr size_t kPieceBytes = 8 * BlockSize;
 
 } // namespace
 
-SignalPreparation::SignalPreparation(WaveFile& source, TargetType target)
+SignalPreparation::SignalPreparation(PcmBody& source, TargetType target)
     : source_(source),
       threads_(DefaultThreads()),
-      plan_(PlanPhases(source.format.channels, source.format.samplesPerSec, false, target)),
+      plan_(PlanPhases(source.BodyFormat().channels, source.BodyFormat().samplesPerSec, false, target)),
       stereo_(plan_.Runs(Phase::Mono)),
-      usedBytes_(source.dataHeld - source.dataHeld % (stereo_ ? 4 : 2))
+      usedBytes_(source.BodyBytes() - source.BodyBytes() % (stereo_ ? 4 : 2))
 {
 }
 
 bool SignalPreparation::Supported() const
 {
     // The format, rate and sample size are those Analyse accepted.
-    return (source_.format.channels == 1 || source_.format.channels == 2) && source_.dataHeld <= LongestBody;
+    return (source_.BodyFormat().channels == 1 || source_.BodyFormat().channels == 2) &&
+           source_.BodyBytes() <= LongestBody;
 }
 
 uint32_t SignalPreparation::PreparedBytes() const
 {
     uint64_t samples = usedBytes_ / (stereo_ ? 4 : 2);
-    uint32_t rate = source_.format.samplesPerSec;
+    uint32_t rate = source_.BodyFormat().samplesPerSec;
     if (plan_.Runs(Phase::EvenRate)) {
         // The first sample starts the interpolation; whole groups follow.
         samples = samples == 0 ? 0 : (samples - 1) / EvenGroupIn * EvenGroupOut;
@@ -177,7 +178,7 @@ bool SignalPreparation::Filtering(size_t first, size_t last, OnSection&& onSecti
                                   const Progress& progress)
 {
     // The phases after the level adjustment, as the plan has them.
-    PreparationStreams streams(plan_, source_.format.samplesPerSec, kPieceBytes / 2);
+    PreparationStreams streams(plan_, source_.BodyFormat().samplesPerSec, kPieceBytes / 2);
     size_t position = 0;
     return ForEachPiece(
         [&](const int16_t* mono, size_t count) {

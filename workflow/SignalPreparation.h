@@ -11,6 +11,7 @@
 #include "PhasePlan.h"
 #include "wave/FileHandle.h"
 #include "wave/Level.h"
+#include "wave/PcmBody.h"
 #include "wave/SampleStream.h"
 #include "wave/WaveFile.h"
 
@@ -35,9 +36,9 @@ public:
     // takes the file chain.
     static constexpr uint32_t LongestBody = 0xE0000000;
 
-    // `source` is open and analysed, and accepted as the wizard's source
-    // check accepts it.
-    SignalPreparation(WaveFile& source, TargetType target);
+    // `source` is accepted as the wizard's source check accepts it: an
+    // analysed WAVE file, or a decoded recording of the same form.
+    SignalPreparation(PcmBody& source, TargetType target);
 
     // Whether the recording can be prepared in memory: mono or stereo, and
     // no longer than LongestBody.
@@ -103,7 +104,7 @@ private:
     bool FilterInPieces(FileView& view, size_t first, size_t last, std::vector<int16_t>& section,
                         StreamLevelMeasure& measure, const Progress& progress);
 
-    WaveFile& source_;
+    PcmBody& source_;
     unsigned threads_;
     size_t pieceSamples_ = 0;
     PhasePlan plan_;

@@ -116,7 +116,7 @@ bool SignalPreparation::FilterInPieces(FileView& view, size_t first, size_t last
                                        StreamLevelMeasure& measure, const Progress& progress)
 {
     const size_t total = usedBytes_ / (stereo_ ? 4 : 2);
-    const uint32_t rate = source_.format.samplesPerSec;
+    const uint32_t rate = source_.BodyFormat().samplesPerSec;
     const bool even = plan_.Runs(Phase::EvenRate);
     const uint32_t preparedRate = even ? EvenRateOf(rate) : rate;
     const size_t groupSize = plan_.Runs(Phase::To8kHz) ? preparedRate / 8000 : 1;
