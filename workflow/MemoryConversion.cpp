@@ -44,12 +44,12 @@ public:
     }
 
     std::optional<ConversionOutcome> Run(const std::string& source1, const std::string& source2,
-                                         const std::string& outputFile)
+                                         const std::string& outputFile, GivenRecordings given)
     {
         // Step 2: each recording is checked as it is chosen.
-        if (!Check(channels_[0], source1, 1))
+        if (!Check(channels_[0], source1, given[0], 1))
             return outcome_;
-        if (two() && !Check(channels_[1], source2, 2))
+        if (two() && !Check(channels_[1], source2, given[1], 2))
             return outcome_;
         for (size_t i = 0; i < (two() ? 2 : 1); ++i)
             if (!channels_[i].preparation->Supported())
@@ -66,8 +66,17 @@ public:
 private:
     bool two() const { return job_.channel2.has_value(); }
 
-    bool Check(Source& channel, const std::string& path, int number)
+    bool Check(Source& channel, const std::string& path, const GivenRecording* given, int number)
     {
+        // A body given was opened by the caller, in the form the check accepts.
+        if (given) {
+            if (!LongEnough(given->body->BodyFormat(), given->body->BodyBytes()))
+                return Fail(FailureKind::SourceRefused, number, TooShortMessage);
+            channel.preparation = std::make_unique<SignalPreparation>(*given->body, job_.target);
+            if (given->inputLevel)
+                channel.preparation->UseInputLevel(*given->inputLevel);
+            return true;
+        }
         int formatRead = 0;
         if (!channel.wave.Open(path) || !channel.wave.Analyse(formatRead))
             return Fail(FailureKind::SourceRefused, number, channel.wave.lastError);
@@ -306,10 +315,11 @@ private:
 std::optional<ConversionOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
                                                  const std::string& source2, const std::string& outputFile,
                                                  const OutputEnvironment& environment, const ConversionWording& wording,
-                                                 size_t sectionMemory, const StageProgress& progress)
+                                                 size_t sectionMemory, const StageProgress& progress,
+                                                 GivenRecordings given)
 {
     return MemoryConversion(workDir, job, environment, wording, sectionMemory, progress)
-        .Run(source1, source2, outputFile);
+        .Run(source1, source2, outputFile, given);
 }
 
 } // namespace sonaris

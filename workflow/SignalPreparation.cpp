@@ -32,6 +32,17 @@ SignalPreparation::SignalPreparation(PcmBody& source, TargetType target)
 {
 }
 
+void InputLevelMeasure::Add(const int16_t* samples, size_t count)
+{
+    if (!stereo_) {
+        measure_.Add(samples, count);
+        return;
+    }
+    mono_.resize(count / 2);
+    StereoToMono(samples, count / 2, mono_.data());
+    measure_.Add(mono_.data(), mono_.size());
+}
+
 bool SignalPreparation::Supported() const
 {
     // The format, rate and sample size are those Analyse accepted.
@@ -102,7 +113,11 @@ bool SignalPreparation::Run(uint32_t begin, uint32_t end, std::vector<int16_t>& 
     const bool split = view.Mapped() && reinterpret_cast<uintptr_t>(view.data()) % alignof(int16_t) == 0;
     StreamLevelMeasure inputMeasure;
     std::optional<LevelMeasure> measured;
-    if (split)
+    if (given_) {
+        if (stereo_)
+            Ran(Phase::Mono);
+        measured = given_;
+    } else if (split)
         measured = MeasureInPieces(view, progress);
     else if (ForEachPiece([&](const int16_t* samples, size_t count) { inputMeasure.Add(samples, count); }, 0.0, 0.2,
                           "measuring the level", progress))

@@ -29,6 +29,22 @@ namespace sonaris {
 // gives the same samples as one piece after the other.
 void SetPreparationThreads(unsigned threads);
 
+// The level measurement of a preparation's first pass, made by a caller that
+// reads the recording's frames itself: their mono samples measured as the
+// preparation measures them, whatever the pieces they come in.
+class InputLevelMeasure {
+public:
+    explicit InputLevelMeasure(uint16_t channels) : stereo_(channels == 2) { }
+    // `count` samples of whole frames, interleaved.
+    void Add(const int16_t* samples, size_t count);
+    const LevelMeasure& Finish() { return measure_.Finish(); }
+
+private:
+    bool stereo_;
+    std::vector<int16_t> mono_;
+    StreamLevelMeasure measure_;
+};
+
 class SignalPreparation {
 public:
     // The longest body prepared in memory. Near 4 GiB the operations shorten
@@ -71,6 +87,11 @@ public:
     // split; one read from a pipe is prepared piece after piece.
     void SplitInto(unsigned threads, size_t pieceSamples = 0);
 
+    // The level of the recording measured by a caller that read it whole
+    // already (a decoder finding its length), with an InputLevelMeasure:
+    // Run then reads the recording only once.
+    void UseInputLevel(const LevelMeasure& measured) { given_ = measured; }
+
     // The phases its streams are built from.
     const PhasePlan& plan() const { return plan_; }
     // The phases that have worked on samples so far (chunks are never
@@ -112,6 +133,7 @@ private:
     bool stereo_;
     // The body's bytes that the chain uses: whole frames.
     uint32_t usedBytes_;
+    std::optional<LevelMeasure> given_;
     // The two level adjustments, once Run has measured them.
     std::optional<LevelSetting> input_;
     std::optional<LevelSetting> normal_;

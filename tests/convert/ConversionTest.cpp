@@ -163,8 +163,9 @@ TEST_F(ConversionTest, RecordingsInOtherFormatsGoThroughLibsndfile)
         SCOPED_TRACE(source);
         const JobResult result = Convert(JobOf(TargetType::Moh, source));
         ASSERT_TRUE(result.ok) << result.error;
+        // Read through the decoder, with no decoded copy.
         EXPECT_TRUE(result.decoded1);
-        EXPECT_NE(result.chainSource1, source);
+        EXPECT_EQ(result.chainSource1, source);
         ExpectSpeechLength(result.lengthBytes);
         EXPECT_NEAR(PeakDb(ALawSamples(Output())), -14.0, 0.5);
     }

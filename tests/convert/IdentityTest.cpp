@@ -315,6 +315,68 @@ TEST_F(ProgramIdentityTest, AFlacRecordingIsTheWizardsOutputForItsDecodedWave)
     EXPECT_TRUE(ReadFile(out / "converter.wav") == ReadFile(out / "wizard.wav")) << "the files differ";
 }
 
+// Recordings in other formats, read through their decoders by the engine in
+// memory without a decoded copy, give what the wizard writes for their
+// decoded copies: each rate conversion, stereo and mono, resampled or not,
+// one decoded recording under another.
+struct DecodedCase {
+    const char* name;
+    const char* recording1;
+    const char* sox1;
+    const char* recording2; // none: one recording
+    const char* sox2;
+    TargetType target;
+};
+
+const DecodedCase kDecodedCases[] = {
+    {"FlacAt96kHzIn24Bits", "speech-96k.flac", "-b 24 -r 96000", nullptr, nullptr, TargetType::Lun},
+    {"StereoFlacAt44kHz", "speech-44k-stereo.flac", "-r 44100 -c 2", nullptr, nullptr, TargetType::Moh},
+    {"AiffAt11kHzResampled", "speech-11k.aiff", "-r 11025", nullptr, nullptr, TargetType::Moh},
+    {"OggVorbis", "speech.ogg", "", nullptr, nullptr, TargetType::Lun},
+    {"EightBitWave", "speech-8bit.wav", "-b 8 -e unsigned-integer", nullptr, nullptr, TargetType::Moh},
+    {"TwoDecodedRecordings", "speech-48k-stereo.flac", "-r 48000 -c 2", "speech-11k.aiff", "-r 11025", TargetType::Moh},
+};
+
+class DecodedIdentityTest : public ::testing::TestWithParam<DecodedCase> {
+protected:
+    TempDir wizardDir;
+    TempDir work;
+    TempDir out;
+};
+
+TEST_P(DecodedIdentityTest, TheEngineReadsThroughTheDecoderWhatTheWizardReadsDecoded)
+{
+    const DecodedCase& c = GetParam();
+    const Recordings& r = Recordings::Get();
+    const std::string first = r.SpeechAs(c.recording1, c.sox1);
+    const std::string second = c.recording2 ? r.SpeechAs(c.recording2, c.sox2) : std::string();
+    const DecodedSource decoded1 = PrepareRecording(first, out / "decoded1.wav");
+    ASSERT_TRUE(decoded1.ok() && decoded1.decoded) << decoded1.error;
+    std::string decodedPath2;
+    if (!second.empty()) {
+        const DecodedSource decoded2 = PrepareRecording(second, out / "decoded2.wav");
+        ASSERT_TRUE(decoded2.ok() && decoded2.decoded) << decoded2.error;
+        decodedPath2 = decoded2.path;
+    }
+    const Settings s{.target = c.target, .twoSources = !second.empty(), .level2Db = -20, .reduction = 40};
+    const OutputEnvironment environment = TestSettings(work.path().string()).environment;
+    RunWizard(wizardDir.path().string() + "/", s, decoded1.path, decodedPath2, environment, out / "wizard.out");
+    if (HasFatalFailure())
+        return;
+
+    const JobResult result =
+        RunJob(JobFor(s, first, second, out / "converter.out"), TestSettings(work.path().string()));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(ReadFile(out / "converter.out") == ReadFile(out / "wizard.out")) << "the files differ";
+    // Read in place through the decoder: no copy was written anywhere.
+    EXPECT_EQ(result.chainSource1, first);
+    EXPECT_TRUE(result.decoded1);
+    EXPECT_TRUE(Entries(work.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, DecodedIdentityTest, ::testing::ValuesIn(kDecodedCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 } // namespace
 
 namespace {

@@ -374,20 +374,24 @@ if [ -c "$h/full" ]; then
   rm -rf "${TMPDIR:?}"/*
 fi
 mkdir "$h/small" "$h/batch"
-# Working folders on a disk with room for 64 KiB: too little for the
-# 1.7 MB of a 10-second FLAC recording decoded, enough for WAVE recordings
-# that need no working file, the 10-second MOH file being written beside
-# its output instead of in the working folder.
+# Working folders on a disk with room for 64 KiB: enough for recordings
+# that need no working file, a 10-second FLAC recording read through its
+# decoder as well as WAVE files, the 10-second MOH file being written beside
+# its output instead of in the working folder; too little for the 1.7 MB of
+# that FLAC recording decoded for the file chain of --keep-work.
 if mount -t tmpfs -o size=64k sonaris-test "$h/small" 2>/dev/null; then
   sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/a-big.flac" synth 10 sine 440 gain -6 || fail "sox big"
   sox -R -D -n -r 44100 -c 2 -b 16 "$h/batch/c-big.wav" synth 10 sine 440 gain -6 || fail "sox big"
   cp "$h/tone.wav" "$h/batch/b-small.wav"
   run --work-dir "$h/small" "$h/batch" -o "$h/out/batch"
-  expect 1 err "sonaris-convert: $h/batch/a-big.flac: no room left for the working files in $h/small: No space left on device"
-  expect 1 out "converted $h/batch/b-small.wav -> "
-  expect 1 out "converted $h/batch/c-big.wav -> "
-  lines err 1
+  expect 0 out "converted $h/batch/a-big.flac -> "
+  expect 0 out "converted $h/batch/b-small.wav -> "
+  expect 0 out "converted $h/batch/c-big.wav -> "
   [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
+  run -k --work-dir "$h/small" "$h/batch/a-big.flac" -o "$h/out/kept.wav"
+  expect 1 err "sonaris-convert: $h/batch/a-big.flac: no room left for the working files in $h/small: No space left on device"
+  lines err 1
+  rm -rf "${h:?}"/small/*
   # Recordings that used to fill the working folder before they were
   # refused: /dev/zero (copied up to 4 GiB), and an 8-bit WAVE file of
   # 2.2 GB (sparse here) that decodes to more than a WAVE file holds. Both

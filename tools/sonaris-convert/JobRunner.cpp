@@ -9,9 +9,12 @@
 
 #include "decode/SourceDecoder.h"
 #include "workflow/MemoryConversion.h"
+#include "workflow/SignalPreparation.h"
 #include "workflow/WizardDriver.h"
 
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace sonaris::convert {
@@ -29,6 +32,14 @@ struct Recording {
     // The file that goes on: the recording, or a copy in the working folder.
     std::string path;
     bool decode = false;
+    // A WAVE file whose data runs to the end of the file, read in place:
+    // the bytes of its body that are used.
+    std::optional<uint32_t> toEnd;
+    // What the engine reads instead of the file `path`: the recording read
+    // through its decoder, or the WAVE file taken to its end.
+    std::unique_ptr<DecodedBody> decoded;
+    WaveFile wave;
+    std::optional<GivenRecording> engineInput;
 };
 
 class Run {
@@ -36,10 +47,12 @@ public:
     Run(const Job& job, const RunSettings& settings, const JobProgress& progress, WorkFolder* spare)
         : job_(job), settings_(settings), progress_(progress), spare_(spare)
     {
-        recordings_.push_back({job.channel1.source, "", std::nullopt, {}, false});
-        if (job.channel2)
-            recordings_.push_back(
-                {job.channel2->source, "second recording " + job.channel2->source + ": ", std::nullopt, {}, false});
+        recordings_.emplace_back().given = job.channel1.source;
+        if (job.channel2) {
+            Recording& second = recordings_.emplace_back();
+            second.given = job.channel2->source;
+            second.prefix = "second recording " + job.channel2->source + ": ";
+        }
     }
 
     JobResult Go()
@@ -89,7 +102,8 @@ public:
         std::optional<ConversionOutcome> inMemory;
         if (settings_.engine == ConversionEngine::InMemory)
             inMemory = ConvertInMemory(folder_.path(), job_, result_.chainSource1, result_.chainSource2, announcement,
-                                       settings_.environment, English(), settings_.sectionMemory, progress);
+                                       settings_.environment, English(), settings_.sectionMemory, progress,
+                                       {EngineInput(0), EngineInput(1)});
         // Only the conversion in memory sets a speech level.
         if (!inMemory && job_.speechLevelDbov)
             return Fail("this recording is converted through the file chain, which sets no speech level");
@@ -125,6 +139,11 @@ public:
     }
 
 private:
+    const GivenRecording* EngineInput(size_t i) const
+    {
+        return i < recordings_.size() && recordings_[i].engineInput ? &*recordings_[i].engineInput : nullptr;
+    }
+
     // A batch's worker lends its folder to the jobs it converts in memory
     // instead of having a folder made and removed for each.
     bool TakeFolder(std::string& error)
@@ -166,35 +185,90 @@ private:
                 return false;
             }
         }
-        const TakenRecording whole = WholeDataOf(recording.path, base + "-whole.wav");
-        if (!whole.notice.empty())
-            result_.notices.push_back(recording.prefix + whole.notice);
-        if (!whole.ok()) {
-            whole.failedInWork() ? FailInWork(recording.prefix + whole.error) : Fail(recording.prefix + whole.error);
+        const DataToEnd toEnd = DataToEndOf(recording.path);
+        if (!toEnd.notice.empty())
+            result_.notices.push_back(recording.prefix + toEnd.notice);
+        if (!toEnd.ok()) {
+            Fail(recording.prefix + toEnd.error);
             return false;
         }
-        recording.path = whole.path;
-        recording.decode = !ChainTakesAsIs(recording.path);
+        // Such a file is read in place by the engine in memory; the file
+        // chain, and a decoder, read a copy whose sizes say what it holds.
+        if (toEnd.used && !ReadToEnd(recording, *toEnd.used)) {
+            const TakenRecording whole = WholeDataOf(recording.path, base + "-whole.wav");
+            if (!whole.ok()) {
+                whole.failedInWork() ? FailInWork(recording.prefix + whole.error)
+                                     : Fail(recording.prefix + whole.error);
+                return false;
+            }
+            recording.path = whole.path;
+        }
+        recording.decode = !recording.engineInput && !ChainTakesAsIs(recording.path);
+        return true;
+    }
+
+    // Whether the engine reads the recordings itself, in place or through
+    // their decoders: the conversion in memory does.
+    bool ReadsInPlace() const { return settings_.engine == ConversionEngine::InMemory; }
+
+    // Opens a WAVE file whose data runs to its end for the engine in memory,
+    // when the engine takes it as it is: 16-bit PCM of one or two channels at
+    // one of its rates, no longer than it prepares.
+    bool ReadToEnd(Recording& recording, uint32_t used)
+    {
+        int formatRead = 0;
+        if (!ReadsInPlace() || used > SignalPreparation::LongestBody ||
+            !recording.wave.OpenToEnd(recording.path, used) || !recording.wave.Analyse(formatRead) ||
+            (recording.wave.format.channels != 1 && recording.wave.format.channels != 2))
+            return false;
+        recording.engineInput = GivenRecording{&recording.wave, std::nullopt};
         return true;
     }
 
     bool Decode(Recording& recording, const char* name, Stage stage)
     {
-        if (recording.decode)
-            Report(stage, 0, "decoding");
-        const DecodedSource decoded = PrepareRecording(recording.path, folder_.path() + name, [&](double share) {
-            if (recording.decode)
-                Report(stage, share, "decoding");
-        });
-        if (!decoded.ok()) {
-            // Only a decoded copy that cannot be written may be a full disk.
-            decoded.refusal == DecodeRefusal::CannotWrite ? FailInWork(recording.prefix + decoded.error)
-                                                          : Fail(recording.prefix + decoded.error);
-            return false;
+        if (!recording.decode)
+            return true;
+        Report(stage, 0, "decoding");
+        const DecodeProgress progress = [&](double share) { Report(stage, share, "decoding"); };
+        // The engine in memory reads the recording through its decoder: once
+        // here, for its length and its level, and once more as it prepares
+        // it. A recording longer than it prepares goes to the file chain as a
+        // decoded copy.
+        if (ReadsInPlace()) {
+            DecodedSource decoded;
+            std::unique_ptr<DecodedBody> body = DecodedBody::Open(recording.path, decoded);
+            if (!body)
+                return Refused(recording, decoded);
+            InputLevelMeasure level(body->BodyFormat().channels);
+            const bool read = body->Survey(
+                [&](const int16_t* samples, size_t count) {
+                    level.Add(samples, count);
+                    return true;
+                },
+                progress, decoded);
+            if (!read)
+                return Refused(recording, decoded);
+            if (body->BodyBytes() <= SignalPreparation::LongestBody) {
+                recording.decoded = std::move(body);
+                recording.engineInput = GivenRecording{recording.decoded.get(), level.Finish()};
+                return true;
+            }
         }
+        const DecodedSource decoded = PrepareRecording(recording.path, folder_.path() + name, progress);
+        if (!decoded.ok())
+            return Refused(recording, decoded);
         recording.path = decoded.path;
         recording.decode = decoded.decoded;
         return true;
+    }
+
+    bool Refused(const Recording& recording, const DecodedSource& decoded)
+    {
+        // Only a decoded copy that cannot be written may be a full disk.
+        decoded.refusal == DecodeRefusal::CannotWrite ? FailInWork(recording.prefix + decoded.error)
+                                                      : Fail(recording.prefix + decoded.error);
+        return false;
     }
 
     void Report(Stage stage, double within, std::string_view doing)
@@ -262,7 +336,7 @@ private:
     const JobProgress& progress_;
     WorkFolder* spare_;
     bool borrowed_ = false;
-    std::vector<Recording> recordings_;
+    std::deque<Recording> recordings_;
     // Weights of the stages, once it is known which recordings need decoding.
     std::optional<StagePlan> plan_;
     // The file chain converted (asked for, or needed by a recording).

@@ -56,8 +56,10 @@ struct JobResult {
     bool intermediatesKept = false;
     // Length of the announcement, bytes of 8 kHz 16-bit mono data.
     uint32_t lengthBytes = 0;
-    // The files that went into the chain: the recordings themselves, or
-    // their decoded copies in the working folder.
+    // The files that went into the chain: the recordings themselves (read
+    // through their decoders when decoded1 or decoded2 says so), or copies
+    // in the working folder (decoded for the file chain, read once from a
+    // FIFO).
     std::string chainSource1;
     std::string chainSource2;
     bool decoded1 = false;

@@ -169,25 +169,54 @@ TakenRecording CopyReadOnce(const std::string& recording, const std::string& cop
     return taken;
 }
 
+namespace {
+
+std::optional<WaveLayout> LayoutRunningToEnd(const std::string& recording)
+{
+    auto layout = ReadWaveLayout(recording);
+    if (!layout || !layout->DataRunsToEnd() || layout->formatChunks != 1 || layout->dataChunks != 1)
+        return std::nullopt;
+    return layout;
+}
+
+DataToEnd DataToEndOf(const WaveLayout& layout)
+{
+    // Whole frames, few enough that the RIFF size of a copy (its pad byte
+    // included) still fits 32 bits.
+    DataToEnd toEnd;
+    const uint64_t frame = layout.FrameBytes();
+    uint64_t used = std::min(layout.dataHeld, kLargestRiffSize - layout.dataHeader - 1);
+    used -= used % frame;
+    toEnd.notice = "header says " + std::to_string(layout.dataDeclared) + " bytes, file holds " +
+                   std::to_string(layout.dataHeld) + "; using " + std::to_string(used);
+    if (used == 0)
+        toEnd.error = "holds no sound: " + toEnd.notice.substr(0, toEnd.notice.find(';'));
+    else
+        toEnd.used = static_cast<uint32_t>(used);
+    return toEnd;
+}
+
+} // namespace
+
+DataToEnd DataToEndOf(const std::string& recording)
+{
+    const auto layout = LayoutRunningToEnd(recording);
+    return layout ? DataToEndOf(*layout) : DataToEnd{};
+}
+
 TakenRecording WholeDataOf(const std::string& recording, const std::string& copy)
 {
     TakenRecording taken;
     taken.path = recording;
-    const auto layout = ReadWaveLayout(recording);
-    if (!layout || !layout->DataRunsToEnd() || layout->formatChunks != 1 || layout->dataChunks != 1)
+    const auto layout = LayoutRunningToEnd(recording);
+    if (!layout)
         return taken;
-
-    // Whole frames, few enough that the RIFF size of the copy (its pad byte
-    // included) still fits 32 bits.
-    const uint64_t frame = layout->FrameBytes();
-    uint64_t used = std::min(layout->dataHeld, kLargestRiffSize - layout->dataHeader - 1);
-    used -= used % frame;
-    taken.notice = "header says " + std::to_string(layout->dataDeclared) + " bytes, file holds " +
-                   std::to_string(layout->dataHeld) + "; using " + std::to_string(used);
-    if (used == 0) {
-        taken.error = "holds no sound: " + taken.notice.substr(0, taken.notice.find(';'));
+    const DataToEnd toEnd = DataToEndOf(*layout);
+    taken.notice = toEnd.notice;
+    taken.error = toEnd.error;
+    if (!toEnd.ok())
         return taken;
-    }
+    const uint64_t used = *toEnd.used;
 
     FileHandle in;
     FileHandle out;

@@ -54,10 +54,23 @@ inline constexpr uint64_t LongestReadOnce = uint64_t{0xFFFFFFFF} + 8;
 // Reads a recording that can be read only once into `copy`, whole.
 TakenRecording CopyReadOnce(const std::string& recording, const std::string& copy, uint64_t longest = LongestReadOnce);
 
-// A WAVE file whose data size is 0, 0xFFFFFFFF or more than the file holds:
-// copied into `copy` with the data that the file holds, in whole frames, and
-// sizes that say so, with the notice "header says N bytes, file holds M;
-// using M". Any other recording is taken as it is.
+// What of a WAVE file whose data size is 0, 0xFFFFFFFF or more than the file
+// holds is used: the data that the file holds, in whole frames, with the
+// notice "header says N bytes, file holds M; using M".
+struct DataToEnd {
+    // The bytes of the body used; none for any other recording, which is
+    // taken as it is.
+    std::optional<uint32_t> used;
+    std::string notice;
+    // Why it cannot be used (it holds no frame); empty when it can.
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+DataToEnd DataToEndOf(const std::string& recording);
+
+// Such a WAVE file copied into `copy` with the data that is used and sizes
+// that say so, for a reader that takes the sizes as they are; any other
+// recording is taken as it is.
 TakenRecording WholeDataOf(const std::string& recording, const std::string& copy);
 
 } // namespace sonaris::convert
