@@ -98,6 +98,12 @@ sf_count_t sf_readf_float(SNDFILE* file, float* frames, sf_count_t count)
     return real ? real(file, frames, count) : 0;
 }
 
+sf_count_t sf_readf_short(SNDFILE* file, short* frames, sf_count_t count)
+{
+    static const auto real = Sndfile().Find<decltype(&sf_readf_short)>("sf_readf_short");
+    return real ? real(file, frames, count) : 0;
+}
+
 soxr_t soxr_create(double inputRate, double outputRate, unsigned channels, soxr_error_t* error,
                    const soxr_io_spec_t* io, const soxr_quality_spec_t* quality, const soxr_runtime_spec_t* runtime)
 {

@@ -37,12 +37,16 @@ struct SoxrDeleter {
 };
 
 // Interleaved float samples on the scale ±1.0 as 16-bit samples, rounded to
-// the nearest value.
+// the nearest value, halves to even. Adding and taking away 1.5 × 2^52
+// leaves a double of this size rounded to a whole number as the hardware
+// rounds (to nearest, as the program never changes it): what lrint gives,
+// without a call per sample.
 void ToPcm16(const float* samples, size_t count, int16_t* out)
 {
+    constexpr double kRounder = 6755399441055744.0;
     for (size_t i = 0; i < count; ++i) {
         const double scaled = std::clamp(static_cast<double>(samples[i]) * 32768.0, -32768.0, 32767.0);
-        out[i] = static_cast<int16_t>(std::lrint(scaled));
+        out[i] = static_cast<int16_t>((scaled + kRounder) - kRounder);
     }
 }
 
@@ -191,19 +195,23 @@ class FrameReader {
 public:
     FrameReader(SNDFILE* file, int channels) : file_(file), channels_(channels)
     {
-        block_.resize(kBlockFrames * static_cast<size_t>(channels));
+        if (channels > 2)
+            block_.resize(kBlockFrames * static_cast<size_t>(channels));
     }
     int outputChannels() const { return channels_ > 2 ? 1 : channels_; }
 
     // Frames read into `frames` (interleaved), 0 at the end.
     size_t Read(std::vector<float>& frames)
     {
-        const sf_count_t got = sf_readf_float(file_, block_.data(), static_cast<sf_count_t>(kBlockFrames));
-        const size_t count = got > 0 ? static_cast<size_t>(got) : 0;
         if (channels_ <= 2) {
-            frames.assign(block_.begin(), block_.begin() + static_cast<long>(count * static_cast<size_t>(channels_)));
+            frames.resize(kBlockFrames * static_cast<size_t>(channels_));
+            const sf_count_t got = sf_readf_float(file_, frames.data(), static_cast<sf_count_t>(kBlockFrames));
+            const size_t count = got > 0 ? static_cast<size_t>(got) : 0;
+            frames.resize(count * static_cast<size_t>(channels_));
             return count;
         }
+        const sf_count_t got = sf_readf_float(file_, block_.data(), static_cast<sf_count_t>(kBlockFrames));
+        const size_t count = got > 0 ? static_cast<size_t>(got) : 0;
         frames.resize(count);
         for (size_t i = 0; i < count; ++i) {
             double sum = 0.0;
@@ -284,6 +292,10 @@ public:
         reader_.emplace(in_.get(), info_.channels);
         channels_ = static_cast<size_t>(reader_->outputChannels());
         result.resampled = !ChainTakesRate(result.sourceRate);
+        // 16-bit samples of one or two channels at a rate the chain takes
+        // are the samples as they are: read so, instead of by way of floats
+        // (s / 32768, exact) and back.
+        direct_ = !result.resampled && info_.channels <= 2 && (info_.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
         rate_ = result.resampled ? ResampleRate : result.sourceRate;
         // A recording whose header gives more frames than a WAVE file holds
         // is refused before anything is decoded, not after gigabytes of it.
@@ -328,6 +340,21 @@ public:
     bool Next(std::vector<int16_t>& samples, std::string& error)
     {
         samples.clear();
+        if (direct_ && !finished_) {
+            samples.resize(kBlockFrames * channels_);
+            const sf_count_t got = sf_readf_short(in_.get(), samples.data(), static_cast<sf_count_t>(kBlockFrames));
+            const size_t count = got > 0 ? static_cast<size_t>(got) : 0;
+            samples.resize(count * channels_);
+            framesRead_ += static_cast<sf_count_t>(count);
+            if (count == 0) {
+                finished_ = true;
+                if (sf_error(in_.get()) != SF_ERR_NO_ERROR) {
+                    error = std::string("cannot decode: ") + sf_strerror(in_.get());
+                    return false;
+                }
+            }
+            return true;
+        }
         while (samples.empty() && !finished_) {
             const size_t count = reader_->Read(frames_);
             framesRead_ += static_cast<sf_count_t>(count);
@@ -394,6 +421,7 @@ private:
     std::vector<float> frames_;
     std::vector<float> resampled_;
     sf_count_t framesRead_ = 0;
+    bool direct_ = false;
     bool finished_ = false;
 };
 

@@ -432,3 +432,68 @@ TEST(ChainTakesRate, TheRatesOfThePreparation)
 }
 
 } // namespace
+
+// The body read through the decoder is the decoded copy's body, on every
+// reading: every 16-bit value of a lossless recording as it is (the extremes
+// too), resampled and mixed-down samples as the copy has them.
+TEST_F(SourceDecoding, TheDecodedBodyIsTheDecodedCopysBodyOnEveryReading)
+{
+    std::vector<int16_t> everyValue;
+    for (int32_t v = -32768; v <= 32767; ++v)
+        everyValue.push_back(static_cast<int16_t>(v));
+    struct BodyCase {
+        const char* file;
+        int format;
+        uint32_t rate;
+        int channels;
+        // The samples come out as they went in.
+        bool asWritten;
+    };
+    for (const BodyCase& c : {BodyCase{"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, true},
+                              BodyCase{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050, 1, true},
+                              BodyCase{"x.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 48000, 2, true},
+                              BodyCase{"c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 32000, 2, true},
+                              BodyCase{"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 11025, 1, false},
+                              BodyCase{"q.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 3, false}}) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir / c.file;
+        ASSERT_TRUE(WriteWithSndfile(path, c.format, c.rate, c.channels, everyValue));
+        const DecodedSource copy = PrepareRecording(path, dir / "copy.wav");
+        ASSERT_TRUE(copy.ok()) << copy.error;
+        const Bytes copyBody = ChunkBody(ReadFile(copy.path), "data");
+        if (c.asWritten) {
+            EXPECT_EQ(SamplesOf(copyBody), everyValue);
+        }
+
+        DecodedSource opened;
+        const std::unique_ptr<DecodedBody> body = DecodedBody::Open(path, opened);
+        ASSERT_TRUE(body) << opened.error;
+        Bytes surveyed;
+        ASSERT_TRUE(body->Survey(
+            [&](const int16_t* samples, size_t count) {
+                for (size_t i = 0; i < count; ++i) {
+                    surveyed.push_back(static_cast<uint8_t>(samples[i] & 0xFF));
+                    surveyed.push_back(static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8));
+                }
+                return true;
+            },
+            {}, opened))
+            << opened.error;
+        EXPECT_EQ(body->BodyBytes(), copyBody.size());
+        EXPECT_TRUE(surveyed == copyBody);
+        for (int reading = 0; reading < 2; ++reading) {
+            ASSERT_TRUE(body->RewindBody());
+            // In odd pieces, and one more byte than there is.
+            Bytes read(copyBody.size() + 1);
+            size_t got = 0;
+            for (size_t piece = 998; got < read.size(); piece += 2) {
+                const size_t n = body->ReadBody(read.data() + got, std::min(piece, read.size() - got));
+                got += n;
+                if (n == 0)
+                    break;
+            }
+            read.resize(got);
+            EXPECT_TRUE(read == copyBody) << "reading " << reading;
+        }
+    }
+}

@@ -388,6 +388,19 @@ if mount -t tmpfs -o size=64k sonaris-test "$h/small" 2>/dev/null; then
   expect 0 out "converted $h/batch/b-small.wav -> "
   expect 0 out "converted $h/batch/c-big.wav -> "
   [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
+  # An hour of recording in 64 KiB of working folder: a FLAC file (57.6 MB
+  # decoded) and a streamed WAVE file (sparse here), each read in place,
+  # the second through to the end of the file.
+  sox -R -D -n -r 8000 -c 1 -b 16 "$h/hour.flac" synth 10 sine 440 gain -6 pad 0 3590 || fail "sox hour"
+  run --work-dir "$h/small" -t moh "$h/hour.flac" -o "$h/out/hour.wav"
+  expect 0 out "(MOH, 85 s)"
+  { wave_header 1 8000 16 4294967295 4294967295; cat "$h/tone.raw"; } >"$h/hour.wav"
+  truncate -s $((44 + 3600 * 16000)) "$h/hour.wav"
+  run --work-dir "$h/small" -t lun "$h/hour.wav" -o "$h/out/hour-lun.wav"
+  expect 0 err "header says 4294967295 bytes, file holds 57600000; using 57600000"
+  expect 0 out "(LUN, 1200 s)"
+  rm -f "$h/hour.flac" "$h/hour.wav"
+  [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
   run -k --work-dir "$h/small" "$h/batch/a-big.flac" -o "$h/out/kept.wav"
   expect 1 err "sonaris-convert: $h/batch/a-big.flac: no room left for the working files in $h/small: No space left on device"
   lines err 1
