@@ -238,12 +238,16 @@ std::string RateRefusal(uint64_t rate)
            std::to_string(LowestRecordingRate) + " to " + std::to_string(HighestRecordingRate) + " Hz are taken";
 }
 
+std::string RateRefusalOf(const WaveLayout& layout)
+{
+    // A format chunk that cannot be read leaves the refusal to the reader.
+    return layout.formatRead && layout.formatChunks == 1 ? RateRefusal(layout.sampleRate) : std::string();
+}
+
 std::string RateRefusalOf(const std::string& path)
 {
-    if (const auto layout = ReadWaveLayout(path)) {
-        // A format chunk that cannot be read leaves the refusal to the reader.
-        return layout->formatRead && layout->formatChunks == 1 ? RateRefusal(layout->sampleRate) : std::string();
-    }
+    if (const auto layout = ReadWaveLayout(path))
+        return RateRefusalOf(*layout);
     if (const auto rate = AiffRate(path))
         return RateRefusal(*rate);
     SF_INFO info{};

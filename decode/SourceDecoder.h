@@ -5,6 +5,7 @@
 // libsoxr to 48000 Hz, into a 16-bit PCM WAVE file that the chain takes.
 
 #include "wave/PcmBody.h"
+#include "wave/WaveLayout.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,8 @@ std::string RateRefusal(uint64_t rate);
 // a WAVE file, what libsndfile reads of another); empty also when the rate
 // cannot be read, which leaves the refusal to the decoding.
 std::string RateRefusalOf(const std::string& path);
+// The same from the layout of a WAVE file, read already.
+std::string RateRefusalOf(const WaveLayout& layout);
 
 // Whether the preparation has a way from `rate` to 8000 Hz.
 bool ChainTakesRate(uint32_t rate);

@@ -58,11 +58,22 @@ int WaveFile::Fail(const char* operation, const char* what, int number)
     return 0;
 }
 
-int WaveFile::Open(const std::string& path) { return OpenSource(path, std::nullopt); }
+int WaveFile::Open(const std::string& path) { return OpenSource(FileHandle::OpenForReading(path), path, std::nullopt); }
 
-int WaveFile::OpenToEnd(const std::string& path, uint32_t bodyBytes) { return OpenSource(path, bodyBytes); }
+int WaveFile::OpenToEnd(const std::string& path, uint32_t bodyBytes)
+{
+    return OpenSource(FileHandle::OpenForReading(path), path, bodyBytes);
+}
 
-int WaveFile::OpenSource(const std::string& path, std::optional<uint32_t> bodyToEnd)
+int WaveFile::OpenFrom(FileHandle file, const std::string& path, std::optional<uint32_t> bodyToEnd)
+{
+    // Read from its start, wherever it was read before.
+    if (file.IsOpen() && !file.Seek(0))
+        file = FileHandle();
+    return OpenSource(std::move(file), path, bodyToEnd);
+}
+
+int WaveFile::OpenSource(FileHandle file, const std::string& path, std::optional<uint32_t> bodyToEnd)
 {
     constexpr const char* op = "Open";
     if (!readBuffer_ || !writeBuffer_)
@@ -72,7 +83,7 @@ int WaveFile::OpenSource(const std::string& path, std::optional<uint32_t> bodyTo
     Reset();
     fileName = path;
 
-    sourceHandle_ = FileHandle::OpenForReading(path);
+    sourceHandle_ = std::move(file);
     if (!sourceHandle_.IsOpen()) {
         NoteSystemError();
         return Fail(op, "Cannot open file", 2);

@@ -80,6 +80,11 @@ public:
     // the file holds after the chunk's header: the chunks before it as Open
     // reads them, none after it.
     [[nodiscard]] int OpenToEnd(const std::string& path, uint32_t bodyBytes);
+    // Open or OpenToEnd (with `bodyToEnd`) of `path` already open as `file`,
+    // which the source then keeps: a file that has been looked at is not
+    // opened again.
+    [[nodiscard]] int OpenFrom(FileHandle file, const std::string& path,
+                               std::optional<uint32_t> bodyToEnd = std::nullopt);
     [[nodiscard]] int Analyse(int& formatRead);
     void Close();
     uint32_t GetDataSize() const { return dataSize; }
@@ -168,7 +173,7 @@ public:
     };
 
 private:
-    [[nodiscard]] int OpenSource(const std::string& path, std::optional<uint32_t> bodyToEnd);
+    [[nodiscard]] int OpenSource(FileHandle file, const std::string& path, std::optional<uint32_t> bodyToEnd);
     void Reset();
     int Fail(const char* operation, const char* what, int number);
     int Fail(const OperationMessages& m, const char* what, int number) { return Fail(m.name, what, number); }

@@ -43,8 +43,13 @@ uint32_t WaveLayout::FrameBytes() const
 
 std::optional<WaveLayout> ReadWaveLayout(const std::string& path)
 {
-    // Only a regular file has a size to hold the headers against.
     FileHandle file = FileHandle::OpenForReading(path);
+    return ReadWaveLayout(file);
+}
+
+std::optional<WaveLayout> ReadWaveLayout(FileHandle& file)
+{
+    // Only a regular file has a size to hold the headers against.
     const int64_t fileSize = file.IsOpen() ? file.Size() : -1;
     if (fileSize < 0)
         return std::nullopt;

@@ -6,6 +6,8 @@
 // size larger than the file) is told apart from a damaged one, and a file
 // that the wave library refuses can be described in words.
 
+#include "FileHandle.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,6 +52,8 @@ struct WaveLayout {
 // The layout of a RIFF/WAVE file; nothing when the file cannot be read or
 // does not begin as one ("RIFF" … "WAVE").
 std::optional<WaveLayout> ReadWaveLayout(const std::string& path);
+// The same of a file open for reading, read where the layout lies.
+std::optional<WaveLayout> ReadWaveLayout(FileHandle& file);
 
 // What is wrong with a layout that the wave library would refuse to open, in
 // words for a user ("it has two format chunks"); empty when nothing is.

@@ -358,6 +358,13 @@ expect 0 err "sonaris-convert: $h/streamed.wav: header says 4294967295 bytes, fi
 lines err 1
 cmp -s "$h/out/streamed.wav" "$h/tone-lun.wav" && pass || fail "a streamed file gives another output"
 "$wave" inspect "$h/out/streamed.wav" | grep -qF "Duration: 3.000 s (24000 bytes of data)" && pass || fail "length"
+# A WAVE recording is opened once, its headers looked at and its body
+# read through the same handle, a streamed one too.
+for recording in tone streamed; do
+  strace -f -e trace=open,openat -o "$work/trace" "$tool" -q -t lun "$h/$recording.wav" -o "$h/out/traced.wav"
+  opens=$(grep -c "\"$h/$recording.wav\"" "$work/trace")
+  [ "$opens" -eq 1 ] && pass || fail "$recording.wav opened $opens times"
+done
 run -q -t lun "$h/died.wav" -o "$h/out/died.wav"
 expect 0 err ""
 lines err 0

@@ -5,6 +5,8 @@
 #include "OutputFile.h"
 #include "RecordingIntake.h"
 #include "WorkFiles.h"
+#include "wave/FileHandle.h"
+#include "wave/WaveLayout.h"
 #include "workflow/TargetFacts.h"
 
 #include "decode/SourceDecoder.h"
@@ -29,6 +31,10 @@ struct Recording {
     std::string prefix;
     // What it was before anything read it; none for a FIFO or a device.
     std::optional<FileStamp> stamp;
+    // The recording opened once, and what its headers say when it is a WAVE
+    // file; read by the engine in memory through the same handle.
+    FileHandle file;
+    std::optional<WaveLayout> layout;
     // The file that goes on: the recording, or a copy in the working folder.
     std::string path;
     bool decode = false;
@@ -66,7 +72,12 @@ public:
             recording.stamp = StampOf(recording.given);
             if (ReadOnce(recording.given))
                 continue;
-            if (const std::string refusal = RateRefusalOf(recording.given); !refusal.empty())
+            recording.file = FileHandle::OpenForReading(recording.given);
+            if (recording.file.IsOpen())
+                recording.layout = ReadWaveLayout(recording.file);
+            const std::string refusal =
+                recording.layout ? RateRefusalOf(*recording.layout) : RateRefusalOf(recording.given);
+            if (!refusal.empty())
                 return Fail(recording.prefix + refusal);
         }
 
@@ -185,7 +196,9 @@ private:
                 return false;
             }
         }
-        const DataToEnd toEnd = DataToEndOf(recording.path);
+        if (recording.path != recording.given)
+            recording.layout = ReadWaveLayout(recording.path);
+        const DataToEnd toEnd = recording.layout ? DataToEndOf(*recording.layout) : DataToEnd{};
         if (!toEnd.notice.empty())
             result_.notices.push_back(recording.prefix + toEnd.notice);
         if (!toEnd.ok()) {
@@ -194,7 +207,7 @@ private:
         }
         // Such a file is read in place by the engine in memory; the file
         // chain, and a decoder, read a copy whose sizes say what it holds.
-        if (toEnd.used && !ReadToEnd(recording, *toEnd.used)) {
+        if (toEnd.used && !OpenForEngine(recording, toEnd.used)) {
             const TakenRecording whole = WholeDataOf(recording.path, base + "-whole.wav");
             if (!whole.ok()) {
                 whole.failedInWork() ? FailInWork(recording.prefix + whole.error)
@@ -203,6 +216,8 @@ private:
             }
             recording.path = whole.path;
         }
+        if (recording.layout && !toEnd.used)
+            OpenForEngine(recording, std::nullopt);
         recording.decode = !recording.engineInput && !ChainTakesAsIs(recording.path);
         return true;
     }
@@ -211,14 +226,20 @@ private:
     // their decoders: the conversion in memory does.
     bool ReadsInPlace() const { return settings_.engine == ConversionEngine::InMemory; }
 
-    // Opens a WAVE file whose data runs to its end for the engine in memory,
-    // when the engine takes it as it is: 16-bit PCM of one or two channels at
-    // one of its rates, no longer than it prepares.
-    bool ReadToEnd(Recording& recording, uint32_t used)
+    // Opens a WAVE file for the engine in memory when the engine takes it as
+    // it is: 16-bit PCM of one or two channels at one of its rates, its body
+    // taken to `toEnd` bytes when its data runs to the end of the file (and
+    // then no longer than the engine prepares). The recording itself is read
+    // through the handle its headers were read through.
+    bool OpenForEngine(Recording& recording, std::optional<uint32_t> toEnd)
     {
+        if (!ReadsInPlace() || (toEnd && *toEnd > SignalPreparation::LongestBody))
+            return false;
+        FileHandle file = recording.path == recording.given && recording.file.IsOpen()
+                              ? std::move(recording.file)
+                              : FileHandle::OpenForReading(recording.path);
         int formatRead = 0;
-        if (!ReadsInPlace() || used > SignalPreparation::LongestBody ||
-            !recording.wave.OpenToEnd(recording.path, used) || !recording.wave.Analyse(formatRead) ||
+        if (!recording.wave.OpenFrom(std::move(file), recording.path, toEnd) || !recording.wave.Analyse(formatRead) ||
             (recording.wave.format.channels != 1 && recording.wave.format.channels != 2))
             return false;
         recording.engineInput = GivenRecording{&recording.wave, std::nullopt};

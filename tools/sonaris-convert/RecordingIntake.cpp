@@ -179,8 +179,12 @@ std::optional<WaveLayout> LayoutRunningToEnd(const std::string& recording)
     return layout;
 }
 
+} // namespace
+
 DataToEnd DataToEndOf(const WaveLayout& layout)
 {
+    if (!layout.DataRunsToEnd() || layout.formatChunks != 1 || layout.dataChunks != 1)
+        return {};
     // Whole frames, few enough that the RIFF size of a copy (its pad byte
     // included) still fits 32 bits.
     DataToEnd toEnd;
@@ -196,11 +200,9 @@ DataToEnd DataToEndOf(const WaveLayout& layout)
     return toEnd;
 }
 
-} // namespace
-
 DataToEnd DataToEndOf(const std::string& recording)
 {
-    const auto layout = LayoutRunningToEnd(recording);
+    const auto layout = ReadWaveLayout(recording);
     return layout ? DataToEndOf(*layout) : DataToEnd{};
 }
 

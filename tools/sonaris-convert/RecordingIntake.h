@@ -7,6 +7,8 @@
 // what the recording was at the start is noted, so that a recording
 // rewritten during the conversion is noticed at its end.
 
+#include "wave/WaveLayout.h"
+
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -67,6 +69,7 @@ struct DataToEnd {
     bool ok() const { return error.empty(); }
 };
 DataToEnd DataToEndOf(const std::string& recording);
+DataToEnd DataToEndOf(const WaveLayout& layout);
 
 // Such a WAVE file copied into `copy` with the data that is used and sizes
 // that say so, for a reader that takes the sizes as they are; any other
