@@ -8,59 +8,19 @@
 #include <sndfile.h>
 #include <soxr.h>
 
-#include <dlfcn.h>
-#include <mutex>
-#include <string>
+#include "platform/SharedLibrary.h"
 
 namespace {
 
-class Library {
-public:
-    explicit Library(const char* name) : name_(name) { }
-
-    // The library's entry `symbol`, the library loaded on the first call;
-    // null when either is missing, with the reason in Failure().
-    template <typename Function>
-    Function Find(const char* symbol)
-    {
-        std::call_once(loaded_, [this] {
-            handle_ = dlopen(name_, RTLD_NOW | RTLD_LOCAL);
-            if (!handle_)
-                failure_ = Reason();
-        });
-        if (!handle_)
-            return nullptr;
-        return reinterpret_cast<Function>(dlsym(handle_, symbol));
-    }
-
-    // Written once, as the library is loaded.
-    const char* Failure() const
-    {
-        return failure_.empty() ? "the decoding library lacks an entry it needs" : failure_.c_str();
-    }
-
-private:
-    std::string Reason() const
-    {
-        const char* why = dlerror();
-        return why ? why : std::string("cannot load ") + name_;
-    }
-
-    const char* name_;
-    std::once_flag loaded_;
-    void* handle_ = nullptr;
-    std::string failure_;
-};
-
-Library& Sndfile()
+sonaris::LibraryOnFirstUse& Sndfile()
 {
-    static Library library("libsndfile.so.1");
+    static sonaris::LibraryOnFirstUse library("libsndfile.so.1");
     return library;
 }
 
-Library& Soxr()
+sonaris::LibraryOnFirstUse& Soxr()
 {
-    static Library library("libsoxr.so.0");
+    static sonaris::LibraryOnFirstUse library("libsoxr.so.0");
     return library;
 }
 

@@ -15,4 +15,15 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept
     return *this;
 }
 
+void* LibraryOnFirstUse::FindEntry(const char* symbol)
+{
+    std::call_once(loaded_, [this] { library_ = SharedLibrary::LoadSystem(name_, failure_); });
+    return library_.Find(symbol);
+}
+
+const char* LibraryOnFirstUse::Failure() const
+{
+    return failure_.empty() ? "a library lacks an entry it needs" : failure_.c_str();
+}
+
 } // namespace sonaris

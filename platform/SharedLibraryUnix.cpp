@@ -22,6 +22,17 @@ SharedLibrary SharedLibrary::Load(const std::string& path)
     return library;
 }
 
+SharedLibrary SharedLibrary::LoadSystem(const char* name, std::string& reason)
+{
+    SharedLibrary library;
+    library.handle_ = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!library.handle_) {
+        const char* why = dlerror();
+        reason = why ? why : std::string("cannot load ") + name;
+    }
+    return library;
+}
+
 void* SharedLibrary::Find(const char* name) const
 {
     if (!handle_)

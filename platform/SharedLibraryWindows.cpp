@@ -39,6 +39,18 @@ SharedLibrary SharedLibrary::Load(const std::string& path)
     return library;
 }
 
+SharedLibrary SharedLibrary::LoadSystem(const char* name, std::string& reason)
+{
+    SharedLibrary library;
+    // From the system's folders only, never the current one.
+    const std::wstring wide = WideFromUtf8(name);
+    if (!wide.empty())
+        library.handle_ = reinterpret_cast<void*>(LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!library.handle_)
+        reason = std::string("cannot load ") + name;
+    return library;
+}
+
 void* SharedLibrary::Find(const char* name) const
 {
     if (!handle_)

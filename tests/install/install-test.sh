@@ -239,7 +239,7 @@ else
   done
   if grep -v "^\./usr/\|^\./$" "$scratch/contents.txt"; then fail "the package puts files outside /usr"; else pass; fi
   depends=$(dpkg-deb --field "$deb" Depends)
-  for library in libc6 libstdc++6 libsndfile1 libsoxr0 libspandsp2; do
+  for library in libc6 libstdc++6 libsndfile1 libsoxr0 libspandsp2 libebur128-1; do
     check "Depends lacks $library: $depends" contains "$depends" "\(^\|, \)$library\( \|,\|$\)"
   done
   if [ "$gui" = 1 ]; then

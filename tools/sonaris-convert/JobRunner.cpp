@@ -38,11 +38,9 @@ struct Recording {
     // The file that goes on: the recording, or a copy in the working folder.
     std::string path;
     bool decode = false;
-    // A WAVE file whose data runs to the end of the file, read in place:
-    // the bytes of its body that are used.
-    std::optional<uint32_t> toEnd;
-    // What the engine reads instead of the file `path`: the recording read
-    // through its decoder, or the WAVE file taken to its end.
+    // What the engine in memory reads instead of the file `path`: the
+    // recording read through its decoder, or the WAVE file opened (taken to
+    // the end of the file when its data runs there).
     std::unique_ptr<DecodedBody> decoded;
     WaveFile wave;
     std::optional<GivenRecording> engineInput;
