@@ -98,6 +98,8 @@ public:
 
     const WaveFormat& BodyFormat() const override { return format_; }
     uint32_t BodyBytes() const override { return bytes_; }
+    // The format chunk of the decoded copy.
+    uint32_t FormatChunkBytes() const override { return 16; }
     // Opens the recording again for another reading.
     [[nodiscard]] bool RewindBody() override;
     // No more than the survey found, and fewer when the recording now

@@ -22,6 +22,9 @@ public:
     virtual const WaveFormat& BodyFormat() const = 0;
     // The bytes of the body that are there to read.
     virtual uint32_t BodyBytes() const = 0;
+    // The size of the format chunk of the WAVE file that holds the body (16
+    // for one that a decoder makes), which the file operations copy.
+    virtual uint32_t FormatChunkBytes() const = 0;
     // Goes to the start of the body; false when it cannot be read again.
     [[nodiscard]] virtual bool RewindBody() = 0;
     // Reads up to `size` bytes of the body and returns how many it read,

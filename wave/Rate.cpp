@@ -96,10 +96,7 @@ int WaveFile::ConvertToEven(const std::string& dest)
         f.samplesPerSec = EvenRateOf(f.samplesPerSec);
         f.avgBytesPerSec = 2 * f.samplesPerSec;
     };
-    const uint64_t headers = RiffSizeOf(plan, 0);
-    const uint64_t room = headers < UINT32_MAX ? (UINT32_MAX - headers) / (2 * EvenGroupOut) : 0;
-    const auto groups =
-        static_cast<uint32_t>(std::min<uint64_t>(dataHeld >= 2 ? (dataHeld - 2) / kEvenGroupBytes : 0, room));
+    const auto groups = static_cast<uint32_t>(EvenGroupsFitting(dataHeld / 2, RiffSizeOf(plan, 0)));
     plan.dataSize = 24 * groups;
     if (!CopyHeaders(m, plan))
         return 0;

@@ -115,6 +115,7 @@ public:
     FileView ViewBody() const override;
     const WaveFormat& BodyFormat() const override { return format; }
     uint32_t BodyBytes() const override { return dataHeld; }
+    uint32_t FormatChunkBytes() const override { return fmtSize; }
     [[nodiscard]] int AddSpecChunk(const std::string& dest, uint32_t value);
 
     std::string fileName;

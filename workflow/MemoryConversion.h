@@ -38,8 +38,8 @@ using GivenRecordings = std::array<const GivenRecording*, 2>;
 // a separator) gets the coder's files of a KOR target. Holds the recordings'
 // sections in memory up to `sectionMemory` bytes. A recording in `given`
 // is read from its body, and its path only names it. Nothing when a recording is
-// one that only the file chain converts with the same bytes (one near 4 GiB);
-// then no work was done.
+// one that only the file chain converts with the same bytes (a body within a
+// few dozen bytes of 4 GiB); then no work was done.
 std::optional<ConversionOutcome> ConvertInMemory(const std::string& workDir, const Job& job, const std::string& source1,
                                                  const std::string& source2, const std::string& outputFile,
                                                  const OutputEnvironment& environment, const ConversionWording& wording,

@@ -14,6 +14,10 @@ namespace sonaris {
 
 namespace {
 
+// The headers after the RIFF size of a file of the chain: "WAVE", the format
+// chunk of `formatChunkBytes` and the data chunk's header.
+uint64_t HeaderBytesOf(uint32_t formatChunkBytes) { return 4 + 8 + uint64_t{formatChunkBytes} + 8; }
+
 // The message AdjustLevel leaves for a signal that is (nearly) silent.
 constexpr const char* kLevelTooLow = "AdjustLevel: Level too low (5)";
 constexpr const char* kReadError = "Preparation: Error while reading data";
@@ -28,8 +32,22 @@ SignalPreparation::SignalPreparation(PcmBody& source, TargetType target)
       threads_(DefaultThreads()),
       plan_(PlanPhases(source.BodyFormat().channels, source.BodyFormat().samplesPerSec, false, target)),
       stereo_(plan_.Runs(Phase::Mono)),
-      usedBytes_(source.BodyBytes() - source.BodyBytes() % (stereo_ ? 4 : 2))
+      usedBytes_(source.BodyBytes() - source.BodyBytes() % (stereo_ ? 4 : 2)),
+      filteredSamples_(usedBytes_ / (stereo_ ? 4 : 2))
 {
+    if (plan_.Runs(Phase::EvenRate))
+        filteredSamples_ = std::min<size_t>(filteredSamples_, 1 + EvenGroupIn * EvenGroups());
+}
+
+bool SignalPreparation::TakesBody(uint64_t bodyBytes, uint32_t formatChunkBytes)
+{
+    return bodyBytes + HeaderBytesOf(formatChunkBytes) <= UINT32_MAX;
+}
+
+uint64_t SignalPreparation::EvenGroups() const
+{
+    // The interpolation writes a file with the headers of the file it reads.
+    return EvenGroupsFitting(usedBytes_ / (stereo_ ? 4 : 2), HeaderBytesOf(source_.FormatChunkBytes()));
 }
 
 void InputLevelMeasure::Add(const int16_t* samples, size_t count)
@@ -47,7 +65,7 @@ bool SignalPreparation::Supported() const
 {
     // The format, rate and sample size are those Analyse accepted.
     return (source_.BodyFormat().channels == 1 || source_.BodyFormat().channels == 2) &&
-           source_.BodyBytes() <= LongestBody;
+           TakesBody(source_.BodyBytes(), source_.FormatChunkBytes());
 }
 
 uint32_t SignalPreparation::PreparedBytes() const
@@ -56,7 +74,7 @@ uint32_t SignalPreparation::PreparedBytes() const
     uint32_t rate = source_.BodyFormat().samplesPerSec;
     if (plan_.Runs(Phase::EvenRate)) {
         // The first sample starts the interpolation; whole groups follow.
-        samples = samples == 0 ? 0 : (samples - 1) / EvenGroupIn * EvenGroupOut;
+        samples = EvenGroups() * EvenGroupOut;
         rate = EvenRateOf(rate);
     }
     return static_cast<uint32_t>(2 * (samples / (rate / 8000)));
@@ -195,9 +213,14 @@ bool SignalPreparation::Filtering(size_t first, size_t last, OnSection&& onSecti
     // The phases after the level adjustment, as the plan has them.
     PreparationStreams streams(plan_, source_.BodyFormat().samplesPerSec, kPieceBytes / 2);
     size_t position = 0;
+    size_t fed = 0;
     return ForEachPiece(
         [&](const int16_t* mono, size_t count) {
             MarkFiltering();
+            count = std::min(count, filteredSamples_ - fed);
+            fed += count;
+            if (count == 0)
+                return;
             const int16_t* samples = streams.Process(mono, count, *input_);
             if (measure)
                 measure->Add(samples, count);

@@ -47,17 +47,19 @@ private:
 
 class SignalPreparation {
 public:
-    // The longest body prepared in memory. Near 4 GiB the operations shorten
-    // what they write so that their sizes fit 32 bits; such a recording
-    // takes the file chain.
-    static constexpr uint32_t LongestBody = 0xE0000000;
+    // Whether a body of `bodyBytes` bytes, in a WAVE file whose format chunk
+    // takes `formatChunkBytes`, is prepared in memory: the file operations
+    // leave every sample of it in files whose sizes fit 32 bits, but for the
+    // 12/11 interpolation, whose result near 4 GiB is cut off as the
+    // operation cuts it. A longer one takes the file chain.
+    static bool TakesBody(uint64_t bodyBytes, uint32_t formatChunkBytes);
 
     // `source` is accepted as the wizard's source check accepts it: an
     // analysed WAVE file, or a decoded recording of the same form.
     SignalPreparation(PcmBody& source, TargetType target);
 
     // Whether the recording can be prepared in memory: mono or stereo, and
-    // no longer than LongestBody.
+    // a body that TakesBody.
     bool Supported() const;
     // Bytes of the prepared 8 kHz 16-bit signal, known before any work.
     uint32_t PreparedBytes() const;
@@ -99,6 +101,8 @@ public:
     const PhasePlan& phasesRun() const { return ran_; }
 
 private:
+    // The groups of the 12/11 interpolation, as the operation converts them.
+    uint64_t EvenGroups() const;
     void Ran(Phase phase) { ran_.runs[static_cast<size_t>(phase)] = true; }
     // Marks the phases of the pass after the level measurement as run.
     void MarkFiltering();
@@ -133,6 +137,9 @@ private:
     bool stereo_;
     // The body's bytes that the chain uses: whole frames.
     uint32_t usedBytes_;
+    // The mono samples that go through the filters and rate conversions:
+    // all, but for those the 12/11 interpolation leaves out near 4 GiB.
+    size_t filteredSamples_;
     std::optional<LevelMeasure> given_;
     // The two level adjustments, once Run has measured them.
     std::optional<LevelSetting> input_;

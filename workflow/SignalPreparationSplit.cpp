@@ -115,7 +115,7 @@ std::optional<LevelMeasure> SignalPreparation::MeasureInPieces(FileView& view, c
 bool SignalPreparation::FilterInPieces(FileView& view, size_t first, size_t last, std::vector<int16_t>& section,
                                        StreamLevelMeasure& measure, const Progress& progress)
 {
-    const size_t total = usedBytes_ / (stereo_ ? 4 : 2);
+    const size_t total = filteredSamples_;
     const uint32_t rate = source_.BodyFormat().samplesPerSec;
     const bool even = plan_.Runs(Phase::EvenRate);
     const uint32_t preparedRate = even ? EvenRateOf(rate) : rate;

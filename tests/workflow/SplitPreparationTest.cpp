@@ -98,3 +98,67 @@ TEST(SplitPreparation, ASilentRecordingIsRefusedTheSameWay)
 }
 
 } // namespace
+
+namespace {
+
+// A body of any length that holds nothing but silence, read from nowhere.
+class SilentBody final : public PcmBody {
+public:
+    SilentBody(uint16_t channels, uint32_t rate, uint32_t bytes, uint32_t formatChunkBytes)
+        : format_(WaveFormat::Pcm16(channels, rate)), bytes_(bytes), formatChunkBytes_(formatChunkBytes)
+    {
+    }
+    const WaveFormat& BodyFormat() const override { return format_; }
+    uint32_t BodyBytes() const override { return bytes_; }
+    uint32_t FormatChunkBytes() const override { return formatChunkBytes_; }
+    bool RewindBody() override { return true; }
+    size_t ReadBody(uint8_t* bytes, size_t size) override
+    {
+        std::fill_n(bytes, size, 0);
+        return size;
+    }
+
+private:
+    WaveFormat format_;
+    uint32_t bytes_;
+    uint32_t formatChunkBytes_;
+};
+
+} // namespace
+
+// Near 4 GiB every file of the chain still holds the whole signal but the
+// 12/11 interpolation's, which stops at the last group whose file still
+// states its sizes in 32 bits: (2^32 − 1 − 36) / 24 groups of 12 samples
+// after a format chunk of 16 bytes, a group fewer after one of 40. The
+// engine prepares such a recording with the cut where the chain makes it;
+// one whose body leaves no room for the chain's headers takes the file chain.
+TEST(NearFourGigabytes, ThePreparationEndsWhereTheInterpolationIsCutOff)
+{
+    constexpr uint32_t kBody = 0xFFFFFFFF - 36 - 64;
+    struct NearCase {
+        uint16_t channels;
+        uint32_t rate;
+        uint32_t formatChunkBytes;
+        uint64_t preparedSamples;
+    };
+    // Without the cut: the mono samples' whole groups, at 8 kHz.
+    const uint64_t monoGroups = (uint64_t{kBody} / 2 - 1) / 11;
+    for (const NearCase& c : {NearCase{1, 44100, 16, (0xFFFFFFFFull - 36) / 24 * 12 / 6},
+                              NearCase{1, 44100, 40, (0xFFFFFFFFull - 60) / 24 * 12 / 6},
+                              NearCase{1, 22050, 16, (0xFFFFFFFFull - 36) / 24 * 12 / 3},
+                              NearCase{2, 44100, 16, (uint64_t{kBody} / 4 - 1) / 11 * 12 / 6},
+                              NearCase{1, 48000, 16, uint64_t{kBody} / 2 / 6}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz, format chunk of " +
+                     std::to_string(c.formatChunkBytes));
+        SilentBody body(c.channels, c.rate, kBody, c.formatChunkBytes);
+        const SignalPreparation preparation(body, TargetType::Lun);
+        EXPECT_TRUE(preparation.Supported());
+        EXPECT_EQ(preparation.PreparedBytes(), 2 * c.preparedSamples);
+        if (c.channels == 1 && c.rate == 44100) {
+            EXPECT_LT(c.preparedSamples, monoGroups * 12 / 6);
+        }
+    }
+    EXPECT_TRUE(SignalPreparation::TakesBody(0xFFFFFFFF - 36, 16));
+    EXPECT_FALSE(SignalPreparation::TakesBody(0xFFFFFFFF - 35, 16));
+    EXPECT_FALSE(SignalPreparation::TakesBody(0xFFFFFFFF - 36, 18));
+}

@@ -227,11 +227,12 @@ private:
     // Opens a WAVE file for the engine in memory when the engine takes it as
     // it is: 16-bit PCM of one or two channels at one of its rates, its body
     // taken to `toEnd` bytes when its data runs to the end of the file (and
-    // then no longer than the engine prepares). The recording itself is read
+    // then one that it prepares: a longer one takes the file chain, which
+    // reads a copy). The recording itself is read
     // through the handle its headers were read through.
     bool OpenForEngine(Recording& recording, std::optional<uint32_t> toEnd)
     {
-        if (!ReadsInPlace() || (toEnd && *toEnd > SignalPreparation::LongestBody))
+        if (!ReadsInPlace() || (toEnd && !SignalPreparation::TakesBody(*toEnd, recording.layout->formatSize)))
             return false;
         FileHandle file = recording.path == recording.given && recording.file.IsOpen()
                               ? std::move(recording.file)
@@ -268,7 +269,7 @@ private:
                 progress, decoded);
             if (!read)
                 return Refused(recording, decoded);
-            if (body->BodyBytes() <= SignalPreparation::LongestBody) {
+            if (SignalPreparation::TakesBody(body->BodyBytes(), body->FormatChunkBytes())) {
                 recording.decoded = std::move(body);
                 recording.engineInput = GivenRecording{recording.decoded.get(), level.Finish()};
                 return true;
