@@ -58,6 +58,12 @@ sf_count_t sf_readf_float(SNDFILE* file, float* frames, sf_count_t count)
     return real ? real(file, frames, count) : 0;
 }
 
+SNDFILE* sf_open_virtual(SF_VIRTUAL_IO* calls, int mode, SF_INFO* info, void* userData)
+{
+    static const auto real = Sndfile().Find<decltype(&sf_open_virtual)>("sf_open_virtual");
+    return real ? real(calls, mode, info, userData) : nullptr;
+}
+
 sf_count_t sf_readf_short(SNDFILE* file, short* frames, sf_count_t count)
 {
     static const auto real = Sndfile().Find<decltype(&sf_readf_short)>("sf_readf_short");

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace sonaris {
@@ -189,6 +190,88 @@ std::optional<uint64_t> AiffRate(const std::string& path)
     return std::nullopt;
 }
 
+// A WAVE file whose data runs to the end of the file, as libsndfile reads it
+// in place: its bytes up to the end of the data used, the RIFF and data
+// sizes saying so, a pad byte after an odd body; what a copy with those
+// sizes would hold, without the copy.
+class WaveToEnd {
+public:
+    WaveToEnd(const std::string& path, const DataRunningToEnd& toEnd)
+        : file_(FileHandle::OpenForReading(path)),
+          sizeAt_(toEnd.dataHeader + 4),
+          bodyEnd_(toEnd.dataHeader + 8 + toEnd.used),
+          length_(bodyEnd_ + toEnd.used % 2)
+    {
+        WriteU32(riffSize_, static_cast<uint32_t>(toEnd.dataHeader + toEnd.used + toEnd.used % 2));
+        WriteU32(dataSize_, toEnd.used);
+    }
+
+    bool IsOpen() const { return file_.IsOpen(); }
+
+    static SF_VIRTUAL_IO Calls()
+    {
+        SF_VIRTUAL_IO calls{};
+        calls.get_filelen = [](void* self) { return static_cast<sf_count_t>(Of(self).length_); };
+        calls.seek = [](sf_count_t offset, int whence, void* self) { return Of(self).Seek(offset, whence); };
+        calls.read = [](void* into, sf_count_t count, void* self) { return Of(self).Read(into, count); };
+        calls.write = [](const void*, sf_count_t, void*) { return sf_count_t{0}; };
+        calls.tell = [](void* self) { return static_cast<sf_count_t>(Of(self).at_); };
+        return calls;
+    }
+
+private:
+    static WaveToEnd& Of(void* self) { return *static_cast<WaveToEnd*>(self); }
+
+    sf_count_t Seek(sf_count_t offset, int whence)
+    {
+        const int64_t from = whence == SEEK_CUR   ? static_cast<int64_t>(at_)
+                             : whence == SEEK_END ? static_cast<int64_t>(length_)
+                                                  : 0;
+        const int64_t to = from + offset;
+        if (to < 0)
+            return -1;
+        at_ = static_cast<uint64_t>(to);
+        return to;
+    }
+
+    sf_count_t Read(void* into, sf_count_t count)
+    {
+        auto* bytes = static_cast<uint8_t*>(into);
+        const uint64_t end = std::min<uint64_t>(length_, at_ + static_cast<uint64_t>(std::max<sf_count_t>(count, 0)));
+        uint64_t got = 0;
+        // The file's own bytes as far as the body goes, the pad byte a zero.
+        const uint64_t fromFile = end > at_ ? std::min(end, bodyEnd_) - std::min(at_, bodyEnd_) : 0;
+        if (fromFile > 0) {
+            if (!file_.Seek(at_))
+                return 0;
+            const int64_t read = file_.Read(bytes, static_cast<size_t>(fromFile));
+            if (read <= 0)
+                return 0;
+            got = static_cast<uint64_t>(read);
+        }
+        if (got == fromFile && end > bodyEnd_ && at_ + got >= bodyEnd_) {
+            const uint64_t padding = end - std::max(at_ + got, bodyEnd_);
+            std::fill_n(bytes + got, padding, uint8_t{0});
+            got += padding;
+        }
+        // The two sizes as they are meant, wherever a read covers them.
+        for (const auto& [offset, value] : {std::pair{uint64_t{4}, riffSize_}, std::pair{sizeAt_, dataSize_}})
+            for (uint64_t i = 0; i < 4; ++i)
+                if (offset + i >= at_ && offset + i < at_ + got)
+                    bytes[offset + i - at_] = value[i];
+        at_ += got;
+        return static_cast<sf_count_t>(got);
+    }
+
+    FileHandle file_;
+    uint64_t sizeAt_;
+    uint64_t bodyEnd_;
+    uint64_t length_;
+    uint64_t at_ = 0;
+    uint8_t riffSize_[4]{};
+    uint8_t dataSize_[4]{};
+};
+
 // Reads blocks of interleaved float frames, mixed down to mono when there
 // are more than two channels.
 class FrameReader {
@@ -271,9 +354,16 @@ class DecodedBody::Reading {
 public:
     // Opens `path` with every check that needs no decoding; false with
     // `result` saying why.
-    bool Open(const std::string& path, DecodedSource& result)
+    bool Open(const std::string& path, const std::optional<DataRunningToEnd>& toEnd, DecodedSource& result)
     {
-        in_.reset(sf_open(path.c_str(), SFM_READ, &info_));
+        if (toEnd) {
+            toEnd_.emplace(path, *toEnd);
+            SF_VIRTUAL_IO calls = WaveToEnd::Calls();
+            if (toEnd_->IsOpen())
+                in_.reset(sf_open_virtual(&calls, SFM_READ, &info_, &*toEnd_));
+        } else {
+            in_.reset(sf_open(path.c_str(), SFM_READ, &info_));
+        }
         if (!in_) {
             result.error = RefusalReason(path, sf_strerror(nullptr), result.refusal);
             return false;
@@ -417,6 +507,8 @@ private:
     }
 
     SF_INFO info_{};
+    // Read before the file it reads is closed.
+    std::optional<WaveToEnd> toEnd_;
     std::unique_ptr<SNDFILE, SndfileCloser> in_;
     std::optional<FrameReader> reader_;
     std::unique_ptr<soxr, SoxrDeleter> resampler_;
@@ -433,10 +525,12 @@ DecodedBody::DecodedBody(std::string path) : path_(std::move(path)), reading_(st
 
 DecodedBody::~DecodedBody() = default;
 
-std::unique_ptr<DecodedBody> DecodedBody::Open(const std::string& path, DecodedSource& result)
+std::unique_ptr<DecodedBody> DecodedBody::Open(const std::string& path, DecodedSource& result,
+                                               const std::optional<DataRunningToEnd>& toEnd)
 {
     std::unique_ptr<DecodedBody> body(new DecodedBody(path));
-    if (!body->reading_->Open(path, result))
+    body->toEnd_ = toEnd;
+    if (!body->reading_->Open(path, toEnd, result))
         return nullptr;
     body->format_ = WaveFormat::Pcm16(static_cast<uint16_t>(body->reading_->channels()), body->reading_->rate());
     return body;
@@ -483,7 +577,7 @@ bool DecodedBody::RewindBody()
     left_ = surveyed_ ? bytes_ : 0;
     reading_ = std::make_unique<Reading>();
     DecodedSource ignored;
-    return surveyed_ && reading_->Open(path_, ignored);
+    return surveyed_ && reading_->Open(path_, toEnd_, ignored);
 }
 
 size_t DecodedBody::ReadBody(uint8_t* bytes, size_t size)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,14 @@ struct DecodedSource {
 // Called now and then with the share of the recording decoded, 0 … 1.
 using DecodeProgress = std::function<void(double share)>;
 
+// A WAVE file whose data runs to the end of the file, to be read as if its
+// sizes said so: the offset of its data chunk's header and the bytes of the
+// body used (whole frames).
+struct DataRunningToEnd {
+    uint64_t dataHeader = 0;
+    uint32_t used = 0;
+};
+
 // A recording that the chain does not take as it is, read through its
 // decoder as the body of the 16-bit PCM WAVE file that PrepareRecording
 // writes: the same samples, decoded again each time the body is read from
@@ -84,7 +93,10 @@ public:
     // Opens `path` with the checks PrepareRecording makes before it decodes;
     // nothing when the recording is refused, with `result` saying why.
     // `result` describes the recording as PrepareRecording does.
-    static std::unique_ptr<DecodedBody> Open(const std::string& path, DecodedSource& result);
+    // A WAVE file given `toEnd` is read as a copy whose sizes say what is
+    // used of it would be, in place.
+    static std::unique_ptr<DecodedBody> Open(const std::string& path, DecodedSource& result,
+                                             const std::optional<DataRunningToEnd>& toEnd = std::nullopt);
     ~DecodedBody() override;
     DecodedBody(const DecodedBody&) = delete;
     DecodedBody& operator=(const DecodedBody&) = delete;
@@ -111,6 +123,7 @@ private:
     explicit DecodedBody(std::string path);
 
     std::string path_;
+    std::optional<DataRunningToEnd> toEnd_;
     std::unique_ptr<Reading> reading_;
     WaveFormat format_;
     uint32_t bytes_ = 0;

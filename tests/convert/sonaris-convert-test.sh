@@ -406,6 +406,16 @@ if mount -t tmpfs -o size=64k sonaris-test "$h/small" 2>/dev/null; then
   run --work-dir "$h/small" -t lun "$h/hour.wav" -o "$h/out/hour-lun.wav"
   expect 0 err "header says 4294967295 bytes, file holds 57600000; using 57600000"
   expect 0 out "(LUN, 1200 s)"
+  # A streamed 24-bit WAVE file, read by the decoder in place as if its
+  # sizes said what it holds: the file its honest copy gives.
+  sox -R -D -n -r 32000 -c 2 -b 24 -e signed -t raw "$h/deep.raw" synth 3 sine 440 gain -6 || fail "sox raw"
+  { wave_header 2 32000 24 576000; cat "$h/deep.raw"; } >"$h/deep.wav"
+  { wave_header 2 32000 24 4294967295 4294967295; cat "$h/deep.raw"; } >"$h/deep-streamed.wav"
+  run -t lun "$h/deep.wav" -o "$h/out/deep.wav"
+  expect 0 out "(LUN, 3 s)"
+  run --work-dir "$h/small" -t lun "$h/deep-streamed.wav" -o "$h/out/deep-streamed.wav"
+  expect 0 err "header says 4294967295 bytes, file holds 576000; using 576000"
+  cmp -s "$h/out/deep.wav" "$h/out/deep-streamed.wav" && pass || fail "a streamed 24-bit file gives another output"
   rm -f "$h/hour.flac" "$h/hour.wav"
   [ -z "$(ls -A "$h"/small)" ] && pass || fail "working files left: $(ls -R "$h/small")"
   run -k --work-dir "$h/small" "$h/batch/a-big.flac" -o "$h/out/kept.wav"

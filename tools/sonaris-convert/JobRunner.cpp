@@ -35,13 +35,17 @@ struct Recording {
     // file; read by the engine in memory through the same handle.
     FileHandle file;
     std::optional<WaveLayout> layout;
-    // The file that goes on: the recording, or a copy in the working folder.
+    // The file that goes on: the recording, or a copy in the working folder,
+    // whose name starts with `copyBase`.
     std::string path;
+    std::string copyBase;
     bool decode = false;
     // What the engine in memory reads instead of the file `path`: the
     // recording read through its decoder, or the WAVE file opened (taken to
     // the end of the file when its data runs there).
     std::unique_ptr<DecodedBody> decoded;
+    // A WAVE file whose data runs to the end of the file, for its decoder.
+    std::optional<DataRunningToEnd> toEnd;
     WaveFile wave;
     std::optional<GivenRecording> engineInput;
 };
@@ -179,6 +183,7 @@ private:
     bool TakeIn(Recording& recording, const std::string& number)
     {
         const std::string base = folder_.path() + "recording" + number;
+        recording.copyBase = base;
         recording.path = recording.given;
         if (ReadOnce(recording.given)) {
             const TakenRecording copy =
@@ -203,16 +208,17 @@ private:
             Fail(recording.prefix + toEnd.error);
             return false;
         }
-        // Such a file is read in place by the engine in memory; the file
-        // chain, and a decoder, read a copy whose sizes say what it holds.
+        // Such a file is read in place by the engine in memory, through its
+        // decoder when it needs one, which reads it as if its sizes said what
+        // it holds; the file chain reads a copy whose sizes say so.
         if (toEnd.used && !OpenForEngine(recording, toEnd.used)) {
-            const TakenRecording whole = WholeDataOf(recording.path, base + "-whole.wav");
-            if (!whole.ok()) {
-                whole.failedInWork() ? FailInWork(recording.prefix + whole.error)
-                                     : Fail(recording.prefix + whole.error);
-                return false;
+            if (ReadsInPlace() && !ChainTakesAsIs(recording.path)) {
+                recording.toEnd = DataRunningToEnd{recording.layout->dataHeader, *toEnd.used};
+                recording.decode = true;
+                return true;
             }
-            recording.path = whole.path;
+            if (!CopyWholeData(recording))
+                return false;
         }
         if (recording.layout && !toEnd.used)
             OpenForEngine(recording, std::nullopt);
@@ -257,7 +263,7 @@ private:
         // decoded copy.
         if (ReadsInPlace()) {
             DecodedSource decoded;
-            std::unique_ptr<DecodedBody> body = DecodedBody::Open(recording.path, decoded);
+            std::unique_ptr<DecodedBody> body = DecodedBody::Open(recording.path, decoded, recording.toEnd);
             if (!body)
                 return Refused(recording, decoded);
             InputLevelMeasure level(body->BodyFormat().channels);
@@ -275,11 +281,27 @@ private:
                 return true;
             }
         }
+        if (recording.toEnd && !CopyWholeData(recording))
+            return false;
         const DecodedSource decoded = PrepareRecording(recording.path, folder_.path() + name, progress);
         if (!decoded.ok())
             return Refused(recording, decoded);
         recording.path = decoded.path;
         recording.decode = decoded.decoded;
+        return true;
+    }
+
+    // A copy of a WAVE file whose data runs to the end of the file, with
+    // sizes that say what it holds, for a reader that takes sizes as they are.
+    bool CopyWholeData(Recording& recording)
+    {
+        const TakenRecording whole = WholeDataOf(recording.path, recording.copyBase + "-whole.wav");
+        if (!whole.ok()) {
+            whole.failedInWork() ? FailInWork(recording.prefix + whole.error) : Fail(recording.prefix + whole.error);
+            return false;
+        }
+        recording.path = whole.path;
+        recording.toEnd.reset();
         return true;
     }
 
