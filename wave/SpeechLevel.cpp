@@ -295,18 +295,26 @@ void SpeechLevelMeter::SetBand()
     bandHigh_ = bandCeiling_ * (1.0 - kBoundMargin);
 }
 
+void SpeechLevelMeter::BlockSums(const int16_t* samples, size_t blocks, bool plain, double* sums) const
+{
+#ifdef SONARIS_AVX2_METER
+    if (!plain && VectorKernels() != nullptr) {
+        BlockSumsAvx2(samples, blocks, weight1_.data(), weight2_.data(), sums);
+        return;
+    }
+#else
+    static_cast<void>(plain);
+#endif
+    BlockSumsPlain(samples, blocks, weight1_.data(), weight2_.data(), sums);
+}
+
 void SpeechLevelMeter::AddBlocks(const int16_t* samples, size_t blocks)
 {
     // The state is carried once per block instead of once per sample, so
     // that the chain of dependent operations is one block long; the blocks'
     // sums do not depend on it.
     std::array<double, 2 * kChunk / kBlock> sums;
-#ifdef SONARIS_AVX2_METER
-    if (vector_)
-        BlockSumsAvx2(samples, blocks, weight1_.data(), weight2_.data(), sums.data());
-    else
-#endif
-        BlockSumsPlain(samples, blocks, weight1_.data(), weight2_.data(), sums.data());
+    BlockSums(samples, blocks, !vector_, sums.data());
     double e1 = envelope1_;
     double e2 = envelope2_;
     uint64_t at = envelopeAt_;

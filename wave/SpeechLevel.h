@@ -68,6 +68,11 @@ public:
     void Add(const int16_t* samples, size_t count);
     SpeechLevel Result() const;
 
+    // Each of `blocks` whole blocks' share of the two envelopes at its end,
+    // into sums[2b] and sums[2b+1]: by the plain loop, or by the vector loop
+    // where this processor has one, with the very same bits.
+    void BlockSums(const int16_t* samples, size_t blocks, bool plain, double* sums) const;
+
 private:
     // What one threshold has counted: its active samples, hangover
     // included, up to the end of its last run of samples at or above it
