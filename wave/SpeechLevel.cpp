@@ -324,7 +324,8 @@ void SpeechLevelMeter::AddBlocks(const int16_t* samples, size_t blocks)
         // Where the envelope's bounds inside the block leave it within the
         // band of the thresholds it reached before, no run begins or ends.
         const double low = std::min(decay_ * e2 + crossOne_ * e1, decayBlock_ * e2 + crossBlock_ * e1);
-        const double high = next2 + static_cast<double>(kBlock - 1) * std::max(0.0, rise_ * next2 - crossStep_ * e1);
+        const double high =
+            std::max(next2, next2 + static_cast<double>(kBlock - 1) * (rise_ * next2 - crossStep_ * e1));
         const bool above = low > bandLow_;
         const bool below = high < bandHigh_;
         if (!(bounded_ && above && below)) {
