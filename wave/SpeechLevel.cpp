@@ -242,6 +242,8 @@ SpeechLevelMeter::SpeechLevelMeter(uint32_t rate)
     // From the end: e2[K-1] >= d^n·e2[k] + n·g·d^K·e1 with n = K-1-k, and
     // d^-n <= 1 + n·c with c = (d^-(K-1) - 1)/(K-1), so
     // e2[k] <= e2[K-1] + (K-1)·max(0, c·e2[K-1] - g·d^K·e1).
+    // The bounds are of use where the envelope moves little within a block;
+    // d^(K-1) > 1/2 also gives the d > 1/2 that AddBlocks relies on.
     crossOne_ = gain_ * decay_;
     crossStep_ = gain_ * power[K];
     bounded_ = power[K - 1] > 0.5;
@@ -329,12 +331,17 @@ void SpeechLevelMeter::AddBlocks(const int16_t* samples, size_t blocks)
         const bool above = low > bandLow_;
         const bool below = high < bandHigh_;
         if (!(bounded_ && above && below)) {
-            // Close to an edge of the band, as over a steady signal whose
-            // magnitude is a power of two: the sample by sample evaluation
-            // stays at or above the band's floor where the state and every
-            // magnitude are, and below its ceiling where the state is and no
-            // magnitude passes it. Otherwise it is followed sample by sample
-            // from the block's start.
+            // Close to an edge of the band. Over a steady signal whose
+            // magnitude is a power of two P the envelope comes within a few
+            // units of the last place of P and stays there, where no bound
+            // clears it; but the sample by sample evaluation never reaches P
+            // while the state is below it and no magnitude exceeds it, nor
+            // falls under P while the state and every magnitude are at or
+            // above it (d·P and g·P are exact, and d > 1/2). Where that
+            // holds the edge too, no run begins or ends; otherwise the block
+            // is followed sample by sample from its start. The new state is
+            // kept within what the filter can give, so that it stays on its
+            // side of such a threshold as that evaluation does.
             const int16_t* block = samples + b * kBlock;
 #ifdef SONARIS_AVX2_METER
             const Hull hull = vector_ ? HullOfAvx2(block) : HullOfPlain(block);
