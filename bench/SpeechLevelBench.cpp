@@ -3,7 +3,9 @@
 // bulk of a conversion's work), the P.56 meter over the prepared 8 kHz
 // signal (what --speech-level adds) and over the recording itself, the same
 // with the plain loops (what a processor without AVX2 and the Windows build
-// run), and the BS.1770 meter with its true peak over the recording (what
+// run), the P.56 meter over a section whose speech stops after ten seconds
+// (the envelope then fades towards nothing, which must not slow it down),
+// and the BS.1770 meter with its true peak over the recording (what
 // --measure does). Each figure is the best of five runs, with the cost of
 // one sample beside the P.56 figures.
 
@@ -14,6 +16,7 @@
 #include "wave/WaveFile.h"
 #include "workflow/SignalPreparation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +93,13 @@ int main()
         meter.Add(mono.data(), mono.size());
         static_cast<void>(meter.Result());
     });
+    std::vector<int16_t> fading(section.size(), 0);
+    std::copy_n(section.begin(), std::min<size_t>(section.size(), 10 * 8000), fading.begin());
+    const double faded = Best([&] {
+        SpeechLevelMeter meter(8000);
+        meter.Add(fading.data(), fading.size());
+        static_cast<void>(meter.Result());
+    });
     double preparedPlain = 0.0;
     double recordingPlain = 0.0;
     {
@@ -121,7 +131,9 @@ int main()
                 100.0 * prepared / prepare, perSample(prepared, section.size()));
     std::printf("P.56 meter over the recording, 48 kHz mono        %8.1f   %5.1f %%              %5.2f\n", recording,
                 100.0 * recording / prepare, perSample(recording, mono.size()));
-    std::printf("the same two with the plain loops:\n");
+    std::printf("P.56 meter, 10 s of speech then digital silence  %8.1f   %5.1f %%              %5.2f\n", faded,
+                100.0 * faded / prepare, perSample(faded, fading.size()));
+    std::printf("the first two with the plain loops:\n");
     std::printf("P.56 meter over the prepared 8 kHz section        %8.1f   %5.1f %%              %5.2f\n",
                 preparedPlain, 100.0 * preparedPlain / prepare, perSample(preparedPlain, section.size()));
     std::printf("P.56 meter over the recording, 48 kHz mono        %8.1f   %5.1f %%              %5.2f\n",
