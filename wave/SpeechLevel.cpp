@@ -131,7 +131,12 @@ SONARIS_AVX2 Span MeasureSpanAvx2(const int16_t* samples, size_t count)
     __m256i low = _mm256_setzero_si256();
     __m256i power = _mm256_setzero_si256();
     size_t i = 0;
+    // This is the first pass over samples that mostly come from memory:
+    // asking for those 4 KB ahead keeps it from waiting for them (a
+    // prefetch past the end of the samples is harmless).
+    const auto ahead = reinterpret_cast<uintptr_t>(samples) + 4096;
     for (; i + 16 <= count; i += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + 2 * i), _MM_HINT_T0);
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i));
         high = _mm256_max_epi16(high, v);
         low = _mm256_min_epi16(low, v);
@@ -241,13 +246,14 @@ SpeechLevelMeter::SpeechLevelMeter(uint32_t rate)
     // so the smaller of its values at k = 0 and k = K-1 bounds it below.
     // From the end: e2[K-1] >= d^n·e2[k] + n·g·d^K·e1 with n = K-1-k, and
     // d^-n <= 1 + n·c with c = (d^-(K-1) - 1)/(K-1), so
-    // e2[k] <= e2[K-1] + (K-1)·max(0, c·e2[K-1] - g·d^K·e1).
-    // The bounds are of use where the envelope moves little within a block;
-    // d^(K-1) > 1/2 also gives the d > 1/2 that AddBlocks relies on.
+    // e2[k] <= e2[K-1] + (K-1)·max(0, c·e2[K-1] - g·d^K·e1), the larger of
+    // e2[K-1] and d^-(K-1)·e2[K-1] - (K-1)·g·d^K·e1. The bounds are of use
+    // where the envelope moves little within a block; d^(K-1) > 1/2 also
+    // gives the d > 1/2 that AddBlocks relies on.
     crossOne_ = gain_ * decay_;
-    crossStep_ = gain_ * power[K];
     bounded_ = power[K - 1] > 0.5;
-    rise_ = bounded_ ? (1.0 / power[K - 1] - 1.0) / static_cast<double>(K - 1) : 0.0;
+    rise_ = bounded_ ? 1.0 / power[K - 1] : 1.0;
+    crossStep_ = static_cast<double>(K - 1) * gain_ * power[K];
     SetBand();
 }
 
@@ -326,8 +332,7 @@ void SpeechLevelMeter::AddBlocks(const int16_t* samples, size_t blocks)
         // Where the envelope's bounds inside the block leave it within the
         // band of the thresholds it reached before, no run begins or ends.
         const double low = std::min(decay_ * e2 + crossOne_ * e1, decayBlock_ * e2 + crossBlock_ * e1);
-        const double high =
-            std::max(next2, next2 + static_cast<double>(kBlock - 1) * (rise_ * next2 - crossStep_ * e1));
+        const double high = std::max(next2, rise_ * next2 - crossStep_ * e1);
         const bool above = low > bandLow_;
         const bool below = high < bandHigh_;
         if (!(bounded_ && above && below)) {
