@@ -1,16 +1,22 @@
 // What the level meters cost beside a conversion: the preparation of a
 // ten-minute recording in memory (its two passes over 48 kHz stereo, the
 // bulk of a conversion's work), the P.56 meter over the prepared 8 kHz
-// signal (what --speech-level adds) and over the recording itself, and the
-// BS.1770 meter with its true peak over the recording (what --measure
-// does). Each figure is the best of five runs.
+// signal (what --speech-level adds) and over the recording itself, the same
+// with the plain loops (what a processor without AVX2 and the Windows build
+// run), the P.56 meter over a section whose speech stops after ten seconds
+// (the envelope then fades towards nothing, which must not slow it down),
+// and the BS.1770 meter with its true peak over the recording (what
+// --measure does). Each figure is the best of five runs, with the cost of
+// one sample beside the P.56 figures.
 
 #include "measure/Loudness.h"
+#include "tests/support/PlainKernels.h"
 #include "tests/support/WaveBuilder.h"
 #include "wave/SpeechLevel.h"
 #include "wave/WaveFile.h"
 #include "workflow/SignalPreparation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -87,18 +93,51 @@ int main()
         meter.Add(mono.data(), mono.size());
         static_cast<void>(meter.Result());
     });
+    std::vector<int16_t> fading(section.size(), 0);
+    std::copy_n(section.begin(), std::min<size_t>(section.size(), 10 * 8000), fading.begin());
+    const double faded = Best([&] {
+        SpeechLevelMeter meter(8000);
+        meter.Add(fading.data(), fading.size());
+        static_cast<void>(meter.Result());
+    });
+    double preparedPlain = 0.0;
+    double recordingPlain = 0.0;
+    {
+        const PlainKernelsInUse plain;
+        preparedPlain = Best([&] {
+            SpeechLevelMeter meter(8000);
+            meter.Add(section.data(), section.size());
+            static_cast<void>(meter.Result());
+        });
+        recordingPlain = Best([&] {
+            SpeechLevelMeter meter(kRate);
+            meter.Add(mono.data(), mono.size());
+            static_cast<void>(meter.Result());
+        });
+    }
     const double loudness = Best([&] {
         LoudnessMeter meter(2, kRate);
         meter.Add(frames.data(), frames.size() / 2);
         static_cast<void>(meter.Result());
     });
 
-    std::printf("ten minutes of 48 kHz stereo speech-like sound         ms   of the preparation\n");
+    // The cost of one sample in nanoseconds.
+    auto perSample = [](double ms, size_t samples) {
+        return samples == 0 ? 0.0 : ms * 1e6 / static_cast<double>(samples);
+    };
+    std::printf("ten minutes of 48 kHz stereo speech-like sound         ms   of the preparation   ns a sample\n");
     std::printf("preparation in memory (two passes, to 8 kHz)      %8.1f   100.0 %%\n", prepare);
-    std::printf("P.56 meter over the prepared 8 kHz section        %8.1f   %5.1f %%\n", prepared,
-                100.0 * prepared / prepare);
-    std::printf("P.56 meter over the recording, 48 kHz mono        %8.1f   %5.1f %%\n", recording,
-                100.0 * recording / prepare);
+    std::printf("P.56 meter over the prepared 8 kHz section        %8.1f   %5.1f %%              %5.2f\n", prepared,
+                100.0 * prepared / prepare, perSample(prepared, section.size()));
+    std::printf("P.56 meter over the recording, 48 kHz mono        %8.1f   %5.1f %%              %5.2f\n", recording,
+                100.0 * recording / prepare, perSample(recording, mono.size()));
+    std::printf("P.56 meter, 10 s of speech then digital silence  %8.1f   %5.1f %%              %5.2f\n", faded,
+                100.0 * faded / prepare, perSample(faded, fading.size()));
+    std::printf("the first two with the plain loops:\n");
+    std::printf("P.56 meter over the prepared 8 kHz section        %8.1f   %5.1f %%              %5.2f\n",
+                preparedPlain, 100.0 * preparedPlain / prepare, perSample(preparedPlain, section.size()));
+    std::printf("P.56 meter over the recording, 48 kHz mono        %8.1f   %5.1f %%              %5.2f\n",
+                recordingPlain, 100.0 * recordingPlain / prepare, perSample(recordingPlain, mono.size()));
     std::printf("BS.1770 meter with true peak, 48 kHz stereo       %8.1f   %5.1f %%\n", loudness,
                 100.0 * loudness / prepare);
     return 0;

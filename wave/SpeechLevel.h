@@ -59,11 +59,19 @@ public:
     static constexpr double HangoverSeconds = 0.2;
     static constexpr double MarginDb = 15.9;
     static constexpr int Thresholds = 16;
+    // The envelope is carried from one block of this many samples to the
+    // next (blocks counted from the first sample, whatever the pieces).
+    static constexpr size_t Block = 16;
 
     explicit SpeechLevelMeter(uint32_t rate);
 
     void Add(const int16_t* samples, size_t count);
     SpeechLevel Result() const;
+
+    // Each of `blocks` whole blocks' share of the two envelopes at its end,
+    // into sums[2b] and sums[2b+1]: by the plain loop, or by the vector loop
+    // where this processor has one, with the very same bits.
+    void BlockSums(const int16_t* samples, size_t blocks, bool plain, double* sums) const;
 
 private:
     // What one threshold has counted: its active samples, hangover
@@ -78,22 +86,65 @@ private:
         uint64_t last = 0;
     };
 
-    // The envelope has moved from `reached_` thresholds to `reached` at
-    // sample `at`: runs begin or end.
-    void Reach(int reached, uint64_t at);
+    // The runs of every threshold, and how many thresholds the envelope
+    // stands at or above.
+    struct Runs {
+        std::array<Threshold, Thresholds> thresholds{};
+        int reached = 0;
+
+        // The envelope has moved to `now` thresholds at sample `at`: runs
+        // begin or end.
+        void Reach(int now, uint64_t at, uint64_t hangover);
+    };
+
+    // The envelope over `count` samples from sample `at`, sample by sample
+    // from the state (e1, e2), which it leaves after the last one.
+    void Follow(const int16_t* samples, size_t count, uint64_t at, double& e1, double& e2, Runs& runs) const;
+    void AddEnvelope(const int16_t* samples, size_t count);
+    // The envelope over `blocks` whole blocks from sample `envelopeAt_`.
+    void AddBlocks(const int16_t* samples, size_t blocks);
+    // The bounds the envelope must stay within for a block to leave the
+    // thresholds it reaches as they are.
+    void SetBand();
+    // The sample peak, the power and the noise floor's windows.
+    void AddPower(const int16_t* samples, size_t count);
 
     uint32_t rate_;
     double decay_;
+    double gain_;
     uint64_t hangover_;
+    // The AVX2 loops, where the sample kernels use theirs: the same bits.
+    bool vector_ = false;
+    // The filter over one block: each sample's share of the two envelopes
+    // at its end (in the order of the samples), the share of the state
+    // before it, and what bounds the envelope inside it.
+    std::array<double, Block> weight1_{};
+    std::array<double, Block> weight2_{};
+    double decayBlock_;
+    double crossBlock_;
+    double crossOne_;
+    double crossStep_;
+    double rise_;
+    // False where the envelope moves too fast for the bounds of a block.
+    bool bounded_;
+    // The band, [2^(reached-1), 2^reached), and the same band narrowed by
+    // the bounds' margin.
+    double bandFloor_ = 0.0;
+    double bandCeiling_ = 1.0;
+    double bandLow_ = -1.0;
+    double bandHigh_ = 1.0;
     double envelope1_ = 0.0;
     double envelope2_ = 0.0;
+    // The samples the envelope has taken, and those of the block not yet
+    // whole.
+    uint64_t envelopeAt_ = 0;
+    std::array<int16_t, Block> pending_{};
+    size_t pendingCount_ = 0;
+    Runs runs_;
     uint64_t count_ = 0;
     // Sums of squares of 16-bit samples fit 64 bits for 2^33 samples.
     uint64_t power_ = 0;
     int32_t peak_ = 0;
-    // How many thresholds the envelope stands at or above.
-    int reached_ = 0;
-    std::array<Threshold, Thresholds> thresholds_{};
     // The noise floor's windows: five sums of a tenth of a second each.
     uint64_t tenthSamples_;
     uint64_t inTenth_ = 0;
