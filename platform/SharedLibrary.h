@@ -19,8 +19,9 @@ public:
     // Loads the library at `path`; an empty object when it cannot be loaded.
     static SharedLibrary Load(const std::string& path);
     // Loads a library of the system by the name the loader knows it by
-    // ("libsndfile.so.1"), from the system's folders; an empty object when
-    // it cannot be loaded, with the loader's reason in `reason`.
+    // ("libsndfile.so.1"), from the system's folders, to stay in the process
+    // to its end; an empty object when it cannot be loaded, with the
+    // loader's reason in `reason`.
     static SharedLibrary LoadSystem(const char* name, std::string& reason);
 
     bool IsLoaded() const { return handle_ != nullptr; }

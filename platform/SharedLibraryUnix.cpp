@@ -25,7 +25,10 @@ SharedLibrary SharedLibrary::Load(const std::string& path)
 SharedLibrary SharedLibrary::LoadSystem(const char* name, std::string& reason)
 {
     SharedLibrary library;
-    library.handle_ = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    // Kept in the process to its end, even once unloaded: what the library
+    // still holds at the program's exit (its caches, its codecs' tables)
+    // stays in place.
+    library.handle_ = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!library.handle_) {
         const char* why = dlerror();
         reason = why ? why : std::string("cannot load ") + name;

@@ -46,6 +46,10 @@ SharedLibrary SharedLibrary::LoadSystem(const char* name, std::string& reason)
     const std::wstring wide = WideFromUtf8(name);
     if (!wide.empty())
         library.handle_ = reinterpret_cast<void*>(LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    // Kept in the process to its end, even once unloaded.
+    HMODULE pinned = nullptr;
+    if (library.handle_)
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, wide.c_str(), &pinned);
     if (!library.handle_)
         reason = std::string("cannot load ") + name;
     return library;
