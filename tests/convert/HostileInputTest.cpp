@@ -240,6 +240,60 @@ TEST(CopyReadOnce, LooksAtTheFirstBytesBeforeCopyingAndStopsAtTheSizeAWaveGives)
     EXPECT_EQ(taken.error, "holds nothing: no byte came");
 }
 
+// MPEG audio read once is told by two frames in a row, not by eleven bits
+// of sync, which one start in some thousands of random bytes has: random
+// bytes behind a valid first header are refused, two frames (or one frame
+// that is the whole recording) are taken. A WAVE file that ends within the
+// first bytes looked at ends there.
+TEST(CopyReadOnce, MpegAudioIsToldByItsFramesNotByItsSync)
+{
+    TempDir dir;
+    // MPEG-1 layer III, 128 kbit/s, 44100 Hz: frames of 417 bytes.
+    const Bytes header = {0xFF, 0xFB, 0x90, 0x64};
+    auto frames = [&](size_t count) {
+        Bytes bytes;
+        for (size_t i = 0; i < count; ++i) {
+            bytes.insert(bytes.end(), header.begin(), header.end());
+            bytes.resize(bytes.size() + 417 - header.size(), 0x55);
+        }
+        return bytes;
+    };
+    const auto copy = [&](const Bytes& bytes) {
+        WriteFile(dir / "in.mp3", bytes);
+        return CopyReadOnce(dir / "in.mp3", dir / "copy.mp3");
+    };
+    EXPECT_TRUE(copy(frames(12)).ok());
+    EXPECT_TRUE(copy(frames(1)).ok());
+    Bytes cut = frames(1);
+    cut.pop_back();
+    EXPECT_FALSE(copy(cut).ok());
+
+    // Random bytes behind headers of every version, layer and rate.
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(seed >> 24);
+    };
+    int taken = 0;
+    for (int i = 0; i < 3000; ++i) {
+        Bytes noise(5000);
+        for (uint8_t& b : noise)
+            b = next();
+        noise[0] = 0xFF;
+        noise[1] |= 0xE0;
+        taken += copy(noise).ok() ? 1 : 0;
+    }
+    EXPECT_EQ(taken, 0);
+
+    Bytes wave = PcmFile(1, 8000, Tone(0.01));
+    ASSERT_LT(wave.size(), 1000u);
+    Bytes followed = wave;
+    followed.resize(wave.size() + 10000, 7);
+    const TakenRecording short_ = copy(followed);
+    ASSERT_TRUE(short_.ok()) << short_.error;
+    EXPECT_EQ(ReadFile(short_.path), wave);
+}
+
 TEST(ReadOnce, OnlyForWhatIsNoRegularFile)
 {
     TempDir dir;

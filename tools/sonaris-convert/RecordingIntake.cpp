@@ -15,6 +15,7 @@ namespace sonaris::convert {
 namespace {
 
 constexpr size_t kCopyBlock = 65536;
+constexpr size_t kSniffBytes = 4096;
 constexpr uint64_t kLargestRiffSize = 0xFFFFFFFF;
 
 std::string CannotRead(int failure) { return std::string("cannot read: ") + std::strerror(failure); }
@@ -73,10 +74,58 @@ bool Close(FileHandle& out, std::string& error)
     return true;
 }
 
+// The bytes of the MPEG audio frame whose 4-byte header is `h`; 0 where the
+// header is none (a reserved version or layer, a bad bit rate or sample
+// rate) or gives no length (the free bit rate).
+size_t MpegFrameBytes(const uint8_t* h)
+{
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0)
+        return 0;
+    const unsigned version = (h[1] >> 3) & 3; // 0: 2.5, 1: reserved, 2: 2, 3: 1
+    const unsigned layer = (h[1] >> 1) & 3;   // 1: III, 2: II, 3: I
+    const unsigned bitRateIndex = h[2] >> 4;
+    const unsigned rateIndex = (h[2] >> 2) & 3;
+    if (version == 1 || layer == 0 || bitRateIndex == 0 || bitRateIndex == 15 || rateIndex == 3)
+        return 0;
+    // Kilobits per second by layer (I, II, III), for MPEG-1 and for MPEG-2
+    // and 2.5, whose layers II and III share theirs.
+    static constexpr uint16_t kMpeg1[3][14] = {{32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                               {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                               {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+    static constexpr uint16_t kMpeg2[2][14] = {{32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                               {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    static constexpr uint32_t kRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const unsigned layerIndex = 3 - layer; // 0: I, 1: II, 2: III
+    const uint32_t bitRate =
+        1000u * (mpeg1 ? kMpeg1[layerIndex][bitRateIndex - 1] : kMpeg2[layerIndex == 0 ? 0 : 1][bitRateIndex - 1]);
+    const uint32_t rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const uint32_t padding = (h[2] >> 1) & 1;
+    if (layerIndex == 0)
+        return (12 * bitRate / rate + padding) * 4;
+    return (layerIndex == 2 && !mpeg1 ? 72 : 144) * bitRate / rate + padding;
+}
+
+// Whether `head` begins with MPEG audio: a frame header, and where that
+// frame ends either the next one of the same stream or the end of the
+// recording. Eleven bits of sync alone come in one of some thousands of
+// random starts.
+bool StartsAsMpegAudio(const uint8_t* head, size_t size, bool whole)
+{
+    const size_t frame = size >= 4 ? MpegFrameBytes(head) : 0;
+    if (frame == 0)
+        return false;
+    if (frame + 4 > size)
+        return whole && frame <= size;
+    const uint8_t* next = head + frame;
+    // The same version, layer and sample rate.
+    return MpegFrameBytes(next) != 0 && (next[1] & 0xFE) == (head[1] & 0xFE) && (next[2] & 0x0C) == (head[2] & 0x0C);
+}
+
 // Whether the first bytes of a recording are those of a sound file that
 // something here reads: WAVE (RIFF, RF64, Wave64), FLAC, Ogg, AIFF, Sun/NeXT,
 // Core Audio, MPEG audio (with or without an ID3 tag).
-bool StartsAsSoundFile(const uint8_t* head, size_t size)
+bool StartsAsSoundFile(const uint8_t* head, size_t size, bool whole)
 {
     auto is = [&](size_t at, const char* id) { return size >= at + 4 && std::memcmp(head + at, id, 4) == 0; };
     if ((is(0, "RIFF") || is(0, "RF64")) && is(8, "WAVE"))
@@ -87,9 +136,7 @@ bool StartsAsSoundFile(const uint8_t* head, size_t size)
         return true;
     if (size >= 3 && std::memcmp(head, "ID3", 3) == 0)
         return true;
-    // An MPEG audio frame: eleven bits of sync, a version and a layer.
-    return size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x18) != 0x08 &&
-           (head[1] & 0x06) != 0;
+    return StartsAsMpegAudio(head, size, whole);
 }
 
 } // namespace
@@ -129,15 +176,16 @@ TakenRecording CopyReadOnce(const std::string& recording, const std::string& cop
     // The first bytes are looked at before anything is copied: a device
     // such as /dev/zero would otherwise fill the working folder with
     // gigabytes that no reader takes.
-    uint8_t head[12];
+    // Enough for the headers of every kind of file and two MPEG frames.
+    std::vector<uint8_t> head(kSniffBytes);
     errno = 0;
-    const int64_t got = in.Read(head, sizeof head);
-    if (got < 0 || (got < static_cast<int64_t>(sizeof head) && errno != 0 && errno != EINTR)) {
+    const int64_t got = in.Read(head.data(), head.size());
+    if (got < 0 || (got < static_cast<int64_t>(head.size()) && errno != 0 && errno != EINTR)) {
         taken.error = CannotRead(errno);
         return taken;
     }
     const auto headSize = static_cast<size_t>(got);
-    if (!StartsAsSoundFile(head, headSize)) {
+    if (!StartsAsSoundFile(head.data(), headSize, headSize < head.size())) {
         taken.error =
             headSize == 0 ? "holds nothing: no byte came" : "not a recording: its first bytes are no sound file's";
         return taken;
@@ -146,21 +194,23 @@ TakenRecording CopyReadOnce(const std::string& recording, const std::string& cop
     // more than the longest tells a recording that is too long.
     uint64_t wanted = longest + 1;
     bool sized = false;
-    if (headSize == sizeof head && std::memcmp(head, "RIFF", 4) == 0) {
+    if (headSize >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0) {
         const uint64_t riffSize = head[4] | head[5] << 8 | head[6] << 16 | uint64_t{head[7]} << 24;
         if (riffSize != 0 && riffSize != kLargestRiffSize) {
             wanted = std::min(wanted, riffSize + 8 + (riffSize & 1));
             sized = true;
         }
     }
-    if (!out.Write(head, headSize)) {
+    // A WAVE file that ends within the first bytes ends there.
+    const auto kept = static_cast<size_t>(std::min<uint64_t>(headSize, wanted));
+    if (!out.Write(head.data(), kept)) {
         taken.error = CannotCopy(errno);
         return taken;
     }
-    const auto rest = Copy(in, out, wanted - headSize, taken.error);
+    const auto rest = Copy(in, out, wanted - kept, taken.error);
     if (!rest || !Close(out, taken.error))
         return taken;
-    const uint64_t copied = headSize + *rest;
+    const uint64_t copied = kept + *rest;
     if (!sized && copied > longest) {
         taken.error = "too long: more than " + std::to_string(longest) + " bytes";
         return taken;
