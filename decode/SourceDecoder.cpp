@@ -41,13 +41,14 @@ struct SoxrDeleter {
 // the nearest value, halves to even. Adding and taking away 1.5 × 2^52
 // leaves a double of this size rounded to a whole number as the hardware
 // rounds (to nearest, as the program never changes it): what lrint gives,
-// without a call per sample.
+// without a call per sample. A sample that is no number (a damaged float
+// recording) is silence, as lrint's result for it always gave.
 void ToPcm16(const float* samples, size_t count, int16_t* out)
 {
     constexpr double kRounder = 6755399441055744.0;
     for (size_t i = 0; i < count; ++i) {
         const double scaled = std::clamp(static_cast<double>(samples[i]) * 32768.0, -32768.0, 32767.0);
-        out[i] = static_cast<int16_t>((scaled + kRounder) - kRounder);
+        out[i] = std::isnan(scaled) ? int16_t{0} : static_cast<int16_t>((scaled + kRounder) - kRounder);
     }
 }
 

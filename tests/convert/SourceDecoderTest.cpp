@@ -252,6 +252,8 @@ TEST_F(SourceDecoding, ResamplingGivesTheSameBytesEveryTime)
     EXPECT_NEAR(static_cast<double>(ChunkBody(first, "data").size()) / 4, kSeconds * 48000, 4);
 }
 
+// Beyond full scale clipped, halves rounded to even, what is no number
+// silence.
 TEST_F(SourceDecoding, FullScaleFloatIsClippedNotWrapped)
 {
     SF_INFO info{};
@@ -260,13 +262,27 @@ TEST_F(SourceDecoding, FullScaleFloatIsClippedNotWrapped)
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open((dir / "loud.wav").c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr);
-    const float values[] = {1.0f, 1.5f, -1.0f, -2.0f, 0.5f, -0.5f, 0.999f, 0.0f};
-    sf_write_float(file, values, 8);
+    const float step = 1.0f / 32768.0f;
+    const float values[] = {1.0f,
+                            1.5f,
+                            -1.0f,
+                            -2.0f,
+                            0.5f,
+                            -0.5f,
+                            0.999f,
+                            0.0f,
+                            1.5f * step,
+                            2.5f * step,
+                            -2.5f * step,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    sf_write_float(file, values, std::size(values));
     sf_close(file);
     const DecodedSource source = PrepareRecording(dir / "loud.wav", dir / "decoded.wav");
     ASSERT_TRUE(source.ok()) << source.error;
-    EXPECT_EQ(ReadDecoded(source.path).samples,
-              (std::vector<int16_t>{32767, 32767, -32768, -32768, 16384, -16384, 32735, 0}));
+    EXPECT_EQ(ReadDecoded(source.path).samples, (std::vector<int16_t>{32767, 32767, -32768, -32768, 16384, -16384,
+                                                                      32735, 0, 2, 2, -2, 0, 32767, -32768}));
 }
 
 TEST_F(SourceDecoding, RefusesWhatCannotBeReadWithTheReason)
