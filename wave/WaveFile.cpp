@@ -58,10 +58,18 @@ int WaveFile::Fail(const char* operation, const char* what, int number)
     return 0;
 }
 
-int WaveFile::Open(const std::string& path) { return OpenSource(FileHandle::OpenForReading(path), path, std::nullopt); }
+// The file open before is closed before the path is opened again: a file
+// removed meanwhile is gone then, also where the system keeps the name of a
+// removed file while it is open.
+int WaveFile::Open(const std::string& path)
+{
+    sourceHandle_.Close();
+    return OpenSource(FileHandle::OpenForReading(path), path, std::nullopt);
+}
 
 int WaveFile::OpenToEnd(const std::string& path, uint32_t bodyBytes)
 {
+    sourceHandle_.Close();
     return OpenSource(FileHandle::OpenForReading(path), path, bodyBytes);
 }
 

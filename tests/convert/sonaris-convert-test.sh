@@ -495,7 +495,9 @@ for n in 1 2 3 4 5 6 7 8; do ln -s "$r/long.wav" "$work/many/long$n.wav"; done
 "$tool" -j 2 "$work/many" -o "$work/many-out" >"$work/out" 2>"$work/err" </dev/null &
 pid=$!
 tries=0
-while [ -z "$(ls -A "$TMPDIR")" ] && [ $tries -lt 1000 ]; do
+# Interrupted once the first output is being written (a WAVE job in memory
+# makes no working folder).
+while [ -z "$(ls -A "$work/many-out")" ] && [ $tries -lt 1000 ]; do
   sleep 0.01
   tries=$((tries + 1))
 done

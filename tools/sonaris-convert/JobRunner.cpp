@@ -36,7 +36,7 @@ struct Recording {
     FileHandle file;
     std::optional<WaveLayout> layout;
     // The file that goes on: the recording, or a copy in the working folder,
-    // whose name starts with `copyBase`.
+    // whose name there starts with `copyBase`.
     std::string path;
     std::string copyBase;
     bool decode = false;
@@ -83,11 +83,11 @@ public:
                 return Fail(recording.prefix + refusal);
         }
 
-        if (!TakeFolder(error))
-            return Fail(error);
-        for (size_t i = 0; i < recordings_.size(); ++i)
-            if (!TakeIn(recordings_[i], std::to_string(i + 1)))
+        for (size_t i = 0; i < recordings_.size(); ++i) {
+            recordings_[i].copyBase = "recording" + std::to_string(i + 1);
+            if (!TakeIn(recordings_[i]))
                 return result_;
+        }
         const bool two = recordings_.size() > 1;
         plan_.emplace(recordings_[0].decode, two, two && recordings_[1].decode);
         if (!Decode(recordings_[0], "source1.wav", Stage::Decoding1))
@@ -107,6 +107,11 @@ public:
         // the announcement. It runs in the engine asked for, but in the file
         // chain when a recording needs it.
         const bool inPlace = !output_->InPlace().empty() && !settings_.keepWork;
+        // The working folder is made only for what needs a file there: the
+        // announcement itself, a coder's files, the file chain's.
+        if ((!inPlace || FactsOf(job_.target).coder || settings_.engine == ConversionEngine::FileChain) &&
+            !HaveFolder())
+            return result_;
         const std::string announcement =
             inPlace ? output_->InPlace() : folder_.path() + "announcement" + FactsOf(job_.target).extension;
         const StageProgress progress = [this](Stage stage, double within, std::string_view doing) {
@@ -120,6 +125,8 @@ public:
         // Only the conversion in memory sets a speech level.
         if (!inMemory && job_.speechLevelDbov)
             return Fail("this recording is converted through the file chain, which sets no speech level");
+        if (!inMemory && !HaveFolder())
+            return result_;
         chainRan_ = !inMemory;
         const ConversionOutcome outcome =
             inMemory ? *inMemory
@@ -157,6 +164,17 @@ private:
         return i < recordings_.size() && recordings_[i].engineInput ? &*recordings_[i].engineInput : nullptr;
     }
 
+    // The working folder, made when it is first needed; false when it
+    // cannot be, and the job has failed.
+    bool HaveFolder()
+    {
+        std::string error;
+        if (!folder_.path().empty() || TakeFolder(error))
+            return true;
+        Fail(error);
+        return false;
+    }
+
     // A batch's worker lends its folder to the jobs it converts in memory
     // instead of having a folder made and removed for each.
     bool TakeFolder(std::string& error)
@@ -172,6 +190,8 @@ private:
 
     void RemoveFolder()
     {
+        if (folder_.path().empty())
+            return;
         if (borrowed_)
             folder_.EmptyInto(*spare_);
         else
@@ -180,14 +200,15 @@ private:
 
     // A FIFO or a device is read once, into the working folder; a WAVE file
     // whose data size is not what it holds is copied with what it holds.
-    bool TakeIn(Recording& recording, const std::string& number)
+    bool TakeIn(Recording& recording)
     {
-        const std::string base = folder_.path() + "recording" + number;
-        recording.copyBase = base;
         recording.path = recording.given;
         if (ReadOnce(recording.given)) {
+            if (!HaveFolder())
+                return false;
             const TakenRecording copy =
-                CopyReadOnce(recording.given, base + std::filesystem::path(recording.given).extension().string());
+                CopyReadOnce(recording.given, folder_.path() + recording.copyBase +
+                                                  std::filesystem::path(recording.given).extension().string());
             if (!copy.ok()) {
                 // What the recording is, or is not, needs no look at the disk.
                 copy.failedInWork() ? FailInWork(recording.prefix + copy.error) : Fail(recording.prefix + copy.error);
@@ -281,7 +302,7 @@ private:
                 return true;
             }
         }
-        if (recording.toEnd && !CopyWholeData(recording))
+        if ((recording.toEnd && !CopyWholeData(recording)) || !HaveFolder())
             return false;
         const DecodedSource decoded = PrepareRecording(recording.path, folder_.path() + name, progress);
         if (!decoded.ok())
@@ -295,7 +316,9 @@ private:
     // sizes that say what it holds, for a reader that takes sizes as they are.
     bool CopyWholeData(Recording& recording)
     {
-        const TakenRecording whole = WholeDataOf(recording.path, recording.copyBase + "-whole.wav");
+        if (!HaveFolder())
+            return false;
+        const TakenRecording whole = WholeDataOf(recording.path, folder_.path() + recording.copyBase + "-whole.wav");
         if (!whole.ok()) {
             whole.failedInWork() ? FailInWork(recording.prefix + whole.error) : Fail(recording.prefix + whole.error);
             return false;
@@ -347,6 +370,8 @@ private:
     // as whatever failed first: the system's reason is found out then.
     JobResult FailInWork(const std::string& error)
     {
+        if (folder_.path().empty())
+            return Fail(error);
         const std::string reason = NoRoomReason(folder_.path());
         return Fail(reason.empty() ? error
                                    : "no room left for the working files in " + settings_.workRoot + ": " + reason);
