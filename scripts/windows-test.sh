@@ -19,7 +19,12 @@ fi
 server=$(dirname "$wine")/wineserver
 command -v "$server" >/dev/null 2>&1 || server=wineserver
 
-WINEPREFIX="$PWD/$build/wine"
+# The prefix that the build's wine-run names: inside the build folder,
+# whether it was given from here or as an absolute path.
+case $build in
+  /*) WINEPREFIX="$build/wine" ;;
+  *) WINEPREFIX="$PWD/$build/wine" ;;
+esac
 WINEDEBUG=-all
 WINEDLLOVERRIDES='mscoree,mshtml='
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
