@@ -11,22 +11,11 @@ set -u
 
 tool=$1
 wave=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/sonaris-convert-test.XXXXXX")
+test_name=sonaris-convert-test
+# shellcheck source=tests/support/script-test.sh
+. "$(dirname "$0")/../support/script-test.sh"
+# The small disk mounted for the hostile runs goes before the folder.
 trap 'umount "$work/hostile/small" 2>/dev/null; rm -rf "$work"' EXIT
-# The working folders of the runs go here, where the test can see them.
-TMPDIR="$work/tmp"
-export TMPDIR
-mkdir "$TMPDIR"
-failures=0
-passes=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() {
-  passes=$((passes + 1))
-}
 
 # run COMMAND ARGS...: runs the converter; its status in $status, its output
 # in $work/out and $work/err.
@@ -512,5 +501,4 @@ for f in "$work"/many-out/*; do
   "$wave" inspect "$f" >/dev/null && pass || fail "an incomplete output $f after the interrupt"
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary
